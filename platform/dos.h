@@ -1,0 +1,93 @@
+// dos.h -- DOS file, directory, drive and path services on the host file system.
+//
+// Paths are host paths with '/' as separator (`PathSeparator`). A drive letter
+// prefix "C:" stands for the host directory that KUBOLUX_DRIVES maps it to
+// (default C=/), so "C:/data/x.3dd" and "/data/x.3dd" are the same file under
+// the default map. Names are matched without regard to case, as DOS does: a
+// path component that does not exist under its exact name is taken under its
+// unique case-insensitive match (several matches: the exact name only).
+//
+// Results are DOS error codes: 0 success, 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive,
+// 18 no more files, 80 file exists, 100 read fault, 101 write fault (disk full).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr char PathSeparator = '/';
+
+// DOS attribute bits.
+inline constexpr uint8_t AttrReadOnly = 0x01;
+inline constexpr uint8_t AttrHidden = 0x02;
+inline constexpr uint8_t AttrSystem = 0x04;
+inline constexpr uint8_t AttrVolume = 0x08;
+inline constexpr uint8_t AttrDirectory = 0x10;
+inline constexpr uint8_t AttrArchive = 0x20;
+
+struct DosFile {
+    int handle = -1;  // host descriptor; -1 when closed
+};
+
+enum class DosAccess { Read, Write, ReadWrite };
+
+uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file);  // existing file
+uint16_t DosCreate(const std::string& path, DosFile& file);     // create or truncate, read/write
+uint16_t DosCreateNew(const std::string& path, DosFile& file);  // exclusive: 80 when it exists;
+                                                                // never follows a symbolic link
+uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
+uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written);
+uint16_t DosSeek(DosFile& file, uint32_t position);
+uint32_t DosFilePos(const DosFile& file);
+uint32_t DosFileSize(const DosFile& file);
+uint16_t DosClose(DosFile& file);
+
+uint16_t DosErase(const std::string& path);
+uint16_t DosRename(const std::string& from, const std::string& to);  // replaces `to` atomically
+uint16_t DosMkDir(const std::string& path);
+uint16_t DosChDir(const std::string& path);
+uint16_t DosGetAttr(const std::string& path, uint8_t& attrs);
+
+// Current directory (absolute host path without trailing '/', "/" for the root).
+std::string DosCurrentDir();
+// FExpand: absolute path with the current directory prepended, a drive prefix
+// mapped, "." and ".." resolved, repeated separators folded. A trailing '/' stays.
+std::string DosExpandPath(const std::string& path);
+// The path as it exists on the host (case-insensitive components resolved);
+// the input unchanged where no component matches.
+std::string DosResolvePath(const std::string& path);
+
+// Directory search (FindFirst/FindNext). The mask is the last component of
+// `pattern` ('*' any run, '?' one character, "*.*" everything, no case). Plain
+// files (attributes 0, 01h, 20h) are always reported; hidden, system and
+// directory entries only when `attrs` asks for them. A host name starting with
+// '.' counts as hidden. Outside a drive's root "." and ".." come first.
+struct SearchRec {
+    uint8_t attr = 0;
+    int32_t time = 0;  // DOS packed date and time of the last change
+    int32_t size = 0;
+    std::string name;
+    // search state
+    std::string directory;
+    std::string mask;
+    uint8_t searchAttrs = 0;
+    uint32_t next = 0;
+    void* state = nullptr;
+};
+uint16_t FindFirst(const std::string& pattern, uint8_t attrs, SearchRec& rec);  // 18: none
+uint16_t FindNext(SearchRec& rec);
+void FindClose(SearchRec& rec);
+bool MaskMatches(const std::string& mask, const std::string& name);
+
+// DOS packed time: bits 31-25 year - 1980, 24-21 month, 20-16 day, 15-11 hour,
+// 10-5 minute, 4-0 seconds / 2.
+int32_t PackDosTime(int year, int month, int day, int hour, int minute, int second);
+
+// Drives (KUBOLUX_DRIVES). Drive 0 = A:. `CurrentDrive` is the drive whose
+// directory holds the current directory; `SelectDrive` makes that drive's own
+// current directory the process's and returns the number of logical drives
+// (the highest mapped drive + 1, at least 5, as LASTDRIVE reports).
+uint8_t CurrentDrive();
+uint8_t SelectDrive(uint8_t drive);
+bool DriveExists(uint8_t drive);
+std::string DriveRoot(uint8_t drive);  // host directory of the drive, "" when unmapped

@@ -1,0 +1,42 @@
+// host_input.h -- keys and mouse from outside the program: the host and key scripts.
+//
+// Key script (KUBOLUX_KEYS, then KUBOLUX_KEYS_FILE): tokens separated by white
+// space -- "text" (each character, \" and \\ escaped), key names (Esc Enter Tab
+// Backspace Space Up Down Left Right Home End PgUp PgDn Ins Del F1..F12
+// Ctrl+A..Ctrl+Z Ctrl+Break, any case), wait:MS, shot:PATH, mouse:DX,DY,
+// button:left|right|both|none. Keys are typed one at a time: the next key enters
+// the BIOS ring only when the ring is empty, at an interrupt window. When the
+// script is used up, a headless program that waits for a key ends as by
+// Ctrl-Break; in a window, real input takes over.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptToken {
+    enum Kind { Key, Wait, Shot, Mouse, Button, Break } kind = Key;
+    uint16_t key = 0;      // keystroke word (character | scan code << 8)
+    uint32_t ms = 0;       // Wait
+    std::string path;      // Shot
+    int16_t dx = 0, dy = 0;  // Mouse
+    uint8_t buttons = 0;   // Button: bit 0 left, bit 1 right
+};
+
+// Parses a script; false with a message naming the bad token.
+bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens, std::string& error);
+
+// Appends tokens to the running script (tests; PlatformStart loads the variables).
+void AppendScript(const std::vector<ScriptToken>& tokens);
+bool ScriptExhausted();
+
+// A key typed on the host: queued, enters the ring at the next interrupt window.
+void HostKey(uint16_t word);
+// Mouse motion in mickeys and the buttons held (bit 0 left, bit 1 right).
+void HostMouseMotion(int dx, int dy);
+void HostMouseButtons(uint8_t buttons);
+
+// One interrupt window: host events are pumped and waiting keys enter the ring
+// (when interrupts are enabled). Called by EnableInterrupts, the keyboard
+// service and the idle call.
+void InterruptWindow();

@@ -1,0 +1,49 @@
+// system.h -- program start, command line, the exit-handler chain, Halt.
+//
+// A program calls `PlatformStart` first thing in main. It reads the automation
+// variables (KUBOLUX_VIDEO, KUBOLUX_CARD, KUBOLUX_KEYS, ...), builds the emulated
+// PC with its card, starts the display backend and puts the card in text mode 3.
+// An unusable setting (unknown card, bad key script, no display for `window`)
+// ends the program with a clear message on stderr and exit code 1.
+//
+// Exit handlers work as in the run-time library: `ExitProc` holds the newest
+// handler. A unit that must undo something saves the current value, stores its
+// own handler, and its handler puts the saved value back before it returns.
+// `Halt` (and a return from `ProgramMain`) writes the KUBOLUX_SCREENSHOT picture,
+// then calls handlers while `ExitProc` is not null (each call first sets it to
+// null), then stops the backend and ends the process with `ExitCode`.
+// Ctrl-Break (the window's Ctrl+Pause or close button, the script's Ctrl+Break,
+// an exhausted key script while a headless program waits for a key) is
+// `Halt(255)` at the next keyboard-service call or idle call.
+#pragma once
+
+#include <string>
+
+using ExitHandler = void (*)();
+
+extern ExitHandler ExitProc;  // newest exit handler, null when the chain is empty
+extern int ExitCode;          // the code the process ends with; set by Halt
+
+// Text mode program (grafconf) or graphics program (KUBOLUX4): decides the
+// default backend (`terminal` when started from a terminal for text programs).
+enum class ProgramKind { Text, Graphics };
+
+void PlatformStart(int argc, char** argv, ProgramKind kind);
+[[noreturn]] void Halt(int code);
+
+// Command-line arguments after the program name, as passed (host encoding
+// turned into code page 437). `RemoveParam` takes one out (start-up switches
+// such as /NoVESA that the program consumes before its own parsing).
+int ParamCount();
+std::string ParamStr(int index);  // 0: the program's full path
+void RemoveParam(int index);
+
+// Directory of the running program, with its trailing '/'.
+std::string ProgramDirectory();
+
+// Environment (empty when unset).
+std::string GetEnv(const std::string& name);
+
+// True between PlatformStart and the end of the program (tests may run
+// platform units without it; then defaults apply: vesa card, headless).
+bool PlatformStarted();

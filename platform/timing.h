@@ -1,0 +1,33 @@
+// timing.h -- time of day, delays, and picture pacing.
+//
+// Time comes from the host clock, or from the virtual clock when KUBOLUX_CLOCK
+// = HH:MM:SS: it starts there and advances only while the program waits or
+// polls -- by the milliseconds of `Delay`, by 10 ms at each idle call (int 28h)
+// and each keyboard-service poll that finds no key, and to the moment a
+// script's `wait:MS` ends when the program blocks for a key. Runs with the same
+// script are then identical.
+#pragma once
+
+#include <cstdint>
+
+struct TimeOfDay {
+    uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+struct DateOfDay {
+    uint16_t year = 1994, month = 1, day = 1, dayOfWeek = 0;
+};
+
+TimeOfDay GetTime();
+DateOfDay GetDate();
+
+// Milliseconds since the program started (virtual with KUBOLUX_CLOCK).
+uint64_t ElapsedMilliseconds();
+
+// Waits ms milliseconds (the run-time library's Delay), keeping the display
+// and the host's events alive.
+void Delay(uint32_t ms);
+
+// Called once per picture by demonstrations, manual control and playback:
+// waits so that at most KUBOLUX_SPEED pictures per second are shown (no wait
+// when it is 0: headless default), and presents the screen in a window.
+void PacePicture();

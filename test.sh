@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# test.sh -- installs what is missing, builds, runs every test; then the same under
+# the address and undefined-behaviour sanitizers (build-asan/).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+jobs=$(nproc)
+cmake -S . -B build -DKUBOLUX_TESTS=ON >/dev/null
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+if [ "${KUBOLUX_SKIP_SANITIZERS:-0}" != 1 ]; then
+  cmake -S . -B build-asan -DKUBOLUX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build-asan -j"$jobs"
+  (cd build-asan && ctest --output-on-failure -j"$jobs")
+fi
