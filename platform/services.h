@@ -1,0 +1,30 @@
+// services.h -- wiring between the platform's own units (not for the system above).
+//
+// The interrupt vector table and the port table set themselves up on first
+// use by calling the install functions below once, in this order; each unit
+// registers its interrupt handlers (SetInterruptVector) and ports
+// (RegisterPort). Tests can use any service without PlatformStart.
+#pragma once
+
+#include <cstdint>
+
+// interrupts.cpp / ports.cpp: run every install function below once.
+void EnsurePlatformSetup();
+
+void InstallVideoBios();       // int 10h, VGA and chip ports, VESA BIOS (video units)
+void InstallKeyboardBios();    // int 16h, the BIOS ring pointers (keyboard unit)
+void InstallIdleService();     // int 28h (keyboard unit)
+void InstallMouseDriver();     // int 33h unless KUBOLUX_MOUSE=none (mouse unit)
+void InstallSpeakerPorts();    // 42h, 43h, 61h (speaker unit)
+void InstallDosServices();     // int 21h functions 0Eh, 19h, EF01h (dos unit)
+
+// Standard-output mirror (console unit): one byte of text written to the
+// screen as standard output or by the BIOS teletype; CR is dropped, BS removes
+// the last byte of the pending line, LF sends the line to the host's stdout in
+// UTF-8. Flushed by Halt.
+void StdoutMirrorByte(uint8_t byte);
+void FlushStdoutMirror();
+
+// The display backend (system unit): presents the screen when it is due
+// (about 60 times a second in a window; never headless) and pumps host events.
+void PresentIfDue();

@@ -1,0 +1,5 @@
+// speaker.h -- the bell. Tones are made through the timer and gate ports (ports.h).
+#pragma once
+
+// A short beep (BEL written to the screen); traced as "bell".
+void Bell();
