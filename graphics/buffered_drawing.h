@@ -1,0 +1,19 @@
+// buffered_drawing.h -- drawing into a picture in memory, shown in one pass.
+//
+// While buffered, the driver table's pixel, span and row slots write to one
+// buffer row per screen line (MaxX + 1 colour indices when LogicalBits <= 8,
+// else MaxX + 1 RGB triples) and SetPalette goes to the buffer's own palette.
+// FlushBuffer converts every row to the mode's pixels and moves it to the
+// frame buffer; the buffer stays active until StopBufferedDrawing.
+#pragma once
+
+// Allocates the rows (cleared to zero) and switches the drivers to the buffer.
+// Does nothing when already buffered. When memory runs out it frees what it
+// took, shows "Nicht genügend Speicher" and drawing stays on the screen.
+void StartBufferedDrawing();
+// Writes the buffer to the screen (loading the buffer's palette first when it
+// differs from HardwarePalette). Does nothing when not buffered.
+void FlushBuffer();
+// Frees the buffer and installs the direct drivers again. Does nothing when
+// not buffered.
+void StopBufferedDrawing();
