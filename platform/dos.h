@@ -91,3 +91,14 @@ uint8_t CurrentDrive();
 uint8_t SelectDrive(uint8_t drive);
 bool DriveExists(uint8_t drive);
 std::string DriveRoot(uint8_t drive);  // host directory of the drive, "" when unmapped
+// The drive's own current directory (absolute, as DosCurrentDir); "" when unmapped.
+std::string DriveDirectory(uint8_t drive);
+
+// Sets the drive map from a KUBOLUX_DRIVES value: entries LETTER=ABSOLUTE_PATH
+// separated by ',' (letters in any case, each at most once; an empty value
+// gives the default C=/). Each drive's current directory starts at its root;
+// the drive holding the process's current directory keeps that directory.
+// False with a message naming the bad entry; the previous map then stays.
+// Called by PlatformStart; without that call the first drive service reads
+// KUBOLUX_DRIVES itself (a bad value there ends the program with exit code 1).
+bool ConfigureDrives(const std::string& map, std::string& error);
