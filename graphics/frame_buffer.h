@@ -1,0 +1,51 @@
+// frame_buffer.h -- the banked frame-buffer window and the direct drivers.
+//
+// The frame buffer of the current mode is a linear byte space: a pixel lies at
+// offset y × bytesPerLine + its byte offset in the line (x div 8 in 1-bit and
+// planar modes, x, 2x or 3x in 8-, 15/16- and 24-bit modes). Bank = offset div
+// 65536, the window position the remainder. The transfers below page banks in
+// through SwitchBank and split runs at 64 KiB boundaries. In planar modes they
+// reach the plane(s) the map mask and read map select choose (Drivers.SelectPlane).
+//
+// Pixel formats of WritePixelRow / ReadPixelRow (one value per pixel): 1- and
+// 4-bit modes one byte per pixel holding the index (packed and split into
+// planes by the writer), 8 bits one byte, 15/16 bits a little-endian word,
+// 24 bits three bytes in memory order (blue first when the mode says so).
+#pragma once
+
+#include <cstdint>
+
+// Pages `bank` into the window: only when it differs from CurrentBank,
+// CurrentBank := bank and Drivers.SelectBankProc(bank).
+void SwitchBank(uint16_t bank);
+
+// Bank-split transfers of `count` bytes at a linear frame-buffer offset.
+void WriteFrameRun(uint32_t offset, const uint8_t* data, uint32_t count);
+void FillFrameRun(uint32_t offset, uint32_t count, uint8_t value);
+void ReadFrameRun(uint32_t offset, uint8_t* data, uint32_t count);
+
+// Installs the direct frame-buffer variants of PlotPixel, PutIndex, GetIndex,
+// PutRGB, GetRGB, Span, PutRow and GetRow for the current mode (SelectPlane
+// and SelectBankProc are left as EnterGraphicsMode set them).
+void InstallDirectDrivers();
+
+// The set/reset fast path of 16-colour modes: on saves PlotPixel and replaces
+// it by the one-read-one-write plot in CurrentColorIndex; off restores it.
+// Does nothing unless PlanarFastPath; calls nest (only the outermost acts).
+void SetPlanarFastPath(bool on);
+
+// PlotPixel variants: PutIndex(x, y, CurrentColorIndex) and
+// PutRGB(x, y, CurrentColorRGB) through the driver table.
+void PlotByIndex(int16_t x, int16_t y);
+void PlotByRGB(int16_t x, int16_t y);
+
+// Writes / reads pixels x1..x2 (x1 <= x2, inside the screen) of line y in the
+// pixel format above; 1- and 4-bit rows are packed, merged under bit masks at
+// partial end bytes and written plane by plane.
+void WritePixelRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* values);
+void ReadPixelRow(int16_t x1, int16_t x2, int16_t y, uint8_t* values);
+
+// Splits `count` 4-bit indices (one per byte, from pixel 0 of a byte boundary)
+// into four plane rows of (count + 7) div 8 bytes each, plane p at
+// planes + p × planeStride, leftmost pixel in bit 7.
+void IndicesToPlanes(const uint8_t* indices, uint16_t count, uint8_t* planes, uint16_t planeStride);
