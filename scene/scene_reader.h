@@ -1,0 +1,66 @@
+// scene_reader.h -- reads a ".3DD" scene file into the scene model.
+//
+// File format: text lines of two-letter keywords at the start of a line,
+// followed by a blank and their numbers (nothing may follow the last number):
+//
+//     rm remark, shown while the file is read ("rm" may stand wherever a keyword may)
+//     ka                      start of a body, then in this order:
+//     tm m11 m12 m13 m21 ... m33   body matrix, 9 reals, row by row
+//     of x y z                offset, 3 integers
+//     co n | co r g b         colour: entry n of ShadePalette, or red green blue (mod 256)
+//     pa x y z                first corner of a polygon, then any number of
+//     ls x y z / lu x y z     next corner, edge visible / hidden in wire frame
+//     pe                      end of the polygon
+//     ba R A x                sphere of radius R, meridian fraction A (1: whole)
+//     ke                      end of the body
+//
+// ReadScene writes its progress and statistics through SceneIo (scene_io.h):
+// "<name> wird gelesen...   0%", the free memory, the remarks (first pass),
+// "Körper: ", ", Polygone: " with the estimates, then the percentage while the
+// model is built (second pass), "Punkte: ", "Davon paarweise verschieden: ",
+// "Noch verfügbarer Speicher: ". Errors end the program: a keyword out of
+// place or a run that is no number with "Fehler in Datei <name>: <text>" and
+// exit code 1; no heap with "Nicht genügend Speicher" and exit code 1; Esc
+// while the percentage changes with exit code 128. More than MaxBodies bodies:
+// a message, and the rest of the file is not read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern bool DirectStart;  // options Q and U of the command line: remarks are not shown
+
+// Reader counters of the last ReadScene.
+extern uint16_t EstimatedBodies;    // first pass: lines containing "ka" (and no "pa")
+extern uint16_t EstimatedPolygons;  // first pass: "pa" lines + 8·PrecisionFactor² per "ba" line (wraps)
+extern int32_t CornersRead;         // corners built, all bodies
+extern int32_t RepeatedCorners;     // of them, corners that share an earlier point
+
+// Reads the scene file `fileName` into Bodies (expects an empty model, see
+// FreeScene). An empty name, or a file that cannot be opened, lets the user
+// edit the name ("Bild-Dateiname: "); a name whose file-name part has no "."
+// gets ".3DD". The name as finally opened is passed back. Returns false when
+// the user gave up at the name input (Esc, or I after a failed open): nothing
+// is read then.
+bool ReadScene(std::string& fileName);
+
+// After a failed open: the message for the DOS code `code` and the question
+// "[W]iederholen, [A]bbrechen, [I]gnorieren?". W: code unchanged (try again),
+// I: code := 0, A: the program ends with exit code 128; others ask again.
+void FileErrorPrompt(uint16_t& code);
+
+// "Fehler in Datei " + name + ": " + the last keyword; ends with exit code 1.
+[[noreturn]] void SceneSyntaxError();
+// The same with the run that could not be read as a number.
+[[noreturn]] void SceneNumberError();
+// "Nicht genügend Speicher"; ends with exit code 1.
+[[noreturn]] void SceneOutOfMemory();
+
+// One polygon or sphere facet of the current body is complete: counts it and
+// shows the percentage against EstimatedPolygons when it changed; Esc waiting
+// in the keyboard queue then ends the program (exit code 128).
+void PolygonDone();
+
+// Starts the progress display of PolygonDone at write position (x, y) with the
+// shown value 0 (ReadScene does this; tools and tests reading without it may).
+void StartProgress(int16_t x, int16_t y);

@@ -1,0 +1,54 @@
+// scene_text.h -- buffered reading of a scene file's text: lines, keywords, numbers.
+//
+// One text is read at a time, from an open DOS file (in 64 KiB blocks) or
+// from memory. Lines end in CR LF, LF or CR alone; a Ctrl-Z (26) ends the
+// text. Texts are code page 437 bytes.
+//
+// Keywords are exactly the next two characters of the current line, blanks
+// included (`NextKeyword`). Numbers skip blanks, tabs, control characters and
+// line ends, then take the run of characters above the blank; the reading
+// position stays right behind the run. A number at the very end of the text
+// reads 0. Integers: decimal with an optional sign, or "$" and hexadecimal
+// digits after the optional sign, kept modulo 65536. Reals: an optional sign,
+// digits with an optional fraction ("1", "1.5", ".5", "2.") and an optional
+// exponent ("e"/"E", optional sign, digits), kept as 32-bit floats. A run
+// that is no such number is refused: the reader gets false and the run's
+// text (at most 255 characters) in `SceneBadNumber`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+
+// Start reading an open file from its current position / a block of memory
+// (which must stay valid while it is read). Either replaces the text before.
+void OpenSceneFile(DosFile& file);
+void OpenSceneMemory(std::string_view data);
+// Back to the start of the text (a file is sought to 0). False on a seek error.
+bool RewindSceneText();
+// Forget the text (the file itself is closed by its owner).
+void CloseSceneText();
+
+// DOS error code of the last failed read (0: none); a failed read ends the text.
+uint16_t SceneTextError();
+
+bool SceneEof();   // no character left
+bool SceneEoln();  // at a line end or at the end of the text
+// Skips the rest of the current line and its line end.
+void SkipSceneLine();
+// The rest of the current line, at most 255 characters (the rest is skipped),
+// and moves behind its line end. False at the end of the text.
+bool ReadSceneLine(std::string& line);
+
+// Reads the next keyword: up to two characters of the current line; "rm"
+// skips the rest of its line; a line end behind the keyword is passed; empty
+// keywords repeat until one is found or the text ends (then it is empty).
+void NextKeyword();
+std::string_view SceneKeyword();  // the keyword NextKeyword read last
+
+// Numbers as described above; false for a run that is not a number.
+bool ReadSceneInteger(int16_t& value);
+bool ReadSceneReal(float& value);
+std::string_view SceneBadNumber();  // the refused run
