@@ -1,0 +1,204 @@
+// config_file.cpp -- GRAFCARD.CFG: path, reader and the replace-when-complete writer.
+#include "cardcfg/config_file.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/system.h"
+
+namespace {
+
+// Buffered reading of a DOS file, one byte at a time; -1 at the end.
+struct ByteReader {
+    DosFile& file;
+    uint8_t buffer[512];
+    uint32_t position = 0;
+    uint32_t length = 0;
+
+    int Peek() {
+        if (position == length) {
+            position = 0;
+            if (DosRead(file, buffer, sizeof buffer, length) != 0) length = 0;
+            if (length == 0) return -1;
+        }
+        return buffer[position];
+    }
+    int Get() {
+        const int c = Peek();
+        if (c >= 0) ++position;
+        return c;
+    }
+};
+
+// One line without its end (at most 255 characters kept); consumes CR LF, CR or LF.
+std::string ReadLine(ByteReader& in) {
+    std::string line;
+    for (int c = in.Peek(); c >= 0 && c != '\r' && c != '\n'; c = in.Peek()) {
+        in.Get();
+        if (line.size() < 255) line.push_back(static_cast<char>(c));
+    }
+    if (in.Get() == '\r' && in.Peek() == '\n') in.Get();
+    return line;
+}
+
+void SkipRestOfLine(ByteReader& in) {
+    for (int c = in.Get(); c >= 0 && c != '\n'; c = in.Get()) {
+    }
+}
+
+[[noreturn]] void InvalidNumber() {
+    WriteStdoutLn("Ungültiges Zahlenformat in Konfigurationsdatei."_cp437);
+    Halt(1);
+}
+
+// A 16-bit integer after blanks and line ends; the rest of its line is skipped.
+int16_t ReadNumberLine(ByteReader& in) {
+    int c = in.Peek();
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        in.Get();
+        c = in.Peek();
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        in.Get();
+        c = in.Peek();
+    }
+    if (c < '0' || c > '9') InvalidNumber();
+    int32_t value = 0;
+    while (c >= '0' && c <= '9') {
+        value = value * 10 + (c - '0');
+        if (value > 32768) InvalidNumber();
+        in.Get();
+        c = in.Peek();
+    }
+    if (negative) value = -value;
+    if (value > 32767) InvalidNumber();
+    SkipRestOfLine(in);
+    return static_cast<int16_t>(value);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind(PathSeparator);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The new file not yet committed, erased when the program ends before that.
+DosFile PendingFile;
+std::string PendingPath;
+ExitHandler SavedExitProc = nullptr;
+bool ExitHandlerLinked = false;
+
+void ErasePendingFile() {
+    if (PendingPath.empty()) return;
+    if (PendingFile.handle >= 0) DosClose(PendingFile);
+    DosErase(PendingPath);
+    PendingFile = {};
+    PendingPath.clear();
+}
+
+void ConfigExitHandler() {
+    ExitProc = SavedExitProc;
+    ErasePendingFile();
+}
+
+void TrackPending(const ConfigWriter& writer) {
+    PendingFile = writer.file;
+    PendingPath = writer.newPath;
+    if (!ExitHandlerLinked) {
+        SavedExitProc = ExitProc;
+        ExitProc = ConfigExitHandler;
+        ExitHandlerLinked = true;
+    }
+}
+
+void ForgetPending(const ConfigWriter& writer) {
+    if (PendingPath == writer.newPath) {
+        PendingFile = {};
+        PendingPath.clear();
+    }
+}
+
+}  // namespace
+
+std::string ConfigFilePath() { return ProgramDirectory() + "GRAFCARD.CFG"; }
+
+ConfigContents ReadConfigFile(const std::string& path) {
+    ConfigContents result;
+    DosFile file;
+    if (DosOpen(path, DosAccess::Read, file) != 0) return result;
+    ByteReader in{file};
+    if (ReadLine(in) != ConfigSignature) {
+        DosClose(file);
+        result.status = ConfigStatus::BadSignature;
+        return result;
+    }
+    result.cardIndex = ReadNumberLine(in);
+    result.modeIndex = ReadNumberLine(in);
+    DosClose(file);
+    result.status = ConfigStatus::Ok;
+    return result;
+}
+
+bool CreateConfigFile(ConfigWriter& writer, const std::string& target) {
+    writer = ConfigWriter{};
+    const std::string directory = DirectoryOf(target);
+    for (unsigned n = 0; n < 4096; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "GCFG%04X.TMP", n);
+        DosFile file;
+        const uint16_t error = DosCreateNew(directory + name, file);
+        if (error == 80) continue;  // taken: try the next name
+        if (error != 0) return false;
+        writer.file = file;
+        writer.newPath = directory + name;
+        writer.targetPath = target;
+        writer.ok = true;
+        TrackPending(writer);
+        return true;
+    }
+    return false;
+}
+
+bool WriteConfigLine(ConfigWriter& writer, std::string_view line) {
+    if (!writer.ok || writer.file.handle < 0) return writer.ok = false;
+    const std::string text = std::string(line) + "\r\n";
+    uint32_t written = 0;
+    if (DosWrite(writer.file, text.data(), static_cast<uint32_t>(text.size()), written) != 0 ||
+        written != text.size())
+        writer.ok = false;
+    return writer.ok;
+}
+
+bool CommitConfigFile(ConfigWriter& writer) {
+    if (writer.newPath.empty()) return false;
+    bool ok = writer.ok;
+    if (DosClose(writer.file) != 0) ok = false;
+    writer.file = {};
+    if (ok) ok = DosRename(writer.newPath, DosResolvePath(writer.targetPath)) == 0;
+    if (!ok) DosErase(writer.newPath);
+    ForgetPending(writer);
+    writer.newPath.clear();
+    writer.ok = false;
+    return ok;
+}
+
+void AbandonConfigFile(ConfigWriter& writer) {
+    if (writer.newPath.empty()) return;
+    if (writer.file.handle >= 0) DosClose(writer.file);
+    writer.file = {};
+    DosErase(writer.newPath);
+    ForgetPending(writer);
+    writer.newPath.clear();
+    writer.ok = false;
+}
+
+bool WriteConfigFile(const std::string& target, int cardIndex, int modeIndex) {
+    ConfigWriter writer;
+    if (!CreateConfigFile(writer, target)) return false;
+    WriteConfigLine(writer, ConfigSignature);
+    WriteConfigLine(writer, std::to_string(cardIndex));
+    WriteConfigLine(writer, std::to_string(modeIndex));
+    return CommitConfigFile(writer);
+}
