@@ -28,7 +28,14 @@ bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens,
 
 // Appends tokens to the running script (tests; PlatformStart loads the variables).
 void AppendScript(const std::vector<ScriptToken>& tokens);
+// True when nothing more will come from the script: every token taken, no
+// wait running, no screenshot pending.
 bool ScriptExhausted();
+
+// Keystroke word of a character typed on the keyboard: the code page 437 byte
+// with the scan code of its key (US positions; the German letters at their
+// German keys; characters without a key have scan code 0, as Alt+keypad gives).
+uint16_t CharacterKeyWord(uint8_t character);
 
 // A key typed on the host: queued, enters the ring at the next interrupt window.
 void HostKey(uint16_t word);

@@ -1,0 +1,254 @@
+// display_window.cpp -- the SDL2 window: the screen scaled with its aspect, keys and mouse from the host.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/host_input.h"
+#include "platform/host_io.h"
+#include "platform/system.h"
+#include "platform/video.h"
+
+namespace {
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    ScreenImage image;          // reused picture of the screen
+    bool fullscreen = false;
+    bool focused = true;
+    bool relativeMouse = false; // pointer captured for the mouse driver
+    uint8_t buttons = 0;        // host buttons held: bit 0 left, bit 1 right
+    int shotNumber = 0;         // last number tried for Ctrl+F5 pictures
+} Win;
+
+// Keys without a character: plain, with Shift, with Ctrl, with Alt (0: as plain).
+struct SpecialKey {
+    SDL_Keycode sym;
+    uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr SpecialKey SpecialKeys[] = {
+    {SDLK_UP, 0x4800, 0, 0x8D00, 0},       {SDLK_DOWN, 0x5000, 0, 0x9100, 0},
+    {SDLK_LEFT, 0x4B00, 0, 0x7300, 0},     {SDLK_RIGHT, 0x4D00, 0, 0x7400, 0},
+    {SDLK_HOME, 0x4700, 0, 0x7700, 0},     {SDLK_END, 0x4F00, 0, 0x7500, 0},
+    {SDLK_PAGEUP, 0x4900, 0, 0x8400, 0},   {SDLK_PAGEDOWN, 0x5100, 0, 0x7600, 0},
+    {SDLK_INSERT, 0x5200, 0, 0x9200, 0},   {SDLK_DELETE, 0x5300, 0, 0x9300, 0},
+    {SDLK_RETURN, 0x1C0D, 0, 0x1C0A, 0},   {SDLK_KP_ENTER, 0x1C0D, 0, 0x1C0A, 0},
+    {SDLK_ESCAPE, 0x011B, 0, 0, 0},        {SDLK_TAB, 0x0F09, 0x0F00, 0x9400, 0},
+    {SDLK_BACKSPACE, 0x0E08, 0, 0x0E7F, 0},
+    {SDLK_F1, 0x3B00, 0x5400, 0x5E00, 0x6800}, {SDLK_F2, 0x3C00, 0x5500, 0x5F00, 0x6900},
+    {SDLK_F3, 0x3D00, 0x5600, 0x6000, 0x6A00}, {SDLK_F4, 0x3E00, 0x5700, 0x6100, 0x6B00},
+    {SDLK_F5, 0x3F00, 0x5800, 0x6200, 0x6C00}, {SDLK_F6, 0x4000, 0x5900, 0x6300, 0x6D00},
+    {SDLK_F7, 0x4100, 0x5A00, 0x6400, 0x6E00}, {SDLK_F8, 0x4200, 0x5B00, 0x6500, 0x6F00},
+    {SDLK_F9, 0x4300, 0x5C00, 0x6600, 0x7000}, {SDLK_F10, 0x4400, 0x5D00, 0x6700, 0x7100},
+    {SDLK_F11, 0x8500, 0x8700, 0x8900, 0x8B00}, {SDLK_F12, 0x8600, 0x8800, 0x8A00, 0x8C00},
+};
+
+// The keypad's cursor block, when Num Lock is off.
+constexpr SpecialKey KeypadKeys[] = {
+    {SDLK_KP_8, 0x4800, 0, 0, 0}, {SDLK_KP_2, 0x5000, 0, 0, 0}, {SDLK_KP_4, 0x4B00, 0, 0, 0},
+    {SDLK_KP_6, 0x4D00, 0, 0, 0}, {SDLK_KP_7, 0x4700, 0, 0, 0}, {SDLK_KP_1, 0x4F00, 0, 0, 0},
+    {SDLK_KP_9, 0x4900, 0, 0, 0}, {SDLK_KP_3, 0x5100, 0, 0, 0}, {SDLK_KP_0, 0x5200, 0, 0, 0},
+    {SDLK_KP_PERIOD, 0x5300, 0, 0, 0},
+};
+
+std::string ProgramName() {
+    std::string path = Cp437ToUtf8(ParamStr(0));
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? "KUBOLUX4" : name;
+}
+
+// Ctrl+F5: a picture under a name that does not exist yet (created exclusively).
+void SaveScreenshot() {
+    ScreenImage image;
+    CaptureScreen(image);
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s-%04d.png", ProgramName().c_str(), ++Win.shotNumber);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        close(fd);
+        if (WritePng(name, image)) {
+            std::fprintf(stderr, "Bildschirmfoto: %s\n", name);
+        } else {
+            unlink(name);
+            break;
+        }
+        return;
+    }
+    std::fprintf(stderr, "Bildschirmfoto kann nicht geschrieben werden\n");
+}
+
+uint16_t LookUp(const SpecialKey* table, size_t count, SDL_Keycode sym, Uint16 mod) {
+    for (size_t i = 0; i < count; ++i) {
+        const SpecialKey& k = table[i];
+        if (k.sym != sym) continue;
+        uint16_t word = (mod & KMOD_ALT) ? k.alt : (mod & KMOD_CTRL) ? k.ctrl : (mod & KMOD_SHIFT) ? k.shift : 0;
+        return word ? word : k.plain;
+    }
+    return 0;
+}
+
+void KeyDown(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    Uint16 mod = key.keysym.mod;
+    bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_LALT;
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+        if (key.repeat) return;
+        Win.fullscreen = !Win.fullscreen;
+        SDL_SetWindowFullscreen(Win.window, Win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    if (ctrl && sym == SDLK_F5) {
+        if (!key.repeat) SaveScreenshot();
+        return;
+    }
+    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_CANCEL)) {
+        RequestBreak();
+        return;
+    }
+    uint16_t word = LookUp(SpecialKeys, std::size(SpecialKeys), sym, mod);
+    if (word == 0 && !(mod & KMOD_NUM)) word = LookUp(KeypadKeys, std::size(KeypadKeys), sym, mod);
+    if (word == 0 && sym >= SDLK_a && sym <= SDLK_z && (ctrl || alt)) {
+        uint8_t letter = static_cast<uint8_t>(sym - SDLK_a);
+        uint16_t scan = CharacterKeyWord(static_cast<uint8_t>('a' + letter)) & 0xFF00;
+        word = alt ? scan : static_cast<uint16_t>(scan | (letter + 1));  // Alt: no character
+    }
+    if (word != 0) HostKey(word);
+}
+
+// Characters come as text in the host's layout; each becomes its code page 437 key.
+void TextInput(const char* utf8) {
+    if (SDL_GetModState() & KMOD_LALT) return;  // Alt+key is a key event
+    std::string text = Utf8ToCp437(utf8);
+    for (char c : text) {
+        auto byte = static_cast<uint8_t>(c);
+        if (byte >= 0x20 && byte != 0x7F) HostKey(CharacterKeyWord(byte));
+    }
+}
+
+void MouseButton(uint8_t sdlButton, bool down) {
+    uint8_t bit = sdlButton == SDL_BUTTON_LEFT ? 1 : sdlButton == SDL_BUTTON_RIGHT ? 2 : 0;
+    if (bit == 0) return;
+    Win.buttons = down ? (Win.buttons | bit) : (Win.buttons & ~bit);
+    HostMouseButtons(Win.buttons);
+}
+
+// The pointer is captured while a program uses the mouse driver and the window has the focus.
+void UpdateMouseCapture() {
+    bool want = MouseDriverActive() && Win.focused;
+    if (want == Win.relativeMouse) return;
+    Win.relativeMouse = want;
+    SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+}
+
+void PumpWindow() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: RequestBreak(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Win.focused = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Win.focused = false;
+            break;
+        case SDL_KEYDOWN: KeyDown(e.key); break;
+        case SDL_TEXTINPUT: TextInput(e.text.text); break;
+        case SDL_MOUSEMOTION:
+            if (Win.relativeMouse) HostMouseMotion(e.motion.xrel, e.motion.yrel);
+            break;
+        case SDL_MOUSEBUTTONDOWN: MouseButton(e.button.button, true); break;
+        case SDL_MOUSEBUTTONUP: MouseButton(e.button.button, false); break;
+        default: break;
+        }
+    }
+    UpdateMouseCapture();
+}
+
+void PresentWindow() {
+    CaptureScreen(Win.image);
+    const ScreenImage& image = Win.image;
+    if (image.width <= 0 || image.height <= 0) return;
+    if (Win.texture == nullptr || Win.textureWidth != image.width || Win.textureHeight != image.height) {
+        if (Win.texture) SDL_DestroyTexture(Win.texture);
+        Win.texture = SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                        image.width, image.height);
+        Win.textureWidth = image.width;
+        Win.textureHeight = image.height;
+        if (Win.texture == nullptr) return;
+    }
+    SDL_UpdateTexture(Win.texture, nullptr, image.rgb.data(), image.width * 3);
+    // the largest rectangle of the mode's shape that fits the window, centred
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(Win.renderer, &outW, &outH);
+    double aspect = image.width * image.pixelAspect / image.height;
+    SDL_Rect dest{0, 0, outW, outH};
+    if (outW > outH * aspect) dest.w = static_cast<int>(std::lround(outH * aspect));
+    else dest.h = static_cast<int>(std::lround(outW / aspect));
+    dest.x = (outW - dest.w) / 2;
+    dest.y = (outH - dest.h) / 2;
+    SDL_SetRenderDrawColor(Win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Win.renderer);
+    SDL_RenderCopy(Win.renderer, Win.texture, nullptr, &dest);
+    SDL_RenderPresent(Win.renderer);
+}
+
+bool StartWindow(std::string& error) {
+    const char* noDisplay = "Keine Anzeige verfügbar (KUBOLUX_VIDEO=headless für den Betrieb ohne Fenster)";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string(noDisplay) + ": " + SDL_GetError();
+        return false;
+    }
+    Win.window = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (Win.window == nullptr) {
+        error = std::string(noDisplay) + ": " + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Win.renderer = SDL_CreateRenderer(Win.window, -1, SDL_RENDERER_ACCELERATED);
+    if (Win.renderer == nullptr) Win.renderer = SDL_CreateRenderer(Win.window, -1, SDL_RENDERER_SOFTWARE);
+    if (Win.renderer == nullptr) {
+        error = std::string(noDisplay) + ": " + SDL_GetError();
+        SDL_DestroyWindow(Win.window);
+        Win.window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_StartTextInput();
+    return true;
+}
+
+void StopWindow() {
+    if (Win.window == nullptr) return;
+    if (Win.relativeMouse) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (Win.texture) SDL_DestroyTexture(Win.texture);
+    SDL_DestroyRenderer(Win.renderer);
+    SDL_DestroyWindow(Win.window);
+    Win = WindowState{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+}  // namespace
+
+const DisplayBackend WindowDisplay = {
+    .name = "window",
+    .interactive = true,
+    .start = StartWindow,
+    .stop = StopWindow,
+    .present = PresentWindow,
+    .pump = PumpWindow,
+};

@@ -1,0 +1,111 @@
+// host_io.h -- wiring between the platform's host-side units (not for the system above).
+//
+// The keyboard, mouse, speaker, timing and system units meet here: the display
+// backend table, the BIOS keyboard ring, break requests, the key script's
+// state as the keyboard and mouse services see it, and the clock controls.
+// Tests use the reset functions to start every case from a clean PC.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---- display backends (display_headless.cpp, display_window.cpp) ----------
+
+// One way of showing the screen. `start` returns false with a message when the
+// backend cannot run; `present` shows the screen now; `pump` takes the host's
+// events (keys, mouse, close button) and hands them to HostKey and friends.
+struct DisplayBackend {
+    const char* name;
+    bool interactive;  // real input can arrive (a window): no end when the script runs out
+    bool (*start)(std::string& error);
+    void (*stop)();
+    void (*present)();
+    void (*pump)();
+};
+
+extern const DisplayBackend HeadlessDisplay;
+extern const DisplayBackend WindowDisplay;
+
+// The backend in use (system.cpp); headless until PlatformStart picks one.
+const DisplayBackend& CurrentDisplay();
+// Forces a picture in an interactive backend, regardless of the 60 Hz rhythm.
+void PresentNow();
+
+// ---- the BIOS keyboard ring (keyboard_bios.cpp) --------------------------
+
+// Ring of 16 words at 40h:1Eh..3Dh, head at 40h:1Ah, tail at 40h:1Ch. The ring
+// is empty when head = tail and holds at most 15 keystroke words.
+bool KeyboardRingEmpty();
+int KeyboardRingCount();
+bool KeyboardRingPush(uint16_t word);  // false when full (the word is lost)
+void ResetKeyboardRing();              // head = tail = 1Eh
+
+// ---- Ctrl-Break (system.cpp) ---------------------------------------------
+
+// Marks a Ctrl-Break; the next keyboard-service or idle call ends the program
+// with Halt(255) through CheckBreak.
+void RequestBreak();
+bool BreakRequested();
+void CheckBreak();
+
+// ---- the key script as the services see it (host_input.cpp) -------------
+
+// Loads KUBOLUX_KEYS and then KUBOLUX_KEYS_FILE; false with a message.
+bool LoadKeyScripts(std::string& error);
+// Drops the whole script and the host's queued input (tests).
+void ResetHostInput();
+// True when a `wait:` is running; `untilMs` is its end in ElapsedMilliseconds.
+// (ScriptExhausted of host_input.h: no token left, no wait running, no
+// screenshot pending -- nothing more will come from the script.)
+bool ScriptWaitActive(uint64_t& untilMs);
+// Keyboard service called while the ring is empty: writes a pending `shot:`.
+void TakeDueShot();
+// Called at program end: a `shot:` still pending is written now.
+void TakePendingShotAtExit();
+// The program blocks for a key: script tokens that wait for the mouse to be
+// read stop waiting (nobody reads it now).
+void ScriptBlockedForKey();
+// One mouse-service call: host events are pumped and mouse tokens of the
+// script may advance (keys enter only at interrupt windows).
+void MouseServiceWindow();
+// The mouse driver has handed out the buttons (03h) or the motion (0Bh).
+void NoteMouseButtonsRead();
+void NoteMouseMotionRead();
+
+// ---- the mouse driver's state (mouse.cpp) --------------------------------
+
+void MouseAddMotion(int dx, int dy);  // mickeys, positive right and down
+void MouseSetButtons(uint8_t buttons);
+uint8_t MouseButtons();
+// A program has reset the driver (int 33h 00h) and a mouse is present.
+bool MouseDriverActive();
+void ResetMouse();  // counters, buttons, driver state to power-on
+
+// ---- clock (timing.cpp) ---------------------------------------------------
+
+// Parses HH:MM:SS and starts the virtual clock there; false with a message.
+bool StartVirtualClock(const std::string& text, std::string& error);
+void StopVirtualClock();  // back to the host clock (tests)
+bool VirtualClockOn();
+// Moves the virtual clock forward by ms / to a moment (no-op on the host clock).
+void AdvanceVirtualClock(uint64_t ms);
+void AdvanceVirtualClockTo(uint64_t elapsedMs);
+// Sleeps on the host for ms milliseconds (the virtual clock does not move).
+void SleepHost(uint32_t ms);
+// KUBOLUX_SPEED: pictures per second at most, 0 unpaced; -1 = the backend's default.
+bool SetPictureSpeed(const std::string& text, std::string& error);
+void SetPictureSpeedValue(int picturesPerSecond);
+
+// ---- speaker (speaker.cpp) ------------------------------------------------
+
+// Real sound in a window: opens an audio device when there is one (silently
+// nothing otherwise); Stop closes it.
+void SpeakerAudioStart();
+void SpeakerAudioStop();
+// Speaker to power-on state (tests).
+void ResetSpeaker();
+
+// ---- trace (trace.cpp) ----------------------------------------------------
+
+// Opens the KUBOLUX_TRACE file now (PlatformStart); false with a message.
+bool OpenTrace(std::string& error);

@@ -1,0 +1,169 @@
+// speaker.cpp -- timer channel 2 (42h, 43h), the speaker gate (61h), the bell, and their sound.
+#include "platform/speaker.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/host_io.h"
+#include "platform/ports.h"
+#include "platform/services.h"
+#include "platform/timing.h"
+#include "platform/trace.h"
+
+namespace {
+
+constexpr double TimerClockHz = 1193182.0;
+
+// The timer's channel 2 and the gate, as the ports see them.
+struct SpeakerPorts {
+    uint8_t port61 = 0;        // bit 0 timer 2 gate, bit 1 speaker data
+    uint8_t access = 3;        // 43h bits 5-4 for channel 2: 1 low, 2 high, 3 low then high
+    bool highNext = false;     // the next 42h byte is the divisor's high byte
+    uint8_t lowByte = 0;
+    uint16_t divisor = 0;      // as programmed (0 counts as 65536)
+    bool sounding = false;     // gate and data both on
+    uint16_t toneDivisor = 0;  // divisor of the tone that sounds
+    uint64_t toneStart = 0;    // ElapsedMilliseconds when it began
+} Speaker;
+
+// What the audio callback plays; written by the emulation, read by SDL's thread.
+struct AudioShared {
+    std::atomic<uint32_t> toneHz{0};        // 0: silent
+    std::atomic<int32_t> bellSamples{0};    // samples of bell still to play
+    int sampleRate = 0;
+    double phase = 0;                       // audio thread only
+    SDL_AudioDeviceID device = 0;
+} Audio;
+
+constexpr int16_t Amplitude = 2500;
+constexpr uint32_t BellHz = 800;
+constexpr int BellMs = 150;
+
+void FillAudio(void*, Uint8* stream, int length) {
+    int count = length / 2;
+    for (int i = 0; i < count; ++i) {
+        int16_t sample = 0;
+        uint32_t hz = Audio.toneHz.load(std::memory_order_relaxed);
+        if (Audio.bellSamples.load(std::memory_order_relaxed) > 0) {
+            Audio.bellSamples.fetch_sub(1, std::memory_order_relaxed);
+            hz = BellHz;
+        }
+        if (hz != 0) {
+            // square wave: high for the first half of each period
+            Audio.phase += static_cast<double>(hz) / Audio.sampleRate;
+            if (Audio.phase >= 1.0) Audio.phase -= static_cast<int>(Audio.phase);
+            sample = Audio.phase < 0.5 ? Amplitude : static_cast<int16_t>(-Amplitude);
+        }
+        std::memcpy(stream + 2 * i, &sample, 2);
+    }
+}
+
+// Frequencies a speaker and an ear manage; others stay silent.
+uint32_t AudibleHz(uint16_t divisor) {
+    double hz = TimerClockHz / (divisor == 0 ? 65536.0 : divisor);
+    return hz >= 20.0 && hz <= 20000.0 ? static_cast<uint32_t>(hz + 0.5) : 0;
+}
+
+void StartTone() {
+    Speaker.sounding = true;
+    Speaker.toneDivisor = Speaker.divisor;
+    Speaker.toneStart = ElapsedMilliseconds();
+    Audio.toneHz.store(AudibleHz(Speaker.divisor));
+}
+
+void EndTone() {
+    Speaker.sounding = false;
+    Audio.toneHz.store(0);
+    uint64_t ms = ElapsedMilliseconds() - Speaker.toneStart;
+    TraceEvent("tone " + std::to_string(Speaker.toneDivisor) + " " + std::to_string(ms));
+}
+
+void SetDivisor(uint16_t divisor) {
+    Speaker.divisor = divisor;
+    if (Speaker.sounding && divisor != Speaker.toneDivisor) {
+        EndTone();  // a new pitch is a new tone
+        StartTone();
+    }
+}
+
+// 43h: the mode/command register; only channel 2's access mode matters here.
+void WriteTimerCommand(uint16_t, uint8_t value) {
+    if ((value >> 6) != 2) return;
+    uint8_t access = (value >> 4) & 3;
+    if (access == 0) return;  // counter latch
+    Speaker.access = access;
+    Speaker.highNext = false;
+}
+
+// 42h: channel 2's divisor, low byte then high byte.
+void WriteTimer2(uint16_t, uint8_t value) {
+    switch (Speaker.access) {
+    case 1: SetDivisor(value); break;
+    case 2: SetDivisor(static_cast<uint16_t>(value << 8)); break;
+    default:
+        if (!Speaker.highNext) {
+            Speaker.lowByte = value;
+            Speaker.highNext = true;
+        } else {
+            Speaker.highNext = false;
+            SetDivisor(static_cast<uint16_t>(Speaker.lowByte | value << 8));
+        }
+    }
+}
+
+// 61h: bits 0 and 1 together let the timer's square wave reach the speaker.
+void WriteGate(uint16_t, uint8_t value) {
+    Speaker.port61 = value;
+    bool on = (value & 3) == 3;
+    if (on && !Speaker.sounding) StartTone();
+    else if (!on && Speaker.sounding) EndTone();
+}
+
+uint8_t ReadGate(uint16_t) { return Speaker.port61; }
+
+}  // namespace
+
+void InstallSpeakerPorts() {
+    RegisterPort(0x42, nullptr, WriteTimer2);
+    RegisterPort(0x43, nullptr, WriteTimerCommand);
+    RegisterPort(0x61, ReadGate, WriteGate);
+}
+
+void ResetSpeaker() {
+    Speaker = SpeakerPorts{};
+    Audio.toneHz.store(0);
+    Audio.bellSamples.store(0);
+}
+
+void Bell() {
+    TraceEvent("bell");
+    if (Audio.device != 0) Audio.bellSamples.store(Audio.sampleRate * BellMs / 1000);
+}
+
+void SpeakerAudioStart() {
+    if (Audio.device != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = FillAudio;
+    Audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (Audio.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Audio.sampleRate = have.freq;
+    SDL_PauseAudioDevice(Audio.device, 0);
+}
+
+void SpeakerAudioStop() {
+    if (Audio.device == 0) return;
+    SDL_CloseAudioDevice(Audio.device);
+    Audio.device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}

@@ -1,0 +1,207 @@
+// system.cpp -- program start from the automation variables, command line, exit chain, Halt.
+#include "platform/system.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/host_io.h"
+#include "platform/host_input.h"
+#include "platform/interrupts.h"
+#include "platform/services.h"
+#include "platform/video.h"
+
+ExitHandler ExitProc = nullptr;
+int ExitCode = 0;
+
+namespace {
+
+struct SystemState {
+    bool started = false;               // PlatformStart has run
+    const DisplayBackend* display = &HeadlessDisplay;
+    std::vector<std::string> params;    // arguments after the program name, code page 437
+    std::string screenshotPath;         // KUBOLUX_SCREENSHOT
+    bool breakRequested = false;        // Ctrl-Break waits for the next keyboard or idle call
+    bool exitShotDone = false;          // the end-of-program pictures are written
+    bool backendStopped = false;
+    bool inAtExit = false;              // the process is already in exit()
+    uint64_t lastPump = 0;              // host milliseconds of the last event pump
+    uint64_t lastPresent = 0;           // ... and of the last picture
+} System;
+
+constexpr const char* CardNames =
+    "vga, et3000, et4000, video7, ati, trident8800, trident8900, paradise, oak, vesa, "
+    "speedstar24, speedstar24x, et4000hicolor, genoa, megaeva, atiwonxl, w32";
+
+uint64_t HostMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+[[noreturn]] void StartFailure(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+std::string ExecutablePath() {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+const DisplayBackend& ChooseDisplay(ProgramKind kind) {
+    std::string video = Lower(GetEnv("KUBOLUX_VIDEO"));
+    if (video.empty() || video == "window") return WindowDisplay;
+    if (video == "headless") return HeadlessDisplay;
+    if (video == "terminal") {
+        if (kind != ProgramKind::Text)
+            StartFailure("KUBOLUX_VIDEO=terminal zeigt nur Textprogramme; hier geht window oder headless");
+        std::fprintf(stderr, "Hinweis: KUBOLUX_VIDEO=terminal ist noch nicht eingebaut, das Programm läuft ohne Anzeige (headless)\n");
+        return HeadlessDisplay;
+    }
+    StartFailure("KUBOLUX_VIDEO: \"" + video + "\" ist unbekannt (window, terminal oder headless)");
+}
+
+// Screenshot, exit handlers newest first, standard output, backend: every way out.
+void RunExitSequence() {
+    if (!System.exitShotDone) {
+        System.exitShotDone = true;
+        TakePendingShotAtExit();
+        if (!System.screenshotPath.empty() && !WriteScreenshot(System.screenshotPath))
+            std::fprintf(stderr, "KUBOLUX_SCREENSHOT: \"%s\" kann nicht geschrieben werden\n",
+                         System.screenshotPath.c_str());
+    }
+    while (ExitProc != nullptr) {
+        ExitHandler handler = ExitProc;
+        ExitProc = nullptr;
+        handler();
+    }
+    FlushStdoutMirror();
+    if (!System.backendStopped) {
+        System.backendStopped = true;
+        SpeakerAudioStop();
+        System.display->stop();
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+// A return from main ends the program the same way.
+void AtExit() {
+    System.inAtExit = true;
+    RunExitSequence();
+}
+
+}  // namespace
+
+void PlatformStart(int argc, char** argv, ProgramKind kind) {
+    System.params.clear();
+    for (int i = 1; i < argc; ++i) System.params.push_back(Utf8ToCp437(argv[i]));
+
+    const DisplayBackend& display = ChooseDisplay(kind);
+    std::string error;
+
+    std::string card = Lower(GetEnv("KUBOLUX_CARD"));
+    if (card.empty()) card = "vesa";
+    if (!SelectEmulatedCard(card))
+        StartFailure("KUBOLUX_CARD: unbekannte Karte \"" + card + "\"; möglich sind: " + CardNames);
+
+    if (std::string speed = GetEnv("KUBOLUX_SPEED"); !speed.empty() && !SetPictureSpeed(speed, error))
+        StartFailure(error);
+    if (std::string clock = GetEnv("KUBOLUX_CLOCK"); !clock.empty() && !StartVirtualClock(clock, error))
+        StartFailure(error);
+    if (!LoadKeyScripts(error)) StartFailure(error);
+    if (!OpenTrace(error)) StartFailure(error);
+    System.screenshotPath = GetEnv("KUBOLUX_SCREENSHOT");
+
+    if (!display.start(error)) StartFailure(error);
+    System.display = &display;
+    System.backendStopped = false;
+    if (display.interactive) SpeakerAudioStart();
+
+    Registers regs;
+    regs.ax = 0x0003;
+    Interrupt(0x10, regs);
+
+    std::atexit(AtExit);
+    System.started = true;
+}
+
+void Halt(int code) {
+    ExitCode = code;
+    RunExitSequence();
+    if (System.inAtExit) std::_Exit(ExitCode);  // exit() is already running
+    std::exit(ExitCode);
+}
+
+void RequestBreak() { System.breakRequested = true; }
+bool BreakRequested() { return System.breakRequested; }
+
+void CheckBreak() {
+    if (!System.breakRequested) return;
+    System.breakRequested = false;
+    Halt(255);
+}
+
+const DisplayBackend& CurrentDisplay() { return *System.display; }
+
+void PresentIfDue() {
+    const DisplayBackend& display = *System.display;
+    if (!display.interactive || System.backendStopped) return;
+    uint64_t now = HostMs();
+    if (now - System.lastPump >= 4) {
+        System.lastPump = now;
+        display.pump();
+    }
+    if (now - System.lastPresent >= 16) {
+        System.lastPresent = now;
+        display.present();
+    }
+}
+
+void PresentNow() {
+    const DisplayBackend& display = *System.display;
+    if (!display.interactive || System.backendStopped) return;
+    System.lastPump = System.lastPresent = HostMs();
+    display.pump();
+    display.present();
+}
+
+int ParamCount() { return static_cast<int>(System.params.size()); }
+
+std::string ParamStr(int index) {
+    if (index == 0) return Utf8ToCp437(ExecutablePath());
+    if (index < 0 || index > ParamCount()) return {};
+    return System.params[static_cast<size_t>(index - 1)];
+}
+
+void RemoveParam(int index) {
+    if (index >= 1 && index <= ParamCount()) System.params.erase(System.params.begin() + (index - 1));
+}
+
+std::string ProgramDirectory() {
+    std::string path = ExecutablePath();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "./";
+    return path.substr(0, slash + 1);
+}
+
+std::string GetEnv(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+}
+
+bool PlatformStarted() { return System.started; }
