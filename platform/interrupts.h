@@ -57,6 +57,11 @@ void SetInterruptVector(uint8_t number, InterruptHandler handler);
 void SetProtectedMode(bool on);
 bool ProtectedMode();
 
+// For services: the linear address of a caller's buffer of `count` bytes at
+// segment:offset. Inside RealModeInterrupt and in real mode the segment is a
+// segment; otherwise it is a selector (limit-checked, see memory.h).
+uint32_t ServiceBufferAddress(uint16_t segment, uint16_t offset, uint32_t count);
+
 // The interrupt flag. Keys typed on the host and keys of a key script enter the
 // BIOS keyboard ring only at interrupt windows: each EnableInterrupts, each call
 // of the keyboard service, each idle call -- never while interrupts are disabled.

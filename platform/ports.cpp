@@ -1,0 +1,40 @@
+// ports.cpp -- the I/O port table: byte and word access to the registered units.
+#include "platform/ports.h"
+
+#include "platform/services.h"
+
+namespace {
+
+struct PortEntry {
+    PortReader reader = nullptr;
+    PortWriter writer = nullptr;
+};
+PortEntry Ports[65536];
+
+}  // namespace
+
+uint8_t InPort(uint16_t port) {
+    EnsurePlatformSetup();
+    PortReader r = Ports[port].reader;
+    return r != nullptr ? r(port) : 0xFF;
+}
+
+void OutPort(uint16_t port, uint8_t value) {
+    EnsurePlatformSetup();
+    if (PortWriter w = Ports[port].writer) w(port, value);
+}
+
+uint16_t InPortWord(uint16_t port) {
+    uint8_t low = InPort(port);
+    return static_cast<uint16_t>(low | InPort(static_cast<uint16_t>(port + 1)) << 8);
+}
+
+void OutPortWord(uint16_t port, uint16_t value) {
+    OutPort(port, value & 0xFF);
+    OutPort(static_cast<uint16_t>(port + 1), value >> 8);
+}
+
+void RegisterPort(uint16_t port, PortReader reader, PortWriter writer) {
+    EnsurePlatformSetup();  // a unit's own registration must not be overwritten later
+    Ports[port] = {reader, writer};
+}
