@@ -15,6 +15,21 @@
 
 #include <cstdint>
 
+// Mode resources of the direct drivers (EnterGraphicsMode allocates them).
+extern uint32_t FrameWindowLinear;        // linear address of the frame-buffer window
+extern uint32_t* PlanarConversionTable;   // 4-bit modes: 4 × 256 entries (entry i × 256 + b), else null
+extern uint8_t* PlanarLineBuffer;         // 4-bit modes: 4 plane rows of bytesPerLine (+ 20), else null
+
+// Entry (i, b) of the conversion table: for the two pixels packed in byte b
+// (left one in the high nibble), byte p holds the left pixel's plane-p bit at
+// bit 7 - 2i and the right pixel's at bit 6 - 2i. Or-ing the entries of four
+// consecutive packed bytes (i = 0..3) gives one byte of each plane row.
+void FillPlanarConversionTable(uint32_t* table);
+
+// SelectPlane variants: map mask := 1 shl plane, read map select := plane; or nothing.
+void SelectPlaneDirect(uint8_t plane);
+void SelectPlaneNone(uint8_t plane);
+
 // Pages `bank` into the window: only when it differs from CurrentBank,
 // CurrentBank := bank and Drivers.SelectBankProc(bank).
 void SwitchBank(uint16_t bank);
@@ -26,7 +41,10 @@ void ReadFrameRun(uint32_t offset, uint8_t* data, uint32_t count);
 
 // Installs the direct frame-buffer variants of PlotPixel, PutIndex, GetIndex,
 // PutRGB, GetRGB, Span, PutRow and GetRow for the current mode (SelectPlane
-// and SelectBankProc are left as EnterGraphicsMode set them).
+// and SelectBankProc are left as EnterGraphicsMode set them). Their row data
+// holds one index byte per pixel when LogicalBits <= 8, else RGB triples;
+// PutIndex / GetIndex in 15-, 16- and 24-bit modes go through HardwarePalette
+// (index -> colour, colour -> nearest index).
 void InstallDirectDrivers();
 
 // The set/reset fast path of 16-colour modes: on saves PlotPixel and replaces

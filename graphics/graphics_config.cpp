@@ -1,0 +1,60 @@
+// graphics_config.cpp -- ReadGraphicsConfig: GRAFCARD.CFG into card, mode and graphics mode.
+#include "graphics/graphics_config.h"
+
+#include <string>
+
+#include "cardcfg/card_table.h"
+#include "cardcfg/config_file.h"
+#include "graphics/graphics_mode.h"
+#include "graphics/graphics_state.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+#include "platform/system.h"
+
+namespace {
+
+// Drops every key waiting in the BIOS ring: tail := head, with interrupts off.
+void DiscardWaitingKeys() {
+    DisableInterrupts();
+    uint16_t head = ReadWord(RealAddress(BiosDataSegment, BiosKbdHead));
+    WriteWord(RealAddress(BiosDataSegment, BiosKbdTail), head);
+    EnableInterrupts();
+}
+
+[[noreturn]] void RejectConfig(std::string_view first, std::string_view second = {}) {
+    WriteStdoutLn(first);
+    if (!second.empty()) WriteStdoutLn(second);
+    DiscardWaitingKeys();
+    Halt(1);
+}
+
+}  // namespace
+
+std::string GraphicsConfigPath() { return ConfigFilePath(); }
+
+void ReadGraphicsConfig() {
+    ConfigContents config = ReadConfigFile(GraphicsConfigPath());
+    if (config.status == ConfigStatus::NotOpened)
+        RejectConfig("Zugriff auf Konfigurationsdatei nicht möglich."_cp437,
+                     "Bitte erst das Konfigurationsprogramm ausführen."_cp437);
+    if (config.status == ConfigStatus::BadSignature) RejectConfig("Konfigurationsdatei ungültig."_cp437);
+
+    SelectCard(config.cardIndex);
+    WriteStdoutLn(std::string("Grafikkarte: ") + std::string(CurrentCard.name));
+
+    // nothing else bounds the stored row: one outside the card's list is invalid
+    if (config.modeIndex < 0 || config.modeIndex >= CurrentCard.modeCount || !CurrentCard.modes)
+        RejectConfig("Konfigurationsdatei ungültig."_cp437);
+    CurrentMode = CurrentCard.modes[config.modeIndex];
+
+    uint32_t colours = 1u << (CurrentMode.bitsPerPlane * CurrentMode.planes);
+    WriteStdoutLn("Modus: " + std::to_string(CurrentMode.width) + "x" + std::to_string(CurrentMode.height) +
+                  "x" + std::to_string(colours));
+
+    if (!EnterGraphicsMode(24)) {
+        WriteStdoutLn(LastErrorText);
+        Halt(1);
+    }
+}
