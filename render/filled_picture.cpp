@@ -1,0 +1,249 @@
+// filled_picture.cpp -- draw list, lighting and the filled picture.
+#include "render/filled_picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/buffered_drawing.h"
+#include "graphics/colors.h"
+#include "graphics/polygon_fill.h"
+#include "graphics/primitives.h"
+#include "platform/timing.h"
+#include "render/picture.h"
+#include "render/projection.h"
+#include "render/view_state.h"
+#include "scene/transform.h"
+
+void (*MetafilePictureHook)() = nullptr;
+void (*MetafilePolygonHook)(Rgb, uint16_t, const int16_t*) = nullptr;
+
+namespace {
+
+struct Vec {
+    float x, y, z;
+};
+Vec Minus(Point a, Point b) {
+    return {static_cast<float>(a.x) - b.x, static_cast<float>(a.y) - b.y, static_cast<float>(a.z) - b.z};
+}
+Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// |A|²|B|² - (A·B)² = |A × B|²: zero for collinear or coincident corners.
+float GramDenominator(Vec a, Vec b) {
+    float ab = Dot(a, b);
+    return Dot(a, a) * Dot(b, b) - ab * ab;
+}
+
+void ResetScreenDone(const Body& body) {
+    for (int32_t i = 0; i < body.PointCount; ++i) PointAt(body.Points + i).ScreenDone = 0;
+}
+
+// Corners of the polygon starting at corner index `first` of the body (its
+// last corner included), counting at most `limit`.
+int32_t PolygonLength(const Body& body, int32_t first, int32_t limit) {
+    int32_t n = 0;
+    for (int32_t i = first; i < body.CornerCount && n < limit; ++i) {
+        ++n;
+        if (CornerAt(body.Corners + i).Kind & CornerLast) break;
+    }
+    return n;
+}
+
+// The polygon's extent and depth range, gathered corner by corner.
+struct Gather {
+    Point nearest{32767, 32767, 32767};
+    Point farthest{-32768, -32768, -32768};
+    int32_t ax = 0, ay = 0;
+    void Take(Point p, bool widen) {
+        if (widen) {
+            ax = std::max<int32_t>(ax, std::abs(p.x));
+            ay = std::max<int32_t>(ay, std::abs(p.y));
+        }
+        if (p.z < nearest.z) nearest = p;
+        if (p.z > farthest.z) farthest = p;
+    }
+};
+
+Point Project(uint32_t cornerIndex, bool& wasNew) {
+    ScenePoint& p = PointAt(CornerAt(cornerIndex).Vertex);
+    wasNew = p.ScreenDone == 0;
+    ProjectToPicture(p);
+    return p.Screen;
+}
+
+// Visibility and brightness of a polygon from its first three projected corners.
+bool Visible(Point p0, Point p1, Point p2, uint8_t& brightness) {
+    Point light = LightSource;
+    if (BackFaceCulling) {
+        if (FacesAway(p0, p1, p2)) return false;
+        brightness = LightingOn ? static_cast<uint8_t>(128 + LightLevel(p0, p1, p2, light)) : 0;
+        return true;
+    }
+    if (!LightingOn) {
+        brightness = 0;
+        return true;
+    }
+    float t = 2.0f;  // no crossing: viewer and light on the same side
+    LightSideParameter(p0, p1, p2, light, t);
+    int r = std::abs(static_cast<int>(LightLevel(p0, p1, p2, light)));
+    brightness = static_cast<uint8_t>((t > 1.0f || t < 0.0f) ? 128 + r : 128 - r);
+    return true;
+}
+
+// The draw item of the polygon whose first corner is corner `i` of body b.
+bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem& item) {
+    Gather g;
+    Point P[3];
+    for (int j = 0; j < 3; ++j) {
+        bool wasNew;
+        P[j] = Project(body.Corners + i + j, wasNew);
+        g.Take(P[j], wasNew);
+    }
+    if (g.nearest == g.farthest) g.farthest = P[1];
+    for (const Point& p : P) {
+        if (!(p == g.nearest) && !(p == g.farthest)) {
+            g.ax = p.x;  // the middle corner's x and y, with their signs
+            g.ay = p.y;
+            break;
+        }
+    }
+    if (!Visible(P[0], P[1], P[2], item.Brightness)) return false;
+    for (int32_t j = 3; j < length; ++j) {
+        const Corner& c = CornerAt(body.Corners + i + j);
+        if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
+        bool wasNew;
+        g.Take(Project(body.Corners + i + j, wasNew), true);
+    }
+    item.BodyNumber = b;
+    item.FirstCorner = body.Corners + i;
+    item.CornerTotal = static_cast<uint16_t>(length);
+    item.NearDepth = g.nearest.z;
+    item.FarDepth = g.farthest.z;
+    // 64-bit: two extents of 32768 would overflow a 32-bit sum
+    int64_t sum = static_cast<int64_t>(g.ay) * g.ay + static_cast<int64_t>(g.ax) * g.ax;
+    item.Extent = static_cast<int16_t>(std::min(32767.0, std::trunc(std::sqrt(static_cast<double>(sum / 2)))));
+    return true;
+}
+
+}  // namespace
+
+bool FacesAway(Point p0, Point p1, Point p2) {
+    Vec a = Minus(p1, p0), b = Minus(p2, p0);
+    Vec v{0.0f, 0.0f, -static_cast<float>(ViewDistance)};
+    float den = Dot(v, v) * GramDenominator(a, b);
+    if (den == 0.0f) return false;
+    return Dot(v, Cross(a, b)) / den < 0.0f;
+}
+
+int8_t LightLevel(Point p0, Point p1, Point p2, Point light) {
+    Vec w = Minus(light, p0), a = Minus(p1, p0), b = Minus(p2, p0);
+    float num = Dot(w, Cross(a, b));
+    float den = Dot(w, w) * GramDenominator(a, b);
+    if (!(den > 0.0f)) return 0;
+    double level = std::nearbyint(127.0 * num / std::sqrt(static_cast<double>(den)));
+    return static_cast<int8_t>(static_cast<int>(std::clamp(level, -127.0, 127.0)));
+}
+
+bool LightSideParameter(Point p0, Point p1, Point p2, Point light, float& t) {
+    Point e{p0.x, p0.y, static_cast<int16_t>(-static_cast<int32_t>(ViewDistance))};
+    Vec toLight{static_cast<float>(light.x) - e.x, static_cast<float>(light.y) - e.y,
+                static_cast<float>(light.z) + static_cast<float>(ViewDistance)};
+    Vec a = Minus(p1, p0), b = Minus(p2, p0);
+    Vec rhs{static_cast<float>(e.x) - p0.x, static_cast<float>(e.y) - p0.y,
+            -static_cast<float>(ViewDistance) - p0.z};
+    // columns: light - E, A, B; augmented with E - p0
+    float m[3][4] = {{toLight.x, a.x, b.x, rhs.x}, {toLight.y, a.y, b.y, rhs.y}, {toLight.z, a.z, b.z, rhs.z}};
+    Matrix square = {{{m[0][0], m[0][1], m[0][2]}, {m[1][0], m[1][1], m[1][2]}, {m[2][0], m[2][1], m[2][2]}}};
+    if (std::fabs(Determinant(square)) < 1.0f) return false;
+    for (int col = 0; col < 3; ++col) {
+        int pivot = col;  // partial pivoting: the largest entry of the column
+        for (int r = col + 1; r < 3; ++r)
+            if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
+        if (pivot != col)
+            for (int c = 0; c < 4; ++c) std::swap(m[col][c], m[pivot][c]);
+        for (int r = col + 1; r < 3; ++r) {
+            float f = m[r][col] / m[col][col];
+            for (int c = col; c < 4; ++c) m[r][c] -= f * m[col][c];
+        }
+    }
+    float x[3];
+    for (int r = 2; r >= 0; --r) {
+        float s = m[r][3];
+        for (int c = r + 1; c < 3; ++c) s -= m[r][c] * x[c];
+        x[r] = s / m[r][r];
+    }
+    t = -x[0];
+    return true;
+}
+
+void BuildDrawList(std::vector<DrawItem>& items) {
+    items.clear();
+    items.reserve(TotalPolygons);
+    for (uint16_t b = 1; b <= BodyCount; ++b) {
+        const Body& body = Bodies[b];
+        ResetScreenDone(body);
+        for (int32_t i = 0; i < body.CornerCount; ++i) {
+            if (CornerAt(body.Corners + i).Kind != CornerStart) continue;
+            int32_t length = PolygonLength(body, i, 65535);
+            if (length >= 3) {
+                DrawItem item;
+                if (MakeItem(b, body, i, length, item)) items.push_back(item);
+            }
+            i += length - 1;
+        }
+    }
+    // far to near; among equal keys the later polygon (larger corner index) first
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& c) {
+        if (a.NearDepth != c.NearDepth) return a.NearDepth > c.NearDepth;
+        if (a.FarDepth != c.FarDepth) return a.FarDepth > c.FarDepth;
+        if (a.Extent != c.Extent) return a.Extent > c.Extent;
+        return a.FirstCorner > c.FirstCorner;
+    });
+}
+
+void DrawFilledPicture() {
+    SavedDrawing saved;
+    UsePictureWindow(saved);
+    std::vector<DrawItem> items;
+    BuildDrawList(items);
+    if (TotalPolygons < 25) Delay(500);
+    ClearWindow();
+    std::vector<int16_t> pixels(2 * PixelBufferCorners);
+    std::vector<int16_t> picture;
+    if (MetafileOpen) {
+        picture.resize(2 * PixelBufferCorners);
+        if (MetafilePictureHook) MetafilePictureHook();
+    }
+    if (ClockOn) DrawClockDial();
+    for (const DrawItem& item : items) {
+        const Rgb colour = Bodies[item.BodyNumber].Colour;
+        Rgb fill{static_cast<uint8_t>(item.Brightness * colour.r / 255),
+                 static_cast<uint8_t>(item.Brightness * colour.g / 255),
+                 static_cast<uint8_t>(item.Brightness * colour.b / 255)};
+        uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
+        for (uint16_t k = 0; k < count; ++k) {
+            const Point& s = PointAt(CornerAt(item.FirstCorner + k).Vertex).Screen;
+            PictureToPixel(s.x, s.y, pixels[2 * k], pixels[2 * k + 1]);
+            if (MetafileOpen) {
+                picture[2 * k] = s.x;
+                picture[2 * k + 1] = s.y;
+            }
+        }
+        if (MetafileOpen && MetafilePolygonHook) MetafilePolygonHook(fill, count, picture.data());
+        SetDrawColor(fill);
+        FillPolygon(count, pixels.data());
+        if (!LightingOn) {
+            SetLineWidth(0, 0, 1);
+            SetDrawColor(colour);
+            for (uint16_t k = 0; k < count; ++k) {
+                uint8_t kind = CornerAt(item.FirstCorner + k).Kind & CornerKindMask;
+                if (kind == CornerVisibleEdge) LineTo(pixels[2 * k], pixels[2 * k + 1]);
+                else MoveTo(pixels[2 * k], pixels[2 * k + 1]);
+            }
+            LineTo(pixels[0], pixels[1]);  // the closing edge is always drawn
+        }
+    }
+    if (StatusFieldOn) DrawStatusAngles();
+    RestoreWindow(saved);
+    if (BufferedDrawing) FlushBuffer();
+}

@@ -1,0 +1,51 @@
+// projection.cpp -- central perspective and the picture-to-pixel mapping.
+#include "render/projection.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "render/view_state.h"
+#include "scene/transform.h"
+
+namespace {
+
+// Trunc towards zero, kept to the low 16 bits like the 32-bit sums it feeds.
+int32_t TruncWide(double value) {
+    if (!(std::fabs(value) < 2147483647.0)) return value < 0 ? INT32_MIN : INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+int16_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+
+}  // namespace
+
+float PerspectiveFactor(int16_t viewZ) {
+    int32_t n = static_cast<int32_t>(viewZ) + ViewDistance - FocalLength;
+    n = std::abs(n);
+    if (n == 0) n = 1;  // at the projection centre: as if one unit away
+    return static_cast<float>(FocalLength) / static_cast<float>(n);
+}
+
+void ProjectToPicture(ScenePoint& point) {
+    if (point.ScreenDone) return;
+    Point v = RotatePoint(ViewMatrix, point.World);
+    float k = PerspectiveFactor(v.z);
+    point.Screen = {RoundToInt16(static_cast<long double>(v.x) * k),
+                    RoundToInt16(static_cast<long double>(v.y) * k), v.z};
+    point.ScreenDone = 1;
+}
+
+void ProjectToPixels(ScenePoint& point) {
+    if (point.ScreenDone) return;
+    Point v = RotatePoint(ViewMatrix, point.World);
+    float k = PerspectiveFactor(v.z);
+    int32_t x = TruncWide(static_cast<double>(k) * ProjScaleX * v.x);
+    int32_t y = TruncWide(static_cast<double>(k) * ProjScaleY * v.y);
+    point.Screen = {Low16(x + ProjCenterX), Low16(ProjCenterY - y), v.z};
+    point.ScreenDone = 1;
+}
+
+void PictureToPixel(int16_t px, int16_t py, int16_t& x, int16_t& y) {
+    x = Low16(TruncWide(static_cast<double>(px) * ProjScaleX) + ProjCenterX);
+    y = Low16(ProjCenterY - TruncWide(static_cast<double>(py) * ProjScaleY));
+}

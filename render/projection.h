@@ -1,0 +1,20 @@
+// projection.h -- from a scene point to picture units or pixels.
+//
+// View transform: v = ViewMatrix · World, rounded to int16. Perspective:
+// k = FocalLength / |v.z + ViewDistance - FocalLength|, so the projection
+// centre lies at depth FocalLength - ViewDistance and a corner behind it is
+// drawn like one as far in front. A corner exactly at the centre is drawn as
+// if it were one unit away.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene_model.h"
+
+float PerspectiveFactor(int16_t viewZ);
+// Projects into picture units (filled pictures); nothing when ScreenDone is set.
+void ProjectToPicture(ScenePoint& point);
+// Projects into pixels (wire-frame pictures); nothing when ScreenDone is set.
+void ProjectToPixels(ScenePoint& point);
+// Pixel position of a point in picture units (low 16 bits of the sums).
+void PictureToPixel(int16_t px, int16_t py, int16_t& x, int16_t& y);
