@@ -108,29 +108,28 @@ void Triangle(Cell& c, int tx, int ty, int dx, int dy, int length) {
         }
 }
 
-// An arrow with its shaft along an axis; heads at the ends flagged.
+// Arrows: a shaft of stroke t along the axis, filled triangular heads at the flagged ends.
+// The heads stay short enough that the head's base lies past the cell's middle.
 void HorizontalArrow(Cell& c, int t, bool leftHead, bool rightHead) {
     const int sy = (c.h - t) / 2;
     const int margin = c.w >= 8 ? 1 : 0;
     const int x0 = margin, x1 = c.w - 1 - margin;
-    const int head = std::max(2, std::min(c.w / 2, c.h / 3));
+    const int head = std::max(2, std::min(x1 + 1 - c.w / 2, sy + 1));
     c.Fill(x0, x1 + 1, sy, sy + t);
-    for (int k = 1; k < head; ++k)
-        for (int s = 0; s < t; ++s) {
-            if (rightHead) { c.Set(x1 - k, sy - k + s); c.Set(x1 - k, sy + t - 1 + k - s); }
-            if (leftHead) { c.Set(x0 + k, sy - k + s); c.Set(x0 + k, sy + t - 1 + k - s); }
-        }
+    for (int k = 0; k < head; ++k) {
+        if (rightHead) c.Fill(x1 - k, x1 - k + 1, sy - k, sy + t + k);
+        if (leftHead) c.Fill(x0 + k, x0 + k + 1, sy - k, sy + t + k);
+    }
 }
 
 void VerticalArrow(Cell& c, int t, bool upHead, bool downHead, int y0, int y1) {
     const int sx = (c.w - t) / 2;
-    const int head = std::max(2, std::min((c.w + 1) / 2, (y1 - y0) / 2));
+    const int head = std::max(2, std::min(sx + 1, (y1 - y0 + 1) / 2));
     c.Fill(sx, sx + t, y0, y1 + 1);
-    for (int k = 1; k < head; ++k)
-        for (int s = 0; s < t; ++s) {
-            if (upHead) { c.Set(sx - k + s, y0 + k); c.Set(sx + t - 1 + k - s, y0 + k); }
-            if (downHead) { c.Set(sx - k + s, y1 - k); c.Set(sx + t - 1 + k - s, y1 - k); }
-        }
+    for (int k = 0; k < head; ++k) {
+        if (upHead) c.Fill(sx - k, sx + t + k, y0 + k, y0 + k + 1);
+        if (downHead) c.Fill(sx - k, sx + t + k, y1 - k, y1 - k + 1);
+    }
 }
 
 // Vertical extent of arrows and triangles: the cell without a thin margin.

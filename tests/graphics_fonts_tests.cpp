@@ -1,0 +1,249 @@
+// graphics_fonts_tests.cpp -- the built-in glyph tables: fixed rows, coverage, box-line joins.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/font_table.h"
+#include "platform/cp437.h"
+
+namespace {
+
+bool Pixel(const BuiltInFont& f, uint8_t code, int x, int y) {
+    return (FontGlyphRow(f, code, y) & (f.leftBitMask >> x)) != 0;
+}
+
+int InkCount(const BuiltInFont& f, uint8_t code) {
+    int n = 0;
+    for (int y = 0; y < f.charHeight; ++y)
+        for (int x = 0; x < f.charWidth; ++x) n += Pixel(f, code, x, y);
+    return n;
+}
+
+// Ink of one edge of a cell as a string of '#' and '.', for comparing joins.
+enum class Edge { Top, Bottom, Left, Right };
+std::string EdgeInk(const BuiltInFont& f, uint8_t code, Edge e) {
+    std::string s;
+    const bool vertical = e == Edge::Left || e == Edge::Right;
+    const int n = vertical ? f.charHeight : f.charWidth;
+    for (int i = 0; i < n; ++i) {
+        const int x = e == Edge::Left ? 0 : e == Edge::Right ? f.charWidth - 1 : i;
+        const int y = e == Edge::Top ? 0 : e == Edge::Bottom ? f.charHeight - 1 : i;
+        s += Pixel(f, code, x, y) ? '#' : '.';
+    }
+    return s;
+}
+
+bool Reaches(const BuiltInFont& f, uint8_t code, Edge e) {
+    return EdgeInk(f, code, e).find('#') != std::string::npos;
+}
+
+uint8_t Byte(std::string_view cp437) { return static_cast<uint8_t>(cp437[0]); }
+
+}  // namespace
+
+TEST(FontTable, SizesAndMetricsMatchTheFormats) {
+    EXPECT_EQ(sizeof FontGlyphs10 + sizeof FontGlyphs0 + sizeof FontGlyphs8 + sizeof FontGlyphs9 +
+                  sizeof FontGlyphs12, 22016u);
+    EXPECT_EQ(FontGlyphs9, TextFont8x16);
+    for (const auto& f : FontTable) {
+        EXPECT_EQ(f.bytesPerRow, (f.charWidth + 7) / 8) << "font " << f.font;
+        EXPECT_EQ(f.bytesPerGlyph, f.charHeight * f.bytesPerRow) << "font " << f.font;
+        EXPECT_EQ(f.leftBitMask, 1u << (f.charWidth - 1)) << "font " << f.font;
+    }
+}
+
+TEST(FontIndex, MapsFontNumbersAndFallsBackToFontZero) {
+    const std::map<uint16_t, uint16_t> cases = {{0, 0}, {8, 8}, {9, 9}, {10, 10}, {12, 12},
+                                                {3, 0}, {11, 0}, {65535, 0}};
+    for (auto [number, selected] : cases) EXPECT_EQ(FontTable[FontIndex(number)].font, selected) << number;
+}
+
+TEST(FontGlyphRow, LetterAOfFont10IsExact) {
+    const uint16_t rows[8] = {0x1C, 0x22, 0x22, 0x22, 0x3E, 0x22, 0x22, 0x00};
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(FontGlyphRow(FontTable[FontIndex(10)], 0x41, y), rows[y]) << y;
+}
+
+TEST(FontGlyphRow, LetterAOfFont12IsExactLittleEndianWords) {
+    const uint16_t rows[20] = {0x0000, 0x0000, 0x0000, 0x0000, 0x0070, 0x00D8, 0x018C,
+                               0x0306, 0x0306, 0x0306, 0x03FE, 0x0306, 0x0306, 0x0306,
+                               0x0306, 0x0306, 0x0000, 0x0000, 0x0000, 0x0000};
+    for (int y = 0; y < 20; ++y) {
+        EXPECT_EQ(FontGlyphRow(FontTable[FontIndex(12)], 0x41, y), rows[y]) << y;
+        EXPECT_EQ(FontGlyphs12[0x41 * 40 + 2 * y], rows[y] & 0xFF) << y;
+        EXPECT_EQ(FontGlyphs12[0x41 * 40 + 2 * y + 1], rows[y] >> 8) << y;
+    }
+}
+
+TEST(FontGlyphRow, RowsUseOnlyTheBitsOfTheCell) {
+    for (const auto& f : FontTable) {
+        const uint16_t unused = static_cast<uint16_t>(~((f.leftBitMask << 1) - 1));
+        for (int code = 0; code < 256; ++code)
+            for (int y = 0; y < f.charHeight; ++y)
+                ASSERT_EQ(FontGlyphRow(f, code, y) & unused, 0) << "font " << f.font << " code " << code;
+    }
+}
+
+TEST(FontTable, BlankCodesAreEmpty) {
+    for (const auto& f : FontTable)
+        for (uint8_t code : {0x00, 0x20, 0xFF}) EXPECT_EQ(InkCount(f, code), 0) << "font " << f.font << " code " << int(code);
+}
+
+TEST(FontTable, EveryUsedCharacterHasAGlyph) {
+    std::string used;
+    for (int c = 33; c < 127; ++c) used += static_cast<char>(c);
+    used += "äöüÄÖÜß√°±²·►◄↑↓→←▲▼═║╔╗╚╝╠╣╦╩╬─│┌┐└┘├┤┬┴┼░▒▓█▄▀▌▐■"_cp437;
+    for (const auto& f : FontTable)
+        for (char c : used) EXPECT_GT(InkCount(f, static_cast<uint8_t>(c)), 0) << "font " << f.font << " code " << int(uint8_t(c));
+}
+
+TEST(FontTable, AllCodesButTheBlanksHaveGlyphs) {
+    for (const auto& f : FontTable)
+        for (int code = 1; code < 255; ++code)
+            if (code != 0x20) {
+                EXPECT_GT(InkCount(f, code), 0) << "font " << f.font << " code " << code;
+            }
+}
+
+TEST(FontTable, GlyphsAreDistinct) {
+    for (const auto& f : FontTable) {
+        std::map<std::vector<uint8_t>, int> seen;
+        for (int code = 33; code < 255; ++code) {
+            // letters, digits, signs; the box characters (B0h..DFh) may repeat a sign such as '|'
+            if (code == 0x7F || (code >= 0xB0 && code < 0xE0)) continue;
+            const uint8_t* g = f.glyphs + code * f.bytesPerGlyph;
+            auto [it, fresh] = seen.emplace(std::vector<uint8_t>(g, g + f.bytesPerGlyph), code);
+            EXPECT_TRUE(fresh) << "font " << f.font << ": code " << code << " equals code " << it->second;
+        }
+    }
+}
+
+// Which edges each box character reaches: top, bottom, left, right.
+struct BoxCase {
+    std::string_view ch;
+    bool top, bottom, left, right;
+};
+
+TEST(FontTable, BoxLinesReachExactlyTheirEdges) {
+    const BoxCase cases[] = {
+        {"─"_cp437, false, false, true, true}, {"│"_cp437, true, true, false, false},
+        {"┌"_cp437, false, true, false, true}, {"┐"_cp437, false, true, true, false},
+        {"└"_cp437, true, false, false, true}, {"┘"_cp437, true, false, true, false},
+        {"├"_cp437, true, true, false, true},  {"┤"_cp437, true, true, true, false},
+        {"┬"_cp437, false, true, true, true},  {"┴"_cp437, true, false, true, true},
+        {"┼"_cp437, true, true, true, true},   {"═"_cp437, false, false, true, true},
+        {"║"_cp437, true, true, false, false}, {"╔"_cp437, false, true, false, true},
+        {"╗"_cp437, false, true, true, false}, {"╚"_cp437, true, false, false, true},
+        {"╝"_cp437, true, false, true, false}, {"╠"_cp437, true, true, false, true},
+        {"╣"_cp437, true, true, true, false},  {"╦"_cp437, false, true, true, true},
+        {"╩"_cp437, true, false, true, true},  {"╬"_cp437, true, true, true, true},
+        {"╒"_cp437, false, true, false, true}, {"╖"_cp437, false, true, true, false},
+        {"╪"_cp437, true, true, true, true},   {"╫"_cp437, true, true, true, true},
+    };
+    for (const auto& f : FontTable)
+        for (const auto& c : cases) {
+            const uint8_t b = Byte(c.ch);
+            EXPECT_EQ(Reaches(f, b, Edge::Top), c.top) << "font " << f.font << " code " << int(b);
+            EXPECT_EQ(Reaches(f, b, Edge::Bottom), c.bottom) << "font " << f.font << " code " << int(b);
+            EXPECT_EQ(Reaches(f, b, Edge::Left), c.left) << "font " << f.font << " code " << int(b);
+            EXPECT_EQ(Reaches(f, b, Edge::Right), c.right) << "font " << f.font << " code " << int(b);
+        }
+}
+
+// Every character whose line leaves an edge meets the line of its neighbour there:
+// the edge ink equals that of the straight line of the same kind.
+TEST(FontTable, BoxLinesJoinTheirNeighbours) {
+    const struct {
+        std::string_view straight;  // the reference line
+        Edge a, b;                  // its two edges
+        std::string_view chars;     // characters with an arm of that kind at edge a or b
+    } kinds[] = {
+        {"│"_cp437, Edge::Top, Edge::Bottom, "│┤╡╛┐└┴┬├┼╞╘╒╤╧╪┘┌╕"_cp437},
+        {"║"_cp437, Edge::Top, Edge::Bottom, "║╢╖╣╗╝╜╚╔╩╦╠╬╟╥╨╙╓╫"_cp437},
+        {"─"_cp437, Edge::Left, Edge::Right, "─┐└┴┬├┼┘┌┤╢╖╜╟╥╨╙╓╫"_cp437},
+        {"═"_cp437, Edge::Left, Edge::Right, "═╡╕╣╗╝╛╚╔╩╦╠╬╞╧╤╘╒╪"_cp437},
+    };
+    for (const auto& f : FontTable)
+        for (const auto& k : kinds) {
+            const uint8_t line = Byte(k.straight);
+            const std::string inkA = EdgeInk(f, line, k.a), inkB = EdgeInk(f, line, k.b);
+            ASSERT_EQ(inkA, inkB) << "font " << f.font;
+            for (char ch : k.chars) {
+                const uint8_t b = static_cast<uint8_t>(ch);
+                for (Edge e : {k.a, k.b})
+                    if (Reaches(f, b, e)) {
+                        EXPECT_EQ(EdgeInk(f, b, e), inkA) << "font " << f.font << " code " << int(b);
+                    }
+            }
+        }
+}
+
+TEST(FontTable, BlocksAndShadesFillTheirParts) {
+    for (const auto& f : FontTable) {
+        const int w = f.charWidth, h = f.charHeight;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                ASSERT_TRUE(Pixel(f, Byte("█"_cp437), x, y));
+                ASSERT_EQ(Pixel(f, Byte("▄"_cp437), x, y), y >= h / 2) << "font " << f.font;
+                ASSERT_EQ(Pixel(f, Byte("▀"_cp437), x, y), y < h / 2) << "font " << f.font;
+                ASSERT_EQ(Pixel(f, Byte("▌"_cp437), x, y), x < w / 2) << "font " << f.font;
+                ASSERT_EQ(Pixel(f, Byte("▐"_cp437), x, y), x >= w / 2) << "font " << f.font;
+            }
+        const int light = InkCount(f, Byte("░"_cp437)), medium = InkCount(f, Byte("▒"_cp437));
+        const int dark = InkCount(f, Byte("▓"_cp437));
+        EXPECT_EQ(light * 4, w * h) << "font " << f.font;
+        EXPECT_EQ(medium * 2, w * h) << "font " << f.font;
+        EXPECT_EQ(dark * 4, 3 * w * h) << "font " << f.font;
+    }
+}
+
+TEST(FontTable, ArrowsAndTrianglesPointTheirWay) {
+    for (const auto& f : FontTable) {
+        // ink per column (byColumn) or per row of a glyph
+        auto profile = [&](std::string_view ch, bool byColumn) {
+            std::vector<int> ink(byColumn ? f.charWidth : f.charHeight, 0);
+            for (int y = 0; y < f.charHeight; ++y)
+                for (int x = 0; x < f.charWidth; ++x) ink[byColumn ? x : y] += Pixel(f, Byte(ch), x, y);
+            return ink;
+        };
+        // where the most ink is, relative to the middle: an arrow's head
+        auto heaviest = [](const std::vector<int>& ink) {
+            int at = 0;
+            for (int i = 0; i < int(ink.size()); ++i)
+                if (ink[i] > ink[at]) at = i;
+            return 2 * at + 1 - int(ink.size());
+        };
+        // ink of the first inked line minus that of the last: a triangle's base against its tip
+        auto baseFirst = [](const std::vector<int>& ink) {
+            int first = 0, last = int(ink.size()) - 1;
+            while (first < last && ink[first] == 0) ++first;
+            while (last > first && ink[last] == 0) --last;
+            return ink[first] - ink[last];
+        };
+        EXPECT_GT(heaviest(profile("→"_cp437, true)), 0) << "font " << f.font;
+        EXPECT_LT(heaviest(profile("←"_cp437, true)), 0) << "font " << f.font;
+        EXPECT_LT(heaviest(profile("↑"_cp437, false)), 0) << "font " << f.font;
+        EXPECT_GT(heaviest(profile("↓"_cp437, false)), 0) << "font " << f.font;
+        EXPECT_GT(baseFirst(profile("►"_cp437, true)), 0) << "font " << f.font;
+        EXPECT_LT(baseFirst(profile("◄"_cp437, true)), 0) << "font " << f.font;
+        EXPECT_LT(baseFirst(profile("▲"_cp437, false)), 0) << "font " << f.font;
+        EXPECT_GT(baseFirst(profile("▼"_cp437, false)), 0) << "font " << f.font;
+    }
+}
+
+TEST(FontGenerator, MissingSourceFontsEndWithAClearMessage) {
+    const std::string log = ::testing::TempDir() + "fontgen_missing.txt";
+    const std::string command = std::string(KUBOLUX_BUILD_DIR) +
+                                "/fontgen --fonts /nonexistent-fonts --sheet /nonexistent-fonts >'" + log + "' 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream in(log);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("xfonts-base"), std::string::npos) << out;
+    std::remove(log.c_str());
+}
