@@ -7,6 +7,16 @@
 // frame buffer; the buffer stays active until StopBufferedDrawing.
 #pragma once
 
+#include <cstdint>
+
+#include "graphics/graphics_state.h"
+
+// One block per screen line while buffered (null otherwise).
+extern uint8_t** BufferRows;
+// The palette pictures in the buffer are drawn with (256 entries) while
+// buffered; SetPalette writes here then. Null otherwise.
+extern Rgb* BufferPalette;
+
 // Allocates the rows (cleared to zero) and switches the drivers to the buffer.
 // Does nothing when already buffered. When memory runs out it frees what it
 // took, shows "Nicht genügend Speicher" and drawing stays on the screen.

@@ -15,6 +15,7 @@
 // PatternColor; every span that copies pattern rows calls it first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "graphics/graphics_state.h"
@@ -35,8 +36,8 @@ extern const uint8_t DitherMatrix32[16];   // 4 × 4 Bayer × 2 + 1 (8-bit modes
 extern const uint8_t DitherMatrix256[16];  // Bayer × 16 + 8 (1- and 4-bit modes)
 extern const uint8_t DitherMatrix8[16];    // 0..7 (15- and 16-bit modes)
 
-// d² for d = -255..255, at SquaresTable[d + 255].
-extern const uint16_t SquaresTable[511];
+// d² for d = -255..255, at SquaresTable[d + 255] (built at compile time).
+extern const std::array<uint16_t, 511> SquaresTable;
 
 // The 16 base colours of the viewer's shade palette.
 extern const Rgb BaseColors[16];
@@ -76,5 +77,14 @@ void BuildShadePalette(Rgb* palette);
 // mode is blueFirst).
 uint32_t DitheredPixel(int16_t x, int16_t y, Rgb c);
 
+// Converts `count` RGB triples of line y, starting at pixel x, to the values
+// DitheredPixel gives, in the row format of frame_buffer.h: one byte per pixel
+// for 1, 4 and 8 bits, little-endian words for 15 and 16 bits, three bytes in
+// memory order for 24 bits. Table look-ups only.
+void DitherRow(const uint8_t* rgb, uint32_t count, int16_t x, int16_t y, uint8_t* out);
+
 // Rebuilds LineBuffers for CurrentColorRGB when it differs from PatternColor.
 void EnsurePatternRows();
+// Builds LineBuffers for CurrentColorRGB now, whatever PatternColor says
+// (EnterGraphicsMode, after allocating fresh LineBuffers).
+void RebuildPatternRows();

@@ -1,0 +1,204 @@
+// buffered_drawing.cpp -- the picture in memory, its driver variants and the flush.
+#include "graphics/buffered_drawing.h"
+
+#include <cstring>
+#include <vector>
+
+#include "cardcfg/card_table.h"
+#include "graphics/colors.h"
+#include "graphics/drivers.h"
+#include "graphics/frame_buffer.h"
+#include "graphics/text.h"
+#include "platform/cp437.h"
+#include "platform/heap.h"
+
+uint8_t** BufferRows = nullptr;
+Rgb* BufferPalette = nullptr;
+
+namespace {
+
+bool SavedPlanarFastPath = false;  // PlanarFastPath before buffering
+
+// Buffer geometry, fixed while buffered.
+uint32_t RowCount() { return uint32_t(MaxY) + 1; }
+uint32_t RowSize() { return LogicalBits <= 8 ? uint32_t(MaxX) + 1 : 3 * (uint32_t(MaxX) + 1); }
+bool RgbRows() { return LogicalBits > 8; }
+
+uint8_t* Cell(int16_t x, int16_t y) { return BufferRows[y] + (RgbRows() ? 3 * x : x); }
+
+void StoreTriple(uint8_t* p, Rgb c) {
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+}
+
+Rgb LoadTriple(const uint8_t* p) { return {p[0], p[1], p[2]}; }
+
+// ---- buffered driver variants ---------------------------------------------
+
+void BufferPlotIndex(int16_t x, int16_t y) { BufferRows[y][x] = static_cast<uint8_t>(CurrentColorIndex); }
+
+void BufferPlotRgb(int16_t x, int16_t y) { StoreTriple(BufferRows[y] + 3 * x, CurrentColorRGB); }
+
+void BufferPutIndex(int16_t x, int16_t y, uint16_t index) {
+    if (RgbRows()) StoreTriple(Cell(x, y), BufferPalette[index & 0xFF]);
+    else BufferRows[y][x] = static_cast<uint8_t>(index);
+}
+
+uint16_t BufferGetIndex(int16_t x, int16_t y) {
+    if (RgbRows()) return NearestPaletteIndex(LoadTriple(Cell(x, y)), BufferPalette, 0, 255);
+    return BufferRows[y][x];
+}
+
+void BufferPutRgb(int16_t x, int16_t y, Rgb rgb) {
+    if (RgbRows()) StoreTriple(Cell(x, y), rgb);
+    else BufferRows[y][x] = static_cast<uint8_t>(NearestPaletteIndex(rgb, BufferPalette, 0, MaxLogicalIndex));
+}
+
+void BufferGetRgb(int16_t x, int16_t y, Rgb& rgb) {
+    rgb = RgbRows() ? LoadTriple(Cell(x, y)) : BufferPalette[BufferRows[y][x]];
+}
+
+void BufferSpan(int16_t x1, int16_t x2, int16_t y) {
+    const uint32_t n = uint32_t(x2 - x1) + 1;
+    if (!RgbRows()) {
+        std::memset(BufferRows[y] + x1, static_cast<uint8_t>(CurrentColorIndex), n);
+        return;
+    }
+    uint8_t* p = BufferRows[y] + 3 * x1;
+    StoreTriple(p, CurrentColorRGB);
+    // double the filled part until the span is full
+    for (uint32_t filled = 3; filled < 3 * n;) {
+        const uint32_t chunk = std::min(filled, 3 * n - filled);
+        std::memcpy(p + filled, p, chunk);
+        filled += chunk;
+    }
+}
+
+void BufferPutRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* data) {
+    const uint32_t n = uint32_t(x2 - x1) + 1;
+    std::memcpy(Cell(x1, y), data, RgbRows() ? 3 * n : n);
+}
+
+void BufferGetRow(int16_t x1, int16_t x2, int16_t y, uint8_t* data) {
+    const uint32_t n = uint32_t(x2 - x1) + 1;
+    std::memcpy(data, Cell(x1, y), RgbRows() ? 3 * n : n);
+}
+
+// ---- allocation -----------------------------------------------------------
+
+void FreeBuffer(uint32_t rowsAllocated) {
+    for (uint32_t i = 0; i < rowsAllocated; ++i) HeapFree(BufferRows[i], RowSize());
+    if (BufferRows) HeapFree(BufferRows, RowCount() * sizeof(uint8_t*));
+    if (BufferPalette) HeapFree(BufferPalette, 256 * sizeof(Rgb));
+    BufferRows = nullptr;
+    BufferPalette = nullptr;
+}
+
+// Takes the table, every row (cleared) and the palette; false with nothing
+// kept when memory runs out.
+bool AllocateBuffer() {
+    BufferRows = static_cast<uint8_t**>(HeapAllocate(RowCount() * sizeof(uint8_t*)));
+    if (!BufferRows) return false;
+    const uint32_t size = RowSize();
+    for (uint32_t i = 0; i < RowCount(); ++i) {
+        uint8_t* row = HeapMaxAvail() >= size ? static_cast<uint8_t*>(HeapAllocate(size)) : nullptr;
+        if (!row) {
+            FreeBuffer(i);
+            return false;
+        }
+        std::memset(row, 0, size);
+        BufferRows[i] = row;
+    }
+    BufferPalette = static_cast<Rgb*>(HeapAllocate(256 * sizeof(Rgb)));
+    if (!BufferPalette) {
+        FreeBuffer(RowCount());
+        return false;
+    }
+    return true;
+}
+
+// ---- row conversion -------------------------------------------------------
+
+// Bytes per pixel of WritePixelRow's format.
+uint32_t PixelBytes() {
+    switch (PhysicalBits) {
+    case 15:
+    case 16: return 2;
+    case 24: return 3;
+    default: return 1;
+    }
+}
+
+// Moves one converted line to the frame buffer.
+void WriteLine(int16_t y, const uint8_t* values, uint32_t width) {
+    if (PhysicalBits <= 4) WritePixelRow(0, MaxX, y, values);
+    else WriteFrameRun(uint32_t(y) * CurrentMode.bytesPerLine, values, width * PixelBytes());
+}
+
+}  // namespace
+
+void StartBufferedDrawing() {
+    if (Buffered) return;
+    if (!AllocateBuffer()) {
+        ShowGraphicsMessage("Nicht genügend Speicher"_cp437);
+        return;
+    }
+    const Rgb* inUse = DitherActive || LogicalBits > 8 ? LogicalPalette : HardwarePalette;
+    std::memcpy(BufferPalette, inUse, 256 * sizeof(Rgb));
+    SavedPlanarFastPath = PlanarFastPath;
+    PlanarFastPath = false;
+    Drivers.PutIndex = BufferPutIndex;
+    Drivers.GetIndex = BufferGetIndex;
+    Drivers.PutRGB = BufferPutRgb;
+    Drivers.GetRGB = BufferGetRgb;
+    Drivers.Span = BufferSpan;
+    Drivers.PutRow = BufferPutRow;
+    Drivers.GetRow = BufferGetRow;
+    Drivers.PlotPixel = LogicalBits > 8 ? BufferPlotRgb : BufferPlotIndex;
+    Buffered = true;
+}
+
+void FlushBuffer() {
+    if (!Buffered) return;
+    const uint32_t paletteBytes = 3 * (uint32_t(MaxLogicalIndex) + 1);
+    if (std::memcmp(BufferPalette, HardwarePalette, paletteBytes) != 0) {
+        // SetPalette would only copy into the buffer's palette while buffered
+        Buffered = false;
+        SetPalette(BufferPalette);
+        Buffered = true;
+    }
+    const uint32_t width = uint32_t(MaxX) + 1;
+    static std::vector<uint8_t> line;
+    line.resize(3 * width);
+    for (int16_t y = 0; y <= MaxY; ++y) {
+        const uint8_t* row = BufferRows[y];
+        if (RgbRows()) {
+            if (PhysicalBits == 24 && !CurrentMode.blueFirst) {
+                WriteFrameRun(uint32_t(y) * CurrentMode.bytesPerLine, row, 3 * width);
+                continue;
+            }
+            DitherRow(row, width, 0, y, line.data());
+        } else if (LogicalBits == PhysicalBits || PhysicalBits == 8) {
+            // indices the mode shows as they are (1- and 4-bit ones packed by the writer)
+            WriteLine(y, row, width);
+            continue;
+        } else {
+            // through the logical palette to RGB, then as an RGB row
+            uint8_t* rgb = line.data();
+            static std::vector<uint8_t> triples;
+            triples.resize(3 * width);
+            for (uint32_t x = 0; x < width; ++x) StoreTriple(&triples[3 * x], LogicalPalette[row[x]]);
+            DitherRow(triples.data(), width, 0, y, rgb);
+        }
+        WriteLine(y, line.data(), width);
+    }
+}
+
+void StopBufferedDrawing() {
+    if (!Buffered) return;
+    FreeBuffer(RowCount());
+    PlanarFastPath = SavedPlanarFastPath;
+    Buffered = false;
+    InstallDirectDrivers();
+}

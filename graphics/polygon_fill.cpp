@@ -1,0 +1,271 @@
+// polygon_fill.cpp -- scan conversion of polygons with edge walkers; filled ellipses.
+#include "graphics/polygon_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "graphics/drivers.h"
+#include "graphics/primitives.h"
+#include "platform/heap.h"
+
+namespace {
+
+constexpr int16_t Separator = -32768;
+
+// One edge and its walker, stepped like LineTo from the upper end down.
+struct EdgeWalker {
+    int32_t yTop, yBottom;  // the edge's rows; the upper end is the first given one on a tie
+    int32_t x, y;           // current position
+    int32_t xEnd;           // xBottom
+    int32_t dx, dy;         // |xBottom - xTop|, yBottom - yTop
+    int32_t err;
+    int32_t xStep;          // +1 when xTop < xBottom, else -1
+    int32_t stepCounter;    // starts at xTop, moves by xStep on every step
+};
+
+// One edge's crossing of the current scan line.
+struct Crossing {
+    int16_t first, second;  // x on entering the line, last x on it (sorted to first <= second)
+    int32_t edge;           // position in the edge list: breaks ties as a stable sort would
+};
+
+// Work area: walkers, crossings and the edges ordered by their top row, all
+// from one heap block with room for two edges per point.
+struct WorkArea {
+    void* block = nullptr;
+    std::size_t size = 0;
+    EdgeWalker* walkers = nullptr;
+    Crossing* crossings = nullptr;
+    int32_t* byTop = nullptr;
+    int32_t capacity = 0;  // edges
+    int32_t count = 0;     // edges added
+};
+
+constexpr std::size_t BytesPerEdge = sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t);
+
+// Creates an array of n objects at bytes and moves bytes past it.
+template <class T>
+T* CarveArray(unsigned char*& bytes, int32_t n) {
+    T* first = reinterpret_cast<T*>(bytes);
+    std::uninitialized_default_construct_n(first, n);
+    bytes += std::size_t(n) * sizeof(T);
+    return std::launder(first);
+}
+
+// Takes the block for `points` points, or the largest free block when less is
+// free; returns how many points it has room for.
+uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
+    const std::size_t perPoint = 2 * BytesPerEdge;
+    const std::size_t wanted = std::min<std::size_t>(std::size_t(points) * perPoint, HeapMaxAvail());
+    const auto usable = static_cast<uint16_t>(wanted / perPoint);
+    if (usable == 0) return 0;
+    w.size = usable * perPoint;
+    w.block = HeapAllocate(w.size);
+    if (!w.block) return 0;
+    w.capacity = 2 * usable;
+    auto* bytes = static_cast<unsigned char*>(w.block);
+    w.walkers = CarveArray<EdgeWalker>(bytes, w.capacity);
+    w.crossings = CarveArray<Crossing>(bytes, w.capacity);
+    w.byTop = CarveArray<int32_t>(bytes, w.capacity);
+    return usable;
+}
+
+void CloseWorkArea(WorkArea& w) {
+    if (w.block) HeapFree(w.block, w.size);
+    w.block = nullptr;
+}
+
+// Adds the edge from (x0, y0) to (x1, y1); on equal rows (x0, y0) is the upper end.
+void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+    if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
+    if (y1 < y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    EdgeWalker& e = w.walkers[w.count++];
+    e.yTop = y0;
+    e.yBottom = y1;
+    e.x = x0;
+    e.y = y0;
+    e.xEnd = x1;
+    e.dx = std::abs(int32_t(x1) - x0);
+    e.dy = int32_t(y1) - y0;
+    e.err = std::max(e.dx, e.dy) / 2;
+    e.xStep = x0 < x1 ? 1 : -1;
+    e.stepCounter = x0;
+}
+
+bool SamePoint(const int16_t* p, uint16_t i, uint16_t j) {
+    return p[2 * i] == p[2 * j] && p[2 * i + 1] == p[2 * j + 1];
+}
+
+bool IsSeparator(const int16_t* p, uint32_t i) { return p[2 * i] == Separator; }
+
+void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from, uint32_t to) {
+    AddEdge(w, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1]);
+}
+
+// Edge list of the contours: horizontal edges doubled, closing edges single.
+void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
+    uint32_t start = 0;  // first point of the open contour; count when none is open
+    while (start < count && IsSeparator(p, start)) ++start;
+    for (uint32_t i = start + 1; i < count; ++i) {
+        if (SamePoint(p, i, i - 1)) continue;
+        if (IsSeparator(p, i)) {
+            if (!SamePoint(p, i - 1, start)) AddEdgeBetween(w, p, i - 1, start);
+            // the point after the separator starts the next contour
+            do ++i;
+            while (i < count && IsSeparator(p, i));
+            start = i;
+            continue;
+        }
+        AddEdgeBetween(w, p, i - 1, i);
+        if (p[2 * i + 1] == p[2 * i - 1]) AddEdgeBetween(w, p, i - 1, i);
+    }
+    if (start < count && !SamePoint(p, count - 1, start)) AddEdgeBetween(w, p, count - 1, start);
+}
+
+// Steps the walker across scan line y; returns its crossing (first, last x on y).
+Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
+    const int32_t first = e.x;
+    int32_t last = first;
+    do {
+        if (e.err < e.dx) {
+            e.err += e.dy;
+            e.x += e.xStep;
+        }
+        if (e.err >= e.dx) {
+            e.err -= e.dx;
+            e.y += 1;
+        }
+        if (e.y == y) last = e.x;
+        e.stepCounter += e.xStep;
+    } while (e.y <= y && e.stepCounter != e.xEnd);
+    return {static_cast<int16_t>(std::min(first, last)), static_cast<int16_t>(std::max(first, last)), edge};
+}
+
+bool Before(const Crossing& a, const Crossing& b) {
+    return a.first < b.first || (a.first == b.first && a.edge < b.edge);
+}
+
+// Insertion sort, since the list keeps the previous line's order and is
+// nearly sorted; a list far from sorted (many joining edges) goes to std::sort.
+// Keys are unique, so both give the order of a stable sort by first value.
+void SortCrossings(Crossing* c, int32_t n) {
+    int64_t budget = 4 * int64_t(n) + 64;
+    for (int32_t i = 1; i < n; ++i) {
+        const Crossing v = c[i];
+        int32_t j = i;
+        for (; j > 0 && Before(v, c[j - 1]); --j) c[j] = c[j - 1];
+        c[j] = v;
+        budget -= i - j;
+        if (budget < 0) {
+            std::sort(c, c + n, Before);
+            return;
+        }
+    }
+}
+
+// Spans between crossings 1 and 2, 3 and 4, ... clamped to the window.
+void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
+    for (int32_t i = 0; i + 1 < n; i += 2) {
+        const int16_t x1 = std::max(c[i].first, Window.x1);
+        const int16_t x2 = std::min(c[i + 1].second, Window.x2);
+        if (x1 <= x2) Drivers.Span(x1, x2, y);
+    }
+}
+
+// Whether an edge active on y is still active on y + 1 (maxY: the last line).
+bool StaysActive(const EdgeWalker& e, int32_t y, int32_t maxY) {
+    return y + 1 < e.yBottom || (y + 1 == maxY && e.yBottom == maxY);
+}
+
+void ScanEdges(WorkArea& w, int32_t minY, int32_t maxY) {
+    for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
+    std::sort(w.byTop, w.byTop + w.count, [&](int32_t a, int32_t b) {
+        return w.walkers[a].yTop < w.walkers[b].yTop || (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
+    });
+    int32_t next = 0;    // next edge of byTop to become active
+    int32_t active = 0;  // crossings[0..active) belong to the active edges
+    for (int32_t y = minY; y <= maxY; ++y) {
+        if (active == 0) {
+            // nothing to walk before the next edge begins
+            if (next == w.count) break;
+            y = std::max(y, w.walkers[w.byTop[next]].yTop);
+            if (y > maxY) break;
+        }
+        // an edge joins on its top row; it is active there in every case
+        for (; next < w.count && w.walkers[w.byTop[next]].yTop <= y; ++next)
+            w.crossings[active++].edge = w.byTop[next];
+        for (int32_t i = 0; i < active; ++i) {
+            const int32_t edge = w.crossings[i].edge;
+            w.crossings[i] = Walk(w.walkers[edge], y, edge);
+        }
+        if (y >= Window.y1) {
+            SortCrossings(w.crossings, active);
+            DrawSpans(w.crossings, active, static_cast<int16_t>(y));
+        }
+        int32_t kept = 0;
+        for (int32_t i = 0; i < active; ++i)
+            if (StaysActive(w.walkers[w.crossings[i].edge], y, maxY)) w.crossings[kept++] = w.crossings[i];
+        active = kept;
+    }
+}
+
+}  // namespace
+
+void FillPolygon(uint16_t count, const int16_t* points) {
+    if (count == 0 || !points) return;
+    WorkArea w;
+    count = OpenWorkArea(w, count);  // low memory shortens the point list
+    if (count == 0) return;
+    int32_t minY = Window.y2, maxY = Window.y1;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (points[2 * i] == Separator) continue;
+        minY = std::min<int32_t>(minY, points[2 * i + 1]);
+        maxY = std::max<int32_t>(maxY, points[2 * i + 1]);
+    }
+    maxY = std::min<int32_t>(maxY, Window.y2);
+    BuildEdges(w, count, points);
+    ScanEdges(w, minY, maxY);
+    CloseWorkArea(w);
+}
+
+void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
+    const int32_t larger = std::max(rx, ry), smaller = std::min(rx, ry);
+    if (larger <= 0) {  // no ratio for a zero radius: the centre alone
+        ClippedSpan(cx, cx, cy);
+        return;
+    }
+    const auto ratio = static_cast<int32_t>(std::round(double(smaller) / double(larger) * 10000.0));
+    int32_t a = larger, b = 0, err = -larger;
+    int32_t sa = a * ratio / 10000, sb = 0;
+    auto span = [](int32_t x1, int32_t x2, int32_t y) {
+        ClippedSpan(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+    };
+    bool finished;
+    do {
+        if (rx >= ry) {
+            span(cx - a, cx + a, cy + sb);
+            span(cx - a, cx + a, cy - sb);
+            span(cx - b, cx + b, cy + sa);
+            span(cx - b, cx + b, cy - sa);
+        } else {
+            span(cx - sa, cx + sa, cy + b);
+            span(cx - sa, cx + sa, cy - b);
+            span(cx - sb, cx + sb, cy + a);
+            span(cx - sb, cx + sb, cy - a);
+        }
+        finished = a <= b;
+        err += 2 * b + 1;
+        ++b;
+        if (err > 0) {
+            err -= 2 * a + 1;
+            --a;
+        }
+        sa = a * ratio / 10000;
+        sb = b * ratio / 10000;
+    } while (!finished);
+}
