@@ -54,6 +54,7 @@ void SetInterruptVector(uint8_t number, InterruptHandler handler);
 
 // The viewer runs in protected mode (selectors in segment registers); grafconf
 // stays in real mode. Called once at start-up.
+// ProtectedMode is false while RealModeInterrupt runs its handler.
 void SetProtectedMode(bool on);
 bool ProtectedMode();
 
