@@ -76,13 +76,11 @@ uint16_t DosErrorOf(int error, uint16_t fallback) {
 }
 
 uint16_t MissingFileError(const std::string& host) {
-    std::string parent = host;
-    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-    const std::size_t slash = parent.rfind('/');
-    if (slash == std::string::npos)
-        parent = ".";
-    else
-        parent = slash == 0 ? std::string("/") : parent.substr(0, slash);
+    std::size_t end = host.size();
+    while (end > 1 && host[end - 1] == '/') --end;
+    const std::size_t slash = host.rfind('/', end - 1);
+    std::string parent(".");
+    if (slash != std::string::npos) parent.assign(host, 0, slash == 0 ? 1 : slash);
     struct stat info;
     return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 2 : 3;
 }

@@ -151,8 +151,11 @@ std::string NormaliseHostPath(const std::string& root, const std::string& base,
         parts.push_back(part);
     }
     std::string out;
-    for (const std::string& part : parts) out += "/" + part;
-    if (out.empty()) out = "/";
+    for (const std::string& part : parts) {
+        out += '/';
+        out += part;
+    }
+    if (out.empty()) out.push_back('/');
     if (!path.empty() && path.back() == '/' && out.back() != '/') out += '/';
     return out;
 }
