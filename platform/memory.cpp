@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
+#include "platform/services.h"
 #include "platform/system.h"
 #include "platform/video_card.h"
 
@@ -104,7 +105,11 @@ uint32_t LinearAddress(FarPtr p, uint32_t count) {
     return d->base + p.offset;
 }
 
+// The BIOS data area and the ROM are filled by the platform's setup.
+static bool NeedsSetup(uint32_t linear) { return linear < 0x500 || linear >= RomStart; }
+
 uint8_t ReadByte(uint32_t linear) {
+    if (NeedsSetup(linear)) EnsurePlatformSetup();
     if (linear < ConventionalTop) return Image[linear];
     if (IsWindow(linear)) return VideoWindowRead(linear);
     if (linear < MemoryTop) return Image[linear];
@@ -112,6 +117,7 @@ uint8_t ReadByte(uint32_t linear) {
 }
 
 void WriteByte(uint32_t linear, uint8_t value) {
+    if (NeedsSetup(linear)) EnsurePlatformSetup();
     if (IsRam(linear)) Image[linear] = value;
     else if (IsWindow(linear)) VideoWindowWrite(linear, value);
     // ROM and nothing: ignored
@@ -149,6 +155,7 @@ void CopyToMemory(uint32_t linear, const void* source, uint32_t count) {
 }
 
 void CopyFromMemory(void* dest, uint32_t linear, uint32_t count) {
+    if (NeedsSetup(linear) || NeedsSetup(linear + count - 1)) EnsurePlatformSetup();
     uint8_t* d = static_cast<uint8_t*>(dest);
     while (count > 0) {
         uint32_t n = PieceLength(linear, count);
