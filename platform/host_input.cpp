@@ -174,7 +174,7 @@ bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::stri
     }
     if (lower.size() == 6 && StartsWith(lower, "ctrl+") && lower[5] >= 'a' && lower[5] <= 'z') {
         uint8_t code = static_cast<uint8_t>(lower[5] - 'a' + 1);
-        t.key = static_cast<uint16_t>(ScanOf[code] << 8 | code);
+        t.key = static_cast<uint16_t>(ScanOf[static_cast<uint8_t>(lower[5])] << 8 | code);  // the letter's key
         out.push_back(t);
         return true;
     }

@@ -107,5 +107,6 @@ void ResetSpeaker();
 
 // ---- trace (trace.cpp) ----------------------------------------------------
 
-// Opens the KUBOLUX_TRACE file now (PlatformStart); false with a message.
+// Opens the KUBOLUX_TRACE file now, anew (PlatformStart; tests after changing
+// the variable); false with a message. Without a call it opens at the first event.
 bool OpenTrace(std::string& error);

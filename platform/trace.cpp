@@ -16,7 +16,8 @@ struct TraceState {
 } Trace;
 
 bool OpenTraceFile(std::string* error) {
-    if (Trace.opened) return true;
+    if (Trace.file != nullptr) std::fclose(Trace.file);
+    Trace.file = nullptr;
     Trace.opened = true;
     const char* path = std::getenv("KUBOLUX_TRACE");
     if (path == nullptr || *path == '\0') return true;
