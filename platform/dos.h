@@ -6,6 +6,10 @@
 // the default map. Names are matched without regard to case, as DOS does: a
 // path component that does not exist under its exact name is taken under its
 // unique case-insensitive match (several matches: the exact name only).
+// Path texts are code page 437, as every text of the system; the host sees
+// them in UTF-8, and names found on the host come back in code page 437 as the
+// host spells them. A backslash is an ordinary character, not a separator. ".."
+// after a drive prefix or in a relative path stops at the drive's root.
 //
 // Results are DOS error codes: 0 success, 2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive,
@@ -61,7 +65,12 @@ std::string DosResolvePath(const std::string& path);
 // `pattern` ('*' any run, '?' one character, "*.*" everything, no case). Plain
 // files (attributes 0, 01h, 20h) are always reported; hidden, system and
 // directory entries only when `attrs` asks for them. A host name starting with
-// '.' counts as hidden. Outside a drive's root "." and ".." come first.
+// '.' counts as hidden. Outside a drive's root "." and ".." come first, the
+// other entries follow sorted by their name's bytes. A mask "NAME.*" also
+// takes a name without extension, "NAME." only such names. Only plain files
+// and directories are reported (symbolic links as what they point to); sizes
+// above 2 GiB read INT32_MAX. A search that finds nothing leaves the mask in
+// `name` (18; 3 when the directory cannot be read).
 struct SearchRec {
     uint8_t attr = 0;
     int32_t time = 0;  // DOS packed date and time of the last change
@@ -76,6 +85,8 @@ struct SearchRec {
 };
 uint16_t FindFirst(const std::string& pattern, uint8_t attrs, SearchRec& rec);  // 18: none
 uint16_t FindNext(SearchRec& rec);
+// FindNext ends a search by itself when it reports 18; FindClose ends one early.
+// A copied record shares its search: once either ends it, both report 18.
 void FindClose(SearchRec& rec);
 bool MaskMatches(const std::string& mask, const std::string& name);
 
