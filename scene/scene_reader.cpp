@@ -1,0 +1,287 @@
+// scene_reader.cpp -- ReadScene: open loop, remark and estimate pass, model pass.
+#include "scene/scene_reader.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "scene/scene_io.h"
+#include "scene/scene_model.h"
+#include "scene/scene_text.h"
+#include "scene/sphere.h"
+
+bool DirectStart = false;
+uint16_t EstimatedBodies = 0;
+uint16_t EstimatedPolygons = 0;
+int32_t CornersRead = 0;
+int32_t RepeatedCorners = 0;
+
+namespace {
+
+struct ReaderState {
+    std::string fileName;          // name shown in error messages
+    int16_t percentX = 0;          // where the percentage is drawn
+    int16_t percentY = 0;
+    uint32_t shownPercent = 0;     // the percentage on the screen
+};
+ReaderState reader;
+
+[[noreturn]] void EndProgram(int code) {
+    SceneIo.Halt(code);
+    std::exit(code);  // a Halt entry that returns
+}
+
+[[noreturn]] void FailWith(std::string_view what) {
+    std::string line("Fehler in Datei "_cp437);
+    line += reader.fileName;
+    line += ": ";
+    line += what;
+    SceneIo.WriteLn(line);
+    EndProgram(1);
+}
+
+[[noreturn]] void ReadFailure() {
+    FailWith("Lesefehler Nr. " + std::to_string(SceneTextError()));
+}
+
+int32_t FreeKilobytes() {
+    const std::size_t kb = HeapMaxAvail() / 1024;
+    return kb > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(kb);
+}
+
+int SpherePrecision() { return PrecisionFactor < 1 ? 1 : (PrecisionFactor > 32 ? 32 : PrecisionFactor); }
+
+// ".3DD" unless the file-name part (behind the last '/' or drive) has a '.'.
+void AddDefaultExtension(std::string& name) {
+    std::size_t start = name.find_last_of("/:");
+    start = start == std::string::npos ? 0 : start + 1;
+    if (name.find('.', start) == std::string::npos) name += ".3DD";
+}
+
+void ExpectKeyword(std::string_view keyword) {
+    NextKeyword();
+    if (SceneKeyword() != keyword) SceneSyntaxError();
+}
+
+int16_t Integer() {
+    int16_t value = 0;
+    if (!ReadSceneInteger(value)) SceneNumberError();
+    return value;
+}
+
+float Real() {
+    float value = 0.0f;
+    if (!ReadSceneReal(value)) SceneNumberError();
+    return value;
+}
+
+Point ReadPoint() {
+    Point p;
+    p.x = Integer();
+    p.y = Integer();
+    p.z = Integer();
+    return p;
+}
+
+// First pass: remarks shown, bodies and polygons estimated.
+void EstimatePass() {
+    EstimatedBodies = 0;
+    EstimatedPolygons = 0;
+    const int p = SpherePrecision();
+    std::string line;
+    while (ReadSceneLine(line)) {
+        const std::string_view text(line);
+        if (text.substr(0, 2) == "rm") {
+            if (DirectStart) continue;
+            int16_t x = 0, y = 0;
+            SceneIo.GetPosition(x, y);
+            if (x != 0) SceneIo.WriteLn("");
+            SceneIo.WriteLn(text.substr(2));
+        } else if (text.find("pa") != std::string_view::npos) {
+            ++EstimatedPolygons;
+        } else if (text.find("ka") != std::string_view::npos) {
+            ++EstimatedBodies;
+        } else if (text.find("ba") != std::string_view::npos) {
+            EstimatedPolygons = static_cast<uint16_t>(EstimatedPolygons + 8 * p * p);
+        }
+    }
+    if (SceneTextError() != 0) ReadFailure();
+    SceneIo.WriteNumber("Körper: "_cp437, EstimatedBodies, "");
+    SceneIo.WriteNumberLn(", Polygone: ", EstimatedPolygons, "");
+    SceneIo.WriteLn("");
+}
+
+// After "pa": corners up to "pe".
+void ReadPolygon() {
+    uint8_t kind = CornerStart;
+    for (;;) {
+        AddCorner(kind, ReadPoint());
+        NextKeyword();
+        const std::string_view keyword = SceneKeyword();
+        if (keyword == "pe") {
+            CornerAt(SceneCornerTotal - 1).Kind |= CornerLast;
+            PolygonDone();
+            return;
+        }
+        if (keyword == "ls") kind = CornerVisibleEdge;
+        else if (keyword == "lu") kind = CornerHiddenEdge;
+        else SceneSyntaxError();
+    }
+}
+
+// After "ka": transform, colour, polygons and spheres up to "ke".
+void ReadBody() {
+    Body& body = Bodies[BodyCount];
+    ExpectKeyword("tm");
+    for (auto& row : body.Matrix)
+        for (float& element : row) element = Real();
+    ExpectKeyword("of");
+    body.Offset = ReadPoint();
+    ExpectKeyword("co");
+    const int16_t first = Integer();
+    if (SceneEoln()) {
+        body.Colour = ShadePalette[static_cast<uint8_t>(first)];
+    } else {
+        const int16_t green = Integer();
+        const int16_t blue = Integer();
+        body.Colour = {static_cast<uint8_t>(first), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)};
+    }
+    SkipSceneLine();
+    for (NextKeyword(); SceneKeyword() != "ke"; NextKeyword()) {
+        if (SceneKeyword() == "pa") ReadPolygon();
+        else if (SceneKeyword() == "ba") GenerateSphere();
+        else SceneSyntaxError();
+    }
+    TotalPolygons = static_cast<uint16_t>(TotalPolygons + body.PolygonCount);
+}
+
+// Second pass: the model.
+void ModelPass() {
+    BodyCount = 0;
+    TotalPolygons = 0;
+    CornersRead = 0;
+    RepeatedCorners = 0;
+    while (!SceneEof()) {
+        NextKeyword();
+        if (SceneKeyword().empty()) break;  // only at the end of the file
+        if (SceneKeyword() != "ka") SceneSyntaxError();
+        if (!StartBody()) {
+            SceneIo.WriteLn("Mehr als 99 Körper: der Rest der Datei wird nicht gelesen."_cp437);
+            break;
+        }
+        ReadBody();
+    }
+    if (SceneTextError() != 0) ReadFailure();
+}
+
+}  // namespace
+
+void StartProgress(int16_t x, int16_t y) {
+    reader.percentX = x;
+    reader.percentY = y;
+    reader.shownPercent = 0;
+}
+
+void PolygonDone() {
+    if (BodyCount == 0) return;
+    Body& body = Bodies[BodyCount];
+    ++body.PolygonCount;
+    const uint32_t done = (TotalPolygons + static_cast<uint32_t>(body.PolygonCount)) & 0xFFFFu;
+    // A 16-bit estimate that wrapped to 0 stood for 65536 polygons.
+    const uint32_t estimate = EstimatedPolygons == 0 ? 65536u : EstimatedPolygons;
+    const uint32_t percent = done * 100u / estimate;
+    if (percent == reader.shownPercent) return;
+    reader.shownPercent = percent;
+    std::string shown = std::to_string(percent);
+    if (shown.size() < 3) shown.insert(0, 3 - shown.size(), ' ');
+    SceneIo.DrawAt(reader.percentX, reader.percentY, shown);
+    const uint16_t key = SceneIo.PeekKey();
+    if (key != 0 && (key & 0xFF) == 27) {
+        SceneIo.DropKeys();
+        EndProgram(128);
+    }
+}
+
+void FileErrorPrompt(uint16_t& code) {
+    switch (code) {
+        case 2: SceneIo.WriteLn("Datei nicht gefunden..."); break;
+        case 3: SceneIo.WriteLn("ZugriffsPfad existiert nicht..."); break;
+        case 152: SceneIo.WriteLn("Lesefehler. Laufwerk offen?"); break;
+        default: SceneIo.WriteLn("Fehler Nr. " + std::to_string(code)); break;
+    }
+    for (;;) {
+        std::string answer;
+        bool aborted = false;
+        SceneIo.InputText("[W]iederholen, [A]bbrechen, [I]gnorieren?", 1, answer, aborted);
+        if (aborted || answer.empty()) continue;
+        const char choice = answer[0] >= 'a' && answer[0] <= 'z' ? static_cast<char>(answer[0] - 32) : answer[0];
+        if (choice == 'W') {
+            SceneIo.WriteLn("Neuer Versuch...");
+            return;
+        }
+        if (choice == 'A') EndProgram(128);
+        if (choice == 'I') {
+            code = 0;
+            return;
+        }
+    }
+}
+
+void SceneSyntaxError() {
+    if (SceneTextError() != 0) ReadFailure();
+    FailWith(SceneKeyword());
+}
+
+void SceneNumberError() {
+    if (SceneTextError() != 0) ReadFailure();
+    FailWith(SceneBadNumber());
+}
+
+void SceneOutOfMemory() {
+    SceneIo.WriteLn("Nicht genügend Speicher"_cp437);
+    EndProgram(1);
+}
+
+bool ReadScene(std::string& fileName) {
+    SceneIo.SetColour({255, 255, 255});
+    SceneIo.WriteLn("");
+    SceneIo.Write(fileName + " wird gelesen... ");
+    int16_t x = 0, y = 0;
+    SceneIo.GetPosition(x, y);
+    StartProgress(x, y);
+    SceneIo.WriteLn("  0%");
+    SceneIo.WriteNumberLn("Verfügbarer Speicher: "_cp437, FreeKilobytes(), " KB");
+
+    // Open loop: the name can be edited after a failure.
+    DosFile file;
+    uint16_t code = 0;
+    for (;;) {
+        if (fileName.empty() || code > 0) {
+            bool aborted = false;
+            SceneIo.InputText("Bild-Dateiname: ", 80, fileName, aborted);
+            if (aborted) return false;
+        }
+        AddDefaultExtension(fileName);
+        code = DosOpen(fileName, DosAccess::Read, file);
+        if (code == 0) break;
+        FileErrorPrompt(code);
+        if (code == 0) return false;  // "ignore": there is no file to read
+    }
+    reader.fileName = fileName;
+
+    OpenSceneFile(file);
+    EstimatePass();
+    if (!RewindSceneText()) ReadFailure();
+    ModelPass();
+    CloseSceneText();
+    DosClose(file);
+
+    SceneIo.WriteNumberLn("Punkte: ", CornersRead, "");
+    SceneIo.WriteNumberLn("Davon paarweise verschieden: ", CornersRead - RepeatedCorners, "");
+    SceneIo.WriteNumberLn("Noch verfügbarer Speicher: "_cp437, FreeKilobytes(), " KB");
+    SceneIo.WriteLn("");
+    return true;
+}

@@ -1,0 +1,146 @@
+// transform.cpp -- rotations, point transforms and view angles in extended precision.
+#include "scene/transform.h"
+
+#include <cmath>
+
+Matrix ViewMatrix = IdentityMatrix;
+float ViewAlpha = 0.0f;
+float ViewBeta = 0.0f;
+float ViewGamma = 0.0f;
+
+namespace {
+
+using Extended = long double;
+
+constexpr Extended Pi = 3.14159265358979323846264338327950288L;
+constexpr Extended HalfPi = 1.5707963268L;  // the decimal value the angles use, not Pi / 2
+constexpr Extended DegToRadFactor = 0.01745329252L;
+constexpr Extended RadToDegFactor = 57.29577951L;
+
+int16_t Component(Point p, int r) { return r == 0 ? p.x : (r == 1 ? p.y : p.z); }
+
+void SetComponent(Point& p, int r, int16_t v) {
+    if (r == 0) p.x = v;
+    else if (r == 1) p.y = v;
+    else p.z = v;
+}
+
+// Row r of M times p, summed left to right in extended precision.
+Extended RowProduct(const Matrix& m, int r, Point p) {
+    return static_cast<Extended>(m[r][0]) * p.x + static_cast<Extended>(m[r][1]) * p.y +
+           static_cast<Extended>(m[r][2]) * p.z;
+}
+
+int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+
+}  // namespace
+
+int16_t RoundToInt16(long double value) {
+    // Adding 1.5 · 2^63 leaves no fraction bits in the 64-bit mantissa, so the
+    // sum is rounded to an integer in the current mode: nearest, ties to even.
+    constexpr Extended Shift = 0x1.8p63L;
+    if (std::fabs(value) < 0x1p62L) {
+        Extended rounded = (value + Shift) - Shift;
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(rounded)));
+    }
+    if (!std::isfinite(value)) return 0;
+    // Large values are integers already; their low 16 bits are the remainder mod 65536.
+    Extended low = std::fmod(value, 65536.0L);
+    if (low < 0) low += 65536.0L;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(low)));
+}
+
+bool SamePoint(Point a, Point b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+Point TransformPoint(const Matrix& m, Point offset, Point p) {
+    Point q;
+    for (int r = 0; r < 3; ++r)
+        SetComponent(q, r, Wrap16(RoundToInt16(RowProduct(m, r, p)) + Component(offset, r)));
+    return q;
+}
+
+Point RotatePoint(const Matrix& m, Point p) {
+    Point q;
+    for (int r = 0; r < 3; ++r) SetComponent(q, r, RoundToInt16(RowProduct(m, r, p)));
+    return q;
+}
+
+float DegToRad(float degrees) { return static_cast<float>(degrees * DegToRadFactor); }
+
+float RadToDeg(float radians) { return static_cast<float>(radians * RadToDegFactor); }
+
+namespace {
+
+// Rows a and b of M := [c -s; s c] · rows (a, b); cos and sin stored as floats first.
+void TurnRows(Matrix& m, int a, int b, float angle) {
+    const float c = static_cast<float>(std::cos(static_cast<Extended>(angle)));
+    const float s = static_cast<float>(std::sin(static_cast<Extended>(angle)));
+    for (int col = 0; col < 3; ++col) {
+        const Extended ra = m[a][col], rb = m[b][col];
+        m[a][col] = static_cast<float>(c * ra - s * rb);
+        m[b][col] = static_cast<float>(s * ra + c * rb);
+    }
+}
+
+}  // namespace
+
+void RotateX(Matrix& m, float angle) { TurnRows(m, 1, 2, angle); }
+
+void RotateY(Matrix& m, float angle) {
+    // Ry has +s in row 1 and -s in row 3: the same turn of rows (3, 1).
+    TurnRows(m, 2, 0, angle);
+}
+
+void RotateZ(Matrix& m, float angle) { TurnRows(m, 0, 1, angle); }
+
+float Determinant(const Matrix& m) {
+    using E = Extended;
+    const E a = (E(m[1][1]) * m[2][2] - E(m[2][1]) * m[1][2]) * m[0][0];
+    const E b = (E(m[2][2]) * m[0][1] - E(m[2][1]) * m[0][2]) * m[1][0];
+    const E c = (E(m[1][2]) * m[0][1] - E(m[1][1]) * m[0][2]) * m[2][0];
+    return static_cast<float>(a - b + c);
+}
+
+void TransformBody(uint16_t body, float ax, float ay, float az, const ScaleFactors& scale, Point shift) {
+    if (body < 1 || body > BodyCount) return;
+    Body& b = Bodies[body];
+    if (ax != 0.0f) RotateX(b.Matrix, ax);
+    if (ay != 0.0f) RotateY(b.Matrix, ay);
+    if (az != 0.0f) RotateZ(b.Matrix, az);
+    for (int r = 0; r < 3; ++r) {
+        if (scale[r] != 1.0f)
+            for (float& element : b.Matrix[r])
+                element = static_cast<float>(static_cast<Extended>(element) * scale[r]);
+        SetComponent(b.Offset, r, Wrap16(Component(b.Offset, r) + Component(shift, r)));
+    }
+    for (int32_t i = 0; i < b.PointCount; ++i) {
+        ScenePoint& p = PointAt(b.Points + static_cast<uint32_t>(i));
+        p.World = TransformPoint(b.Matrix, b.Offset, p.Local);
+    }
+}
+
+void BuildViewMatrix() {
+    ViewMatrix = IdentityMatrix;
+    if (ViewAlpha != 0.0f) RotateX(ViewMatrix, ViewAlpha);
+    if (ViewBeta != 0.0f) RotateY(ViewMatrix, ViewBeta);
+    if (ViewGamma != 0.0f) RotateZ(ViewMatrix, ViewGamma);
+}
+
+void ViewAnglesFromMatrix() {
+    Matrix t = ViewMatrix;
+    // Gamma from the first column's x and y.
+    if (t[0][0] == 0.0f) ViewGamma = static_cast<float>(t[1][0] > 0.0f ? HalfPi : -HalfPi);
+    else
+        ViewGamma = static_cast<float>(std::atan(static_cast<Extended>(t[1][0]) / t[0][0]) +
+                                       (t[0][0] < 0.0f ? Pi : 0.0L));
+    RotateZ(t, -ViewGamma);
+    // Beta from the first column's x and z.
+    if (t[0][0] == 0.0f) ViewBeta = static_cast<float>(t[2][0] > 0.0f ? -HalfPi : HalfPi);
+    else ViewBeta = static_cast<float>(-std::atan(static_cast<Extended>(t[2][0]) / t[0][0]));
+    RotateY(t, -ViewBeta);
+    // Alpha from the second column's y and z.
+    if (t[1][1] == 0.0f) ViewAlpha = static_cast<float>(t[2][1] > 0.0f ? HalfPi : -HalfPi);
+    else
+        ViewAlpha = static_cast<float>(std::atan(static_cast<Extended>(t[2][1]) / t[1][1]) +
+                                       (t[1][1] < 0.0f ? Pi : 0.0L));
+}

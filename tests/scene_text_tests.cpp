@@ -1,0 +1,210 @@
+// Scene text reading: numbers, keywords, lines, line ends, Ctrl-Z and file blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "scene/scene_text.h"
+#include "scene_test_io.h"
+
+namespace {
+
+struct IntegerCase {
+    std::string text;
+    int16_t value;
+};
+
+TEST(ReadSceneInteger, ReadsDecimalHexAndWrapsModulo65536) {
+    const IntegerCase cases[] = {
+        {"12", 12},        {"-5", -5},          {"+7", 7},          {"$FF", 255},
+        {"$ff", 255},      {"-$10", -16},       {"65536", 0},       {"70000", 4464},
+        {"32768", -32768}, {"-32769", 32767},   {"$10000", 0},      {"007", 7},
+        {" \t\r\n 42", 42}, {"", 0},            {"   \r\n  ", 0},   {"\x01 9", 9},
+    };
+    for (const auto& c : cases) {
+        OpenSceneMemory(c.text);
+        int16_t value = 1234;
+        EXPECT_TRUE(ReadSceneInteger(value)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(ReadSceneInteger, RefusesRunsThatAreNoInteger) {
+    const std::string cases[] = {"rm", "1.5", "12a", "$", "-", "$G1", "1,2", "--1", "x"};
+    for (const auto& text : cases) {
+        const std::string source = "  " + text + " 5";
+        OpenSceneMemory(source);
+        int16_t value = 0;
+        EXPECT_FALSE(ReadSceneInteger(value)) << text;
+        EXPECT_EQ(SceneBadNumber(), text);
+    }
+}
+
+TEST(ReadSceneInteger, StopsRightBehindTheLastDigit) {
+    OpenSceneMemory("5\r\nka");
+    int16_t value = 0;
+    ASSERT_TRUE(ReadSceneInteger(value));
+    EXPECT_TRUE(SceneEoln());
+    OpenSceneMemory("5 \r\nka");
+    ASSERT_TRUE(ReadSceneInteger(value));
+    EXPECT_FALSE(SceneEoln());
+    // Numbers of one item continue on the following lines.
+    OpenSceneMemory("1\r\n\r\n  2\n3");
+    int16_t a = 0, b = 0, c = 0;
+    ASSERT_TRUE(ReadSceneInteger(a) && ReadSceneInteger(b) && ReadSceneInteger(c));
+    EXPECT_EQ(a * 100 + b * 10 + c, 123);
+    EXPECT_TRUE(SceneEof());
+}
+
+struct RealCase {
+    std::string text;
+    float value;
+};
+
+TEST(ReadSceneReal, ReadsFractionsAndExponentsAsFloat) {
+    const RealCase cases[] = {
+        {"1", 1.0f},      {"1.5", 1.5f},    {"-0.25", -0.25f}, {"+2", 2.0f},  {"1e3", 1000.0f},
+        {"2.5E-1", 0.25f}, {".5", 0.5f},    {"2.", 2.0f},      {"0.1", 0.1f}, {"1e-50", 0.0f},
+        {"", 0.0f},       {"3.4e38", 3.4e38f},
+    };
+    for (const auto& c : cases) {
+        OpenSceneMemory(c.text);
+        float value = 99.0f;
+        EXPECT_TRUE(ReadSceneReal(value)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(ReadSceneReal, RefusesRunsThatAreNoReal) {
+    const std::string cases[] = {"1e", "e5", "1.2.3", "abc", "1e50", "inf", "nan", "$10", "-", "."};
+    for (const auto& text : cases) {
+        OpenSceneMemory(text);
+        float value = 0.0f;
+        EXPECT_FALSE(ReadSceneReal(value)) << text;
+        EXPECT_EQ(SceneBadNumber(), text);
+    }
+}
+
+std::vector<std::string> Keywords(const std::string& text, int count) {
+    OpenSceneMemory(text);
+    std::vector<std::string> found;
+    for (int i = 0; i < count; ++i) {
+        NextKeyword();
+        found.emplace_back(SceneKeyword());
+    }
+    return found;
+}
+
+struct KeywordCase {
+    std::string text;
+    std::vector<std::string> keywords;  // the next keywords, "" once the text ends
+};
+
+TEST(NextKeyword, TakesTwoCharactersAtTheLineStart) {
+    const KeywordCase cases[] = {
+        {"ka\r\ntm\r\n", {"ka", "tm", ""}},
+        {"ka\ntm\n", {"ka", "tm", ""}},
+        {"ka\rtm", {"ka", "tm", ""}},
+        {"\r\n\r\n\nka", {"ka", ""}},
+        {"rm hello\r\nka", {"ka", ""}},
+        {"rm\r\n\r\n\r\nrm more\nka", {"ka", ""}},
+        {"k\r\nka", {"k", "ka"}},
+        {"ke", {"ke", ""}},
+        {"kapa", {"ka", "pa"}},
+        {"RM\r\n", {"RM", ""}},
+        {"ka\r\n\x1atm\r\n", {"ka", ""}},
+        {"\x1a", {""}},
+        {"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Keywords(c.text, static_cast<int>(c.keywords.size())), c.keywords) << c.text;
+}
+
+TEST(NextKeyword, BlanksBehindTheLastNumberBecomeTheKeyword) {
+    const KeywordCase cases[] = {
+        {"of 1 2 3 \r\nco 1", {" "}},
+        {"of 1 2 3  \r\nco 1", {"  "}},
+        {"of 1 2 3 x\r\nco 1", {" x"}},
+        {"of 1 2 3\r\nco 1", {"co"}},
+    };
+    for (const auto& c : cases) {
+        OpenSceneMemory(c.text);
+        NextKeyword();
+        ASSERT_EQ(SceneKeyword(), "of");
+        int16_t v = 0;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(ReadSceneInteger(v));
+        NextKeyword();
+        EXPECT_EQ(std::string(SceneKeyword()), c.keywords[0]) << c.text;
+    }
+}
+
+TEST(ReadSceneLine, SplitsAtEveryLineEndAndKeeps255Characters) {
+    const std::string longLine(300, 'x');
+    const std::string text = "one\r\ntwo\nthree\rfour\r\n\r\n" + longLine + "\nlast";
+    OpenSceneMemory(text);
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadSceneLine(line)) lines.push_back(line);
+    const std::vector<std::string> expected = {"one", "two", "three", "four", "", std::string(255, 'x'), "last"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(ReadSceneLine, EndsAtCtrlZ) {
+    OpenSceneMemory("rm a\r\nka\x1arm hidden\r\n");
+    std::string line;
+    std::vector<std::string> lines;
+    while (ReadSceneLine(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"rm a", "ka"}));
+}
+
+TEST(RewindSceneText, StartsAgainFromTheBeginning) {
+    OpenSceneMemory("ka\r\nke\r\n");
+    NextKeyword();
+    NextKeyword();
+    EXPECT_EQ(SceneKeyword(), "ke");
+    ASSERT_TRUE(RewindSceneText());
+    NextKeyword();
+    EXPECT_EQ(SceneKeyword(), "ka");
+}
+
+// A file over several 64 KiB blocks, with a CR LF split across a block edge:
+// every number arrives, and the pass can be repeated after a rewind.
+TEST(OpenSceneFile, ReadsAcrossBlockEdges) {
+    TempDir dir;
+    // The remark's CR is the last byte of the first block, its LF the first of the next.
+    std::string content = "rm " + std::string(65532, 'x') + "\r\n";
+    ASSERT_EQ(content[65535], '\r');
+    int64_t expectedSum = 0;
+    int count = 0;
+    while (content.size() < 3 * 65536) {
+        const int v = count % 1000;
+        content += "ls " + std::to_string(v) + "\r\n";
+        expectedSum += v;
+        ++count;
+    }
+    const std::string path = dir.Write("big.3dd", content);
+    DosFile file;
+    ASSERT_EQ(DosOpen(path, DosAccess::Read, file), 0);
+    OpenSceneFile(file);
+    for (int pass = 0; pass < 2; ++pass) {
+        int64_t sum = 0;
+        int seen = 0;
+        for (NextKeyword(); !SceneKeyword().empty(); NextKeyword()) {
+            ASSERT_EQ(SceneKeyword(), "ls") << "number " << seen;
+            int16_t v = 0;
+            ASSERT_TRUE(ReadSceneInteger(v));
+            sum += v;
+            ++seen;
+        }
+        EXPECT_EQ(seen, count);
+        EXPECT_EQ(sum, expectedSum);
+        EXPECT_EQ(SceneTextError(), 0);
+        ASSERT_TRUE(RewindSceneText());
+    }
+    CloseSceneText();
+    DosClose(file);
+}
+
+}  // namespace
