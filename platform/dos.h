@@ -109,6 +109,8 @@ std::string DriveDirectory(uint8_t drive);
 // separated by ',' (letters in any case, each at most once; an empty value
 // gives the default C=/). Each drive's current directory starts at its root;
 // the drive holding the process's current directory keeps that directory.
+// An existing directory is taken as the host resolves it (symbolic links
+// followed), so that it compares with the current directory.
 // False with a message naming the bad entry; the previous map then stays.
 // Called by PlatformStart; without that call the first drive service reads
 // KUBOLUX_DRIVES itself (a bad value there ends the program with exit code 1).

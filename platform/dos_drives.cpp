@@ -84,6 +84,11 @@ bool ParseEntry(const std::string& entry, int& drive, std::string& root, std::st
     drive = letter - 'A';
     root = NormaliseHostPath("/", "/", path);
     if (root.size() > 1 && root.back() == '/') root.pop_back();
+    // the host's own spelling (symbolic links resolved), as getcwd reports it
+    if (char* real = realpath(root.c_str(), nullptr)) {
+        root = real;
+        std::free(real);
+    }
     return true;
 }
 

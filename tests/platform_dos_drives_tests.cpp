@@ -97,6 +97,16 @@ TEST_F(DosDrives, CurrentDriveIsTheLongestPrefix) {
     EXPECT_EQ(CurrentDrive(), 2);
 }
 
+TEST_F(DosDrives, DriveThroughASymbolicLink) {
+    fs::create_directory_symlink(Path("d/Data"), Path("link"));
+    std::string error;
+    ASSERT_TRUE(ConfigureDrives("C=/,L=" + Path("link"), error)) << error;
+    EXPECT_EQ(DriveRoot(11), Path("d/Data"));
+    SelectDrive(11);
+    EXPECT_EQ(CurrentDrive(), 11);
+    EXPECT_EQ(DosExpandPath("L:/Deep/.."), Path("d/Data"));
+}
+
 TEST_F(DosDrives, DriveServicesOfInt21) {
     const Registers select = DosCall(0x0E00, 3);
     EXPECT_EQ(select.al(), 5);
