@@ -263,6 +263,7 @@ bool EnterGraphicsMode(uint8_t logicalBits) {
     }
 
     SetDrawColor(ColorWhite);
+    RebuildPatternRows();  // the LineBuffers are new: whatever PatternColor says, build them
     CurrentBank = 0;
     Drivers.SelectBankProc(0);
     if (!ExitLinked) {
