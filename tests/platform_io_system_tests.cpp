@@ -1,0 +1,244 @@
+// Program start from the automation variables, the command line, the exit chain and Halt.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/host_input.h"
+#include "platform/host_io.h"
+#include "platform/interrupts.h"
+#include "platform/system.h"
+
+namespace {
+
+// Every automation variable off, as in a clean shell.
+void ClearAutomation() {
+    for (const char* name : {"KUBOLUX_VIDEO", "KUBOLUX_KEYS", "KUBOLUX_KEYS_FILE", "KUBOLUX_SCREENSHOT", "KUBOLUX_CARD",
+                             "KUBOLUX_CLOCK", "KUBOLUX_SPEED", "KUBOLUX_MOUSE", "KUBOLUX_TRACE"})
+        unsetenv(name);
+    setenv("KUBOLUX_VIDEO", "headless", 1);
+}
+
+void Start(const char* arg1 = nullptr, const char* arg2 = nullptr) {
+    char program[] = "prog";
+    char* argv[] = {program, const_cast<char*>(arg1), const_cast<char*>(arg2), nullptr};
+    int argc = arg1 == nullptr ? 1 : arg2 == nullptr ? 2 : 3;
+    PlatformStart(argc, argv, ProgramKind::Graphics);
+}
+
+void StartText() {
+    char program[] = "grafconf";
+    char* argv[] = {program, nullptr};
+    PlatformStart(1, argv, ProgramKind::Text);
+}
+
+uint16_t ReadKey() {
+    Registers r;
+    r.ax = 0x0000;
+    Interrupt(0x16, r);
+    return r.ax;
+}
+
+// ---- the exit chain ------------------------------------------------------------
+
+ExitHandler SavedA = nullptr, SavedB = nullptr;
+void HandlerA() {
+    std::fprintf(stderr, "A");
+    ExitProc = SavedA;
+}
+void HandlerB() {
+    std::fprintf(stderr, "B");
+    ExitProc = SavedB;
+}
+void HandlerC() { std::fprintf(stderr, "C(%d)", ExitCode); }
+
+// C first, then B, then A: each saves the one before.
+void InstallChain() {
+    ExitProc = HandlerC;
+    SavedB = ExitProc;
+    ExitProc = HandlerB;
+    SavedA = ExitProc;
+    ExitProc = HandlerA;
+}
+
+TEST(Halt, RunsTheChainNewestFirstAndEndsWithTheCode) {
+    EXPECT_EXIT(
+        {
+            InstallChain();
+            Halt(7);
+        },
+        testing::ExitedWithCode(7), "^ABC\\(7\\)$");
+}
+
+void HaltingHandler() {
+    std::fprintf(stderr, "H");
+    ExitProc = SavedA;
+    Halt(3);  // a handler may end the program itself: the rest of the chain still runs
+}
+
+TEST(Halt, HandlerCallingHaltContinuesTheChain) {
+    EXPECT_EXIT(
+        {
+            ExitProc = HandlerC;
+            SavedA = ExitProc;
+            ExitProc = HaltingHandler;
+            Halt(9);
+        },
+        testing::ExitedWithCode(3), "^HC\\(3\\)$");
+}
+
+TEST(Halt, BreakRequestHaltsAt255OnTheNextKeyboardCall) {
+    EXPECT_EXIT(
+        {
+            InstallChain();
+            RequestBreak();
+            KeyboardRingPush(0x1C0D);
+            ReadKey();
+            std::_Exit(4);
+        },
+        testing::ExitedWithCode(255), "^ABC\\(255\\)$");
+}
+
+// ---- PlatformStart ---------------------------------------------------------------
+
+TEST(PlatformStart, RejectsUnusableSettingsWithExitCodeOne) {
+    const struct {
+        const char* name;
+        const char* value;
+        const char* message;  // part of what stderr says
+    } cases[] = {
+        {"KUBOLUX_CARD", "s3virge", "s3virge.*et4000.*w32"},
+        {"KUBOLUX_CLOCK", "25:00:00", "KUBOLUX_CLOCK"},
+        {"KUBOLUX_SPEED", "fast", "KUBOLUX_SPEED"},
+        {"KUBOLUX_KEYS", "Enter Bogus", "KUBOLUX_KEYS.*Bogus"},
+        {"KUBOLUX_KEYS_FILE", "/nonexistent/keys.txt", "KUBOLUX_KEYS_FILE"},
+        {"KUBOLUX_VIDEO", "terminal", "terminal"},  // a graphics program
+        {"KUBOLUX_VIDEO", "vga", "window, terminal oder headless"},
+        {"KUBOLUX_TRACE", "/nonexistent/dir/trace.txt", "KUBOLUX_TRACE"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                ClearAutomation();
+                setenv(c.name, c.value, 1);
+                Start();
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(1), c.message)
+            << c.name << "=" << c.value;
+    }
+}
+
+TEST(PlatformStart, WindowWithoutDisplayEndsWithAClearMessage) {
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            setenv("KUBOLUX_VIDEO", "window", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            Start();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "Keine Anzeige verfügbar \\(KUBOLUX_VIDEO=headless");
+}
+
+TEST(PlatformStart, TerminalForATextProgramRunsWithoutDisplay) {
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            setenv("KUBOLUX_VIDEO", "terminal", 1);
+            StartText();
+            Halt(CurrentDisplay().interactive ? 5 : 0);
+        },
+        testing::ExitedWithCode(0), "terminal");
+}
+
+TEST(PlatformStart, ArgumentsBecomeCodePage437AndCanBeRemoved) {
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            Start("/NoVESA", "Präzision.3dd");
+            if (!PlatformStarted() || ParamCount() != 2) Halt(2);
+            if (ParamStr(2) != std::string("Pr\x84zision.3dd")) Halt(3);
+            RemoveParam(1);
+            if (ParamCount() != 1 || ParamStr(1) != std::string("Pr\x84zision.3dd") || !ParamStr(2).empty()) Halt(4);
+            if (ParamStr(0).find("platform_io_system_tests") == std::string::npos) Halt(5);
+            std::string dir = ProgramDirectory();
+            if (dir.empty() || dir.back() != '/' || !std::filesystem::exists(dir + "platform_io_system_tests")) Halt(6);
+            Halt(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(PlatformStart, KeysComeFromTheVariableThenTheFile) {
+    std::string file = testing::TempDir() + "/system_keys_file.txt";
+    std::ofstream(file) << "\"b\"\nEsc\n";
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            setenv("KUBOLUX_KEYS", "\"a\"", 1);
+            setenv("KUBOLUX_KEYS_FILE", file.c_str(), 1);
+            Start();
+            if (ReadKey() != 0x1E61) Halt(2);
+            if (ReadKey() != 0x3062) Halt(3);
+            if (ReadKey() != 0x011B) Halt(4);
+            ReadKey();  // used up: Ctrl-Break
+            Halt(5);
+        },
+        testing::ExitedWithCode(255), "");
+    std::filesystem::remove(file);
+}
+
+std::string ScreenshotPath;
+void ReportScreenshot() { std::fprintf(stderr, "shot:%d", std::filesystem::exists(ScreenshotPath) ? 1 : 0); }
+
+TEST(PlatformStart, ScreenshotIsWrittenBeforeTheExitHandlers) {
+    ScreenshotPath = testing::TempDir() + "/system_exit_shot.png";
+    std::filesystem::remove(ScreenshotPath);
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            setenv("KUBOLUX_SCREENSHOT", ScreenshotPath.c_str(), 1);
+            Start();
+            ExitProc = ReportScreenshot;
+            Halt(0);
+        },
+        testing::ExitedWithCode(0), "^shot:1$");
+    // text mode 3 after the start: 640 x 400
+    std::ifstream png(ScreenshotPath, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), 24);
+    ASSERT_TRUE(png.good());
+    EXPECT_EQ(header[1], 'P');
+    EXPECT_EQ((header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]), 640);
+    EXPECT_EQ((header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23]), 400);
+    std::filesystem::remove(ScreenshotPath);
+}
+
+void ExitFromMain() { std::fprintf(stderr, "chain ran"); }
+
+TEST(PlatformStart, ReturnFromMainRunsTheChain) {
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            Start();
+            ExitProc = ExitFromMain;
+            std::exit(0);  // what returning from main does
+        },
+        testing::ExitedWithCode(0), "^chain ran$");
+}
+
+TEST(GetEnv, EmptyWhenUnset) {
+    unsetenv("KUBOLUX_TEST_UNSET");
+    EXPECT_EQ(GetEnv("KUBOLUX_TEST_UNSET"), "");
+    setenv("KUBOLUX_TEST_SET", "x=1", 1);
+    EXPECT_EQ(GetEnv("KUBOLUX_TEST_SET"), "x=1");
+    unsetenv("KUBOLUX_TEST_SET");
+}
+
+}  // namespace
