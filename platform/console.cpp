@@ -63,8 +63,8 @@ uint32_t ScreenBase() {
     return ReadByte(RealAddress(BiosDataSegment, BiosVideoMode)) == 7 ? 0xB0000u : 0xB8000u;
 }
 
-uint32_t CellAddress(uint8_t column, uint8_t row) {
-    return ScreenBase() + (static_cast<uint32_t>(row) * ScreenColumns + column) * 2;
+uint32_t CellAddress(uint32_t base, uint8_t column, uint8_t row) {
+    return base + (static_cast<uint32_t>(row) * ScreenColumns + column) * 2;
 }
 
 // A graphics mode shows no text cells; console output then goes nowhere on screen.
@@ -78,14 +78,14 @@ void BlankRow(uint8_t row, uint8_t column) {
         cells[2 * i] = ' ';
         cells[2 * i + 1] = TextAttr;
     }
-    CopyToMemory(CellAddress(column, row), cells, count * 2);
+    CopyToMemory(CellAddress(ScreenBase(), column, row), cells, count * 2);
 }
 
 void ScrollUp() {
     if (!TextScreen()) return;
-    const uint32_t bytes = (console.right - console.left + 1u) * 2;
+    const uint32_t base = ScreenBase(), bytes = (console.right - console.left + 1u) * 2;
     for (uint8_t row = console.top; row < console.bottom; ++row)
-        MoveMemory(CellAddress(console.left, row + 1), CellAddress(console.left, row), bytes);
+        MoveMemory(CellAddress(base, console.left, row + 1), CellAddress(base, console.left, row), bytes);
     BlankRow(console.bottom, console.left);
 }
 
@@ -150,6 +150,7 @@ void ConsoleWrite(std::string_view text) {
     if (text.empty()) return;
     Cursor cursor = WindowCursor();
     const bool screen = TextScreen();
+    const uint32_t base = ScreenBase();
     for (const char c : text) {
         const uint8_t byte = static_cast<uint8_t>(c);
         switch (byte) {
@@ -161,7 +162,7 @@ void ConsoleWrite(std::string_view text) {
             case 0x07: Bell(); break;
             default:
                 if (screen) {
-                    const uint32_t address = CellAddress(cursor.column, cursor.row);
+                    const uint32_t address = CellAddress(base, cursor.column, cursor.row);
                     WriteByte(address, byte);
                     WriteByte(address + 1, TextAttr);
                 }
@@ -214,7 +215,7 @@ bool ConsoleKeyPressed() {
 
 uint16_t ReadScreenCell(uint8_t column, uint8_t row) {
     if (column >= ScreenColumns || row >= ScreenRows) return 0;
-    const uint32_t address = CellAddress(column, row);
+    const uint32_t address = CellAddress(ScreenBase(), column, row);
     return static_cast<uint16_t>(ReadByte(address) | ReadByte(address + 1) << 8);
 }
 

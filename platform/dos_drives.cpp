@@ -71,16 +71,16 @@ uint8_t LogicalDrives() {
 
 bool ParseEntry(const std::string& entry, int& drive, std::string& root, std::string& error) {
     const auto bad = [&](const char* why) {
-        error = "KUBOLUX_DRIVES: bad entry \"" + entry + "\": " + why;
+        error = "KUBOLUX_DRIVES: Eintrag \"" + entry + "\" ist ungültig: " + why;
         return false;
     };
-    if (entry.empty()) return bad("empty (expected LETTER=/path, e.g. C=/,D=/mnt/data)");
+    if (entry.empty()) return bad("leer (erwartet BUCHSTABE=/Pfad, z. B. C=/,D=/mnt/daten)");
     char letter = entry[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z') return bad("a drive letter A..Z must come first");
-    if (entry.size() < 2 || entry[1] != '=') return bad("'=' must follow the drive letter");
+    if (letter < 'A' || letter > 'Z') return bad("zuerst kommt ein Laufwerksbuchstabe A..Z");
+    if (entry.size() < 2 || entry[1] != '=') return bad("nach dem Laufwerksbuchstaben muss '=' folgen");
     const std::string path = entry.substr(2);
-    if (path.empty() || path[0] != '/') return bad("the directory must be an absolute path");
+    if (path.empty() || path[0] != '/') return bad("das Verzeichnis muss ein absoluter Pfad sein");
     drive = letter - 'A';
     root = NormaliseHostPath("/", "/", path);
     if (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -105,8 +105,8 @@ bool ConfigureDrives(const std::string& map, std::string& error) {
         std::string root;
         if (!ParseEntry(text.substr(start, end - start), drive, root, error)) return false;
         if (parsed.drives[drive].mapped) {
-            error = std::string("KUBOLUX_DRIVES: drive ") + static_cast<char>('A' + drive) +
-                    ": is mapped twice";
+            error = std::string("KUBOLUX_DRIVES: Laufwerk ") + static_cast<char>('A' + drive) +
+                    ": ist doppelt zugeordnet";
             return false;
         }
         parsed.drives[drive] = {true, root, root};

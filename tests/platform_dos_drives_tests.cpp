@@ -1,6 +1,7 @@
 // platform_dos_drives_tests.cpp -- drive map, current drive and directory, int 21h, path expansion.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/dos.h"
@@ -33,6 +34,28 @@ TEST(ConfigureDrives, MapsLettersToDirectories) {
     EXPECT_FALSE(DriveExists(4));
     EXPECT_FALSE(ConfigureDrives("C=/,C=/tmp", error));
     EXPECT_TRUE(DriveExists(2));  // a bad map leaves the previous one
+}
+
+TEST(CurrentDrive, ReadsTheDriveMapWhenNotConfigured) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no map yet
+    EXPECT_EXIT(
+        {
+            unsetenv("KUBOLUX_DRIVES");
+            std::exit(CurrentDrive() == 2 && DriveRoot(2) == "/" && !DriveExists(3) ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            setenv("KUBOLUX_DRIVES", "C=/,D=/tmp", 1);
+            std::exit(DriveExists(3) ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            setenv("KUBOLUX_DRIVES", "C=here", 1);
+            CurrentDrive();
+        },
+        testing::ExitedWithCode(1), "KUBOLUX_DRIVES: Eintrag \"C=here\"");
 }
 
 namespace {
