@@ -1,0 +1,193 @@
+// Transform math: rounding and wrap of point products, rotations, view angles, bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "scene/scene_model.h"
+#include "scene/sphere.h"
+#include "scene/transform.h"
+
+namespace {
+
+Matrix Diagonal(float a, float b, float c) { return {{{a, 0, 0}, {0, b, 0}, {0, 0, c}}}; }
+
+struct RoundCase {
+    long double value;
+    int16_t rounded;
+};
+
+TEST(RoundToInt16, RoundsHalfToEvenAndKeepsTheLow16Bits) {
+    const RoundCase cases[] = {
+        {0.5L, 0},         {1.5L, 2},          {2.5L, 2},        {-0.5L, 0},       {-1.5L, -2},
+        {-2.5L, -2},       {2.4999L, 2},       {2.5001L, 3},     {32767.5L, -32768}, {65539.0L, 3},
+        {-65537.0L, -1},   {0x1p70L, 0},       {0x1p70L + 0x1p60L, 0},
+        {std::numeric_limits<long double>::quiet_NaN(), 0},
+        {std::numeric_limits<long double>::infinity(), 0},
+        {0.5L + 0x1p-60L, 1},  // extended precision keeps the bit that decides
+    };
+    for (const auto& c : cases) EXPECT_EQ(RoundToInt16(c.value), c.rounded) << static_cast<double>(c.value);
+}
+
+TEST(TransformPoint, IdentityAndZeroOffsetKeepThePoint) {
+    const Point p{-32768, 12345, 32767};
+    EXPECT_EQ(TransformPoint(IdentityMatrix, ZeroPoint, p), p);
+    EXPECT_EQ(RotatePoint(IdentityMatrix, p), p);
+}
+
+TEST(TransformPoint, RoundsTiesToEven) {
+    // 3 · 0.5 = 1.5 -> 2, 5 · 0.5 = 2.5 -> 2, -3 · 0.5 = -1.5 -> -2.
+    EXPECT_EQ(TransformPoint(Diagonal(0.5f, 0.5f, 0.5f), ZeroPoint, {3, 5, -3}), (Point{2, 2, -2}));
+    EXPECT_EQ(RotatePoint(Diagonal(0.5f, 0.5f, 0.5f), {7, 9, 1}), (Point{4, 4, 0}));
+}
+
+TEST(TransformPoint, WrapsAt65536) {
+    // Products beyond 16 bits keep their low 16 bits; so does the sum with the offset.
+    EXPECT_EQ(TransformPoint(Diagonal(4.0f, 2.0f, 1.0f), ZeroPoint, {16385, 20000, 0}), (Point{4, -25536, 0}));
+    EXPECT_EQ(TransformPoint(IdentityMatrix, {30000, 1, -1}, {30000, 32767, -32768}), (Point{-5536, -32768, 32767}));
+    EXPECT_EQ(RotatePoint(Diagonal(-2.0f, 1.0f, 1.0f), {-32768, 0, 0}), (Point{0, 0, 0}));
+}
+
+TEST(TransformPoint, AppliesRowsToTheColumnVector) {
+    const Matrix m = {{{1, 2, 3}, {0, 1, 0}, {-1, 0, 0.25f}}};
+    EXPECT_EQ(TransformPoint(m, {10, 20, 30}, {1, 2, 4}), (Point{27, 22, 30}));
+}
+
+struct TurnCase {
+    void (*rotate)(Matrix&, float);
+    Point in, out;
+};
+
+TEST(RotateXYZ, QuarterTurnsMoveTheAxes) {
+    const float quarter = static_cast<float>(M_PI / 2);
+    const TurnCase cases[] = {
+        {RotateX, {0, 1, 0}, {0, 0, 1}},   {RotateX, {0, 0, 1}, {0, -1, 0}},
+        {RotateY, {1, 0, 0}, {0, 0, -1}},  {RotateY, {0, 0, 1}, {1, 0, 0}},
+        {RotateZ, {1, 0, 0}, {0, 1, 0}},   {RotateZ, {0, 1, 0}, {-1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Matrix m = IdentityMatrix;
+        c.rotate(m, quarter);
+        const Point scaled{static_cast<int16_t>(c.in.x * 1000), static_cast<int16_t>(c.in.y * 1000),
+                           static_cast<int16_t>(c.in.z * 1000)};
+        EXPECT_EQ(TransformPoint(m, ZeroPoint, scaled),
+                  (Point{static_cast<int16_t>(c.out.x * 1000), static_cast<int16_t>(c.out.y * 1000),
+                         static_cast<int16_t>(c.out.z * 1000)}));
+    }
+}
+
+TEST(RotateXYZ, MultiplyFromTheLeft) {
+    // Rz · Rx: a point on Y goes to Z by Rx, and Rz leaves Z alone.
+    Matrix m = IdentityMatrix;
+    const float quarter = static_cast<float>(M_PI / 2);
+    RotateX(m, quarter);
+    RotateZ(m, quarter);
+    EXPECT_EQ(TransformPoint(m, ZeroPoint, {0, 100, 0}), (Point{0, 0, 100}));
+    EXPECT_EQ(TransformPoint(m, ZeroPoint, {100, 0, 0}), (Point{0, 100, 0}));
+}
+
+TEST(RotateXYZ, StoresCosineAndSineAsFloatsFirst) {
+    Matrix m = IdentityMatrix;
+    const float angle = 0.3f;
+    RotateZ(m, angle);
+    const float c = static_cast<float>(std::cos(static_cast<long double>(angle)));
+    const float s = static_cast<float>(std::sin(static_cast<long double>(angle)));
+    EXPECT_EQ(m[0][0], c);
+    EXPECT_EQ(m[0][1], -s);
+    EXPECT_EQ(m[1][0], s);
+    EXPECT_EQ(m[2][2], 1.0f);
+}
+
+TEST(DegToRad, UsesTheDecimalFactors) {
+    EXPECT_EQ(DegToRad(180.0f), static_cast<float>(180.0L * 0.01745329252L));
+    EXPECT_EQ(RadToDeg(1.0f), static_cast<float>(57.29577951L));
+    EXPECT_NEAR(RadToDeg(DegToRad(45.0f)), 45.0f, 1e-4f);
+}
+
+TEST(Determinant, ExpandsAlongTheFirstColumn) {
+    EXPECT_EQ(Determinant(IdentityMatrix), 1.0f);
+    EXPECT_EQ(Determinant(Diagonal(2, 3, 4)), 24.0f);
+    EXPECT_EQ(Determinant({{{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}}), -3.0f);
+    EXPECT_EQ(Determinant({{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}), -1.0f);
+}
+
+struct AngleCase {
+    float alpha, beta, gamma;  // degrees in
+    float alphaOut, betaOut, gammaOut;  // degrees out
+};
+
+TEST(ViewAnglesFromMatrix, InvertsBuildViewMatrix) {
+    const AngleCase cases[] = {
+        {0, 0, 200, 0, 0, 200},   // stays 200
+        {0, 0, 300, 0, 0, -60},   // comes back as -60
+        {30, 20, 10, 30, 20, 10},
+        {200, 0, 0, 200, 0, 0},
+        {0, -45, 0, 0, -45, 0},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ViewAlpha = DegToRad(c.alpha);
+        ViewBeta = DegToRad(c.beta);
+        ViewGamma = DegToRad(c.gamma);
+        BuildViewMatrix();
+        ViewAnglesFromMatrix();
+        EXPECT_NEAR(RadToDeg(ViewAlpha), c.alphaOut, 1e-3f) << c.alpha << " " << c.beta << " " << c.gamma;
+        EXPECT_NEAR(RadToDeg(ViewBeta), c.betaOut, 1e-3f);
+        EXPECT_NEAR(RadToDeg(ViewGamma), c.gammaOut, 1e-3f);
+    }
+}
+
+TEST(ViewAnglesFromMatrix, ZeroDiagonalGivesTheQuarterTurnConstant) {
+    const float half = static_cast<float>(1.5707963268L);
+    ViewMatrix = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};  // Z turned by +90°
+    ViewAnglesFromMatrix();
+    EXPECT_EQ(ViewGamma, half);
+    ViewMatrix = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};  // Z turned by -90°
+    ViewAnglesFromMatrix();
+    EXPECT_EQ(ViewGamma, -half);
+}
+
+TEST(BuildViewMatrix, ZeroAnglesGiveTheIdentity) {
+    ViewAlpha = ViewBeta = ViewGamma = 0.0f;
+    ViewMatrix = Diagonal(5, 5, 5);
+    BuildViewMatrix();
+    EXPECT_EQ(ViewMatrix, IdentityMatrix);
+}
+
+class TransformBodyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FreeScene();
+        ASSERT_TRUE(StartBody());
+        AddCorner(CornerStart, {3, 4, 5});
+        AddCorner(CornerVisibleEdge | CornerLast, {-10, 0, 7});
+    }
+    void TearDown() override { FreeScene(); }
+    const Body& body() { return Bodies[1]; }
+    Point World(int i) { return PointAt(body().Points + i).World; }
+};
+
+TEST_F(TransformBodyTest, NoChangeOnlyRecomputesWorld) {
+    PointAt(body().Points).World = {99, 99, 99};
+    TransformBody(1, 0, 0, 0, UnitScale, ZeroPoint);
+    EXPECT_EQ(body().Matrix, IdentityMatrix);
+    EXPECT_EQ(body().Offset, ZeroPoint);
+    EXPECT_EQ(World(0), (Point{3, 4, 5}));
+}
+
+TEST_F(TransformBodyTest, ScalesRowsAndShiftsTheOffset) {
+    TransformBody(1, 0, 0, 0, {2.0f, 1.0f, 0.5f}, {10, -20, 32767});
+    EXPECT_EQ(body().Matrix, Diagonal(2.0f, 1.0f, 0.5f));
+    EXPECT_EQ(body().Offset, (Point{10, -20, 32767}));
+    EXPECT_EQ(World(0), (Point{16, -16, -32767}));  // 2.5 -> 2, then 32767 + 2 wraps
+    EXPECT_EQ(World(1), (Point{-10, -20, -32765}));  // 3.5 -> 4
+}
+
+TEST_F(TransformBodyTest, TurnsAboutTheOffsetPoint) {
+    TransformBody(1, 0, 0, 0, UnitScale, {100, 0, 0});
+    TransformBody(1, 0, 0, static_cast<float>(M_PI / 2), UnitScale, ZeroPoint);
+    EXPECT_EQ(body().Offset, (Point{100, 0, 0}));  // the offset point does not move
+    EXPECT_EQ(World(0), (Point{96, 3, 5}));
+}
+
+}  // namespace
