@@ -124,6 +124,23 @@ TEST(FontTable, GlyphsAreDistinct) {
     }
 }
 
+// Last row with ink, or −1.
+int BottomInkRow(const BuiltInFont& f, uint8_t code) {
+    for (int y = f.charHeight - 1; y >= 0; --y)
+        if (FontGlyphRow(f, code, y) != 0) return y;
+    return -1;
+}
+
+TEST(FontTable, LettersShareABaselineAndDescendersGoBelowIt) {
+    for (const auto& f : FontTable) {
+        const int baseline = BottomInkRow(f, 'H');
+        for (char c : "ABEHMXZaemnoxzäöüÄÖÜß0123ΓΣΩπ"_cp437)
+            EXPECT_EQ(BottomInkRow(f, static_cast<uint8_t>(c)), baseline) << "font " << f.font << " code " << int(uint8_t(c));
+        for (char c : std::string_view("gjpqy"))
+            EXPECT_GT(BottomInkRow(f, static_cast<uint8_t>(c)), baseline) << "font " << f.font << " " << c;
+    }
+}
+
 // Which edges each box character reaches: top, bottom, left, right.
 struct BoxCase {
     std::string_view ch;

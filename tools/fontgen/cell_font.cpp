@@ -2,6 +2,7 @@
 #include "cell_font.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -114,7 +115,8 @@ void HorizontalArrow(Cell& c, int t, bool leftHead, bool rightHead) {
     const int sy = (c.h - t) / 2;
     const int margin = c.w >= 8 ? 1 : 0;
     const int x0 = margin, x1 = c.w - 1 - margin;
-    const int head = std::max(2, std::min(x1 + 1 - c.w / 2, sy + 1));
+    int head = std::max(2, std::min(x1 + 1 - c.w / 2, sy + 1));
+    if (leftHead && rightHead) head = std::max(2, std::min(head, (x1 - x0 + 1) / 3));
     c.Fill(x0, x1 + 1, sy, sy + t);
     for (int k = 0; k < head; ++k) {
         if (rightHead) c.Fill(x1 - k, x1 - k + 1, sy - k, sy + t + k);
@@ -124,7 +126,8 @@ void HorizontalArrow(Cell& c, int t, bool leftHead, bool rightHead) {
 
 void VerticalArrow(Cell& c, int t, bool upHead, bool downHead, int y0, int y1) {
     const int sx = (c.w - t) / 2;
-    const int head = std::max(2, std::min(sx + 1, (y1 - y0 + 1) / 2));
+    int head = std::max(2, std::min(sx + 2 - t, (y1 - y0 + 1) / 2));
+    if (upHead && downHead) head = std::max(2, std::min(head, (y1 - y0 + 1) / 3));
     c.Fill(sx, sx + t, y0, y1 + 1);
     for (int k = 0; k < head; ++k) {
         if (upHead) c.Fill(sx - k, sx + t + k, y0 + k, y0 + k + 1);
@@ -238,6 +241,64 @@ bool PlaceGlyph(Cell& c, const PcfGlyph& g, int baseline, int shiftX) {
     return true;
 }
 
+// Base letter of a letter with diaeresis, or 0.
+char32_t DiaeresisBase(char32_t u) {
+    switch (u) {
+    case 0x00E4: return U'a';
+    case 0x00F6: return U'o';
+    case 0x00FC: return U'u';
+    case 0x00EB: return U'e';
+    case 0x00FF: return U'y';
+    case 0x00C4: return U'A';
+    case 0x00D6: return U'O';
+    case 0x00DC: return U'U';
+    default: return 0;
+    }
+}
+
+// Rows 0 .. r − 1 move down by one over row r; row 0 becomes empty.
+void RemoveRow(Cell& c, int r) {
+    for (int y = r; y > 0; --y)
+        for (int x = 0; x < c.w; ++x) c.Set(x, y, c.Get(x, y - 1));
+    for (int x = 0; x < c.w; ++x) c.Set(x, 0, false);
+}
+
+bool SameRow(const Cell& c, int a, int b) {
+    for (int x = 0; x < c.w; ++x)
+        if (c.Get(x, a) != c.Get(x, b)) return false;
+    return true;
+}
+
+// A letter with diaeresis from the cell of its base letter: two dots above it, with a
+// blank row between where there is room; a letter reaching the top row gives up one of
+// its repeated rows (the one nearest its middle) to make room.
+bool ComposeDiaeresis(Cell& c, const Cell& base) {
+    if (base.Empty()) return false;
+    c = base;
+    int x0 = c.w, x1 = -1, y0 = c.h, y1 = -1;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (c.Get(x, y)) {
+                x0 = std::min(x0, x); x1 = std::max(x1, x);
+                y0 = std::min(y0, y); y1 = std::max(y1, y);
+            }
+    if (y0 == 0) {
+        int best = (y0 + y1 + 1) / 2;
+        for (int r = y0 + 1, dist = c.h; r <= y1; ++r)
+            if (SameRow(c, r, r - 1) && std::abs(2 * r - (y0 + y1)) < dist) {
+                dist = std::abs(2 * r - (y0 + y1));
+                best = r;
+            }
+        RemoveRow(c, best);
+        y0 = 1;
+    }
+    const int dotRow = y0 >= 2 ? y0 - 2 : 0;
+    const int inset = x1 - x0 >= 3 ? 1 : 0;
+    c.Set(x0 + inset, dotRow);
+    c.Set(x1 - inset, dotRow);
+    return true;
+}
+
 // Nominal ascent and descent of a source font (from its ASCII letters when not given).
 void SourceMetrics(const PcfFont& f, int& ascent, int& descent) {
     ascent = f.ascent;
@@ -280,6 +341,14 @@ bool ScaleGlyph(Cell& c, const PcfGlyph& g, const PcfFont& f, int baseline) {
     return true;
 }
 
+// The cell of a glyph already built.
+Cell BuiltCell(const CellFont& font, int code) {
+    Cell c(font.width, font.height);
+    const auto from = font.pixels.begin() + ptrdiff_t(code) * ptrdiff_t(c.px.size());
+    std::copy(from, from + ptrdiff_t(c.px.size()), c.px.begin());
+    return c;
+}
+
 }  // namespace
 
 char32_t CellCodePoint(int code) {
@@ -305,6 +374,11 @@ bool BuildCellFont(const CellFontSpec& spec, CellFont& font, std::string& error)
             if (!origin.empty()) break;
             if (const PcfGlyph* g = FindPcfGlyph(*s.font, u); g && PlaceGlyph(c, *g, spec.baseline, s.shiftX))
                 origin = s.font->file;
+            // umlauts in the style of the first source, when it has only the base letters
+            const char32_t b = DiaeresisBase(u);
+            if (origin.empty() && spec.composeDiaeresis && &s == &spec.direct.front() && b &&
+                ComposeDiaeresis(c, BuiltCell(font, int(b))))
+                origin = "composed";
         }
         for (const auto& s : spec.scaled) {
             if (!origin.empty()) break;

@@ -8,7 +8,8 @@
 // Each code is mapped to Unicode (the PC glyphs for 1..31 and 127), then the
 // glyph is drawn geometrically (box lines, blocks, shades, arrows, triangles),
 // or taken from the first direct source that has it (placed on the baseline,
-// centred, shifted into the cell and cropped), or scaled from a scaled source.
+// centred, shifted into the cell and cropped; umlauts may be composed from the
+// first source's base letters), or scaled from a scaled source.
 // Codes 0, 32 and 255 stay empty; any other empty glyph is an error.
 #pragma once
 
@@ -38,6 +39,7 @@ struct CellFontSpec {
     int baseline = 13;               // rows above the baseline
     int lineWidth = 1;               // stroke of box lines and arrows
     std::vector<CellSource> direct;  // placed unscaled, first match wins
+    bool composeDiaeresis = false;   // ä ö ü Ä Ö Ü ë ÿ from the first source's base letters
     std::vector<CellSource> scaled;  // scaled into the cell when no direct source has the glyph
     std::vector<FixedGlyph> fixed;   // rows that replace whatever else was found
 };

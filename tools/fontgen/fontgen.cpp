@@ -77,14 +77,14 @@ bool MakeSpecs(Sources& src, std::vector<FontJob>& jobs) {
     const std::vector<CellSource> big = {s("10x20"), s("9x18"), s("8x13"), s("7x14"), s("6x13"), s("5x8")};
     jobs = {
         {10, {.name = "font 10", .width = 6, .height = 8, .baseline = 7,
-              .direct = {s("clR6x8", -1), s("5x8"), s("5x7")}, .scaled = big,
+              .direct = {s("clR6x8", -1), s("5x8"), s("5x7")}, .composeDiaeresis = true, .scaled = big,
               .fixed = {{0x41, FixedA10}}}, {}},
         {0, {.name = "font 0", .width = 8, .height = 8, .baseline = 7,
-             .direct = {s("clR8x8"), s("5x8"), s("6x9")}, .scaled = big}, {}},
-        {8, {.name = "font 8", .width = 8, .height = 14, .baseline = 11,
+             .direct = {s("clR8x8"), s("6x9"), s("5x8")}, .composeDiaeresis = true, .scaled = big}, {}},
+        {8, {.name = "font 8", .width = 8, .height = 14, .baseline = 12,
              .direct = {s("7x14"), s("8x13")}, .scaled = big}, {}},
         {9, {.name = "font 9", .width = 8, .height = 16, .baseline = 13,
-             .direct = {s("8x16"), s("8x13")}, .scaled = big}, {}},
+             .direct = {s("8x13")}, .scaled = big}, {}},
         {12, {.name = "font 12", .width = 12, .height = 20, .baseline = 16, .lineWidth = 2,
               .direct = {s("10x20")}, .scaled = big, .fixed = {{0x41, FixedA12}}}, {}},
     };
