@@ -61,6 +61,7 @@ uint16_t KbdPeekKey() {
 }
 
 void PushKey(uint16_t word) {
+    bool enabled = InterruptsEnabled();  // callers may already hold interrupts off
     DisableInterrupts();
     uint16_t old = BiosWord(BiosKbdTail);
     uint16_t tail = old + 2;
@@ -69,7 +70,7 @@ void PushKey(uint16_t word) {
         SetBiosWord(old, word);
         SetBiosWord(BiosKbdTail, tail);
     }
-    EnableInterrupts();
+    if (enabled) EnableInterrupts();
 }
 
 void KbdFlush() {

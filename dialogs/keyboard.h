@@ -18,7 +18,8 @@ char KbdReadKey();
 void KbdDropTypeAhead();
 // The keystroke word at the head of the ring, 0 when it is empty.
 uint16_t KbdPeekKey();
-// Appends one keystroke word; lost when the ring is full.
+// Appends one keystroke word; lost when the ring is full. Interrupts are
+// held off meanwhile and left as they were.
 void PushKey(uint16_t word);
 // Empties the ring (tail := head).
 void KbdFlush();

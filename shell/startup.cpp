@@ -1,0 +1,236 @@
+// startup.cpp -- start-up sequence, command line and screen geometry.
+#include "shell/startup.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "cardcfg/detection.h"
+#include "dialogs/input_fields.h"
+#include "dialogs/keyboard.h"
+#include "dialogs/messages.h"
+#include "dialogs/mouse_keys.h"
+#include "dialogs/text_windows.h"
+#include "dialogs/utilities.h"
+#include "graphics/colors.h"
+#include "graphics/graphics_config.h"
+#include "graphics/graphics_mode.h"
+#include "graphics/primitives.h"
+#include "graphics/text.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/interrupts.h"
+#include "platform/system.h"
+#include "render/picture.h"
+#include "render/view_state.h"
+#include "scene/scene_io.h"
+#include "scene/scene_model.h"
+#include "scene/scene_reader.h"
+#include "scene/transform.h"
+#include "shell/clock.h"
+#include "shell/program_state.h"
+#include "shell/title_menu.h"
+
+bool MousePresent = false;
+bool PrecisionDialogPending = false;
+
+namespace {
+
+constexpr uint16_t DefaultDistance = 9600;
+constexpr uint16_t DefaultFocalLength = 2000;
+
+void SceneSetColour(Rgb colour) { SetDrawColor(colour); }
+void SceneWrite(std::string_view text) { MsgWrite(text); }
+void SceneWriteLn(std::string_view text) { MsgWriteLn(text); }
+void SceneGetPosition(int16_t& x, int16_t& y) {
+    x = CurrentX;
+    y = CurrentY;
+}
+[[noreturn]] void SceneHalt(int code) { Halt(code); }
+
+void ApplyOption(const std::string& argument) {
+    char letter = argument.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1]))) : 0;
+    std::string value = argument.size() > 2 ? argument.substr(2) : std::string();
+    bool valid = false;
+    switch (letter) {
+        case 'D': ViewDistance = OptionValue(value, valid); break;
+        case 'F': FocalLength = OptionValue(value, valid); break;
+        case 'P': {
+            uint16_t p = OptionValue(value, valid);
+            if (valid && p >= 1 && p <= 32) PrecisionFactor = p;
+            else PrecisionDialogPending = true;
+            break;
+        }
+        case 'Q': DirectStart = true; break;
+        case 'U':
+            ClockOn = true;
+            BufferedDrawing = true;
+            BackFaceCulling = true;
+            DirectStart = true;
+            StatusFieldOn = false;
+            break;
+        case '?':
+        case 'H': ShowSyntax();
+        default:
+            WriteStdoutLn(std::string("Unbekannter Parameter ") + argument);
+            WriteStdoutLn();
+            ShowSyntax();
+    }
+}
+
+// "/" starts an option, unless the argument is an absolute host path: one with
+// a further "/" or one that names an existing file.
+bool IsOption(const std::string& argument) {
+    if (argument.empty() || (argument[0] != '-' && argument[0] != '/')) return false;
+    if (argument[0] == '-') return true;
+    return argument.find('/', 1) == std::string::npos && !FileExists(argument) &&
+           !FileExists(WithSceneExtension(argument));
+}
+
+}  // namespace
+
+uint16_t OptionValue(const std::string& text, bool& valid) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    valid = i < text.size();
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            valid = false;
+            break;
+        }
+        value = (value * 10 + (text[i] - '0')) & 0xFFFFFFFF;
+    }
+    if (!valid) return 0;
+    if (text[start] == '-') value = -value;
+    return static_cast<uint16_t>(value & 0xFFFF);
+}
+
+std::string WithSceneExtension(const std::string& name) {
+    std::size_t slash = name.find_last_of("/\\:");
+    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    return file.find('.') == std::string::npos ? name + ".3DD" : name;
+}
+
+void ParseCommandLine() {
+    SceneFileName.clear();
+    ViewDistance = 0;
+    FocalLength = 0;
+    DirectStart = false;
+    for (int i = 1; i <= ParamCount(); ++i) {
+        std::string argument = ParamStr(i);
+        if (IsOption(argument)) ApplyOption(argument);
+        else SceneFileName = WithSceneExtension(argument);
+    }
+    if (SceneFileName.empty()) SceneFileName = ChooseSceneFile("*.3DD");
+}
+
+void ShowSyntax() {
+    WriteStdoutLn("Syntax: " + ParamStr(0) + " [Dateiname] [Optionen]");
+    WriteStdoutLn();
+    WriteStdoutLn("Optionen:");
+    WriteStdoutLn("  /d<Entfernung> : Entfernung der Kamera von Szenerie");
+    WriteStdoutLn("  /f<Brennweite> : Brennweite des Kameraobjektivs");
+    WriteStdoutLn("  /p<Präzision>  : Präzision für Kugeln u.a. Roatationskörper"_cp437);
+    WriteStdoutLn("  /u             : Uhranimation einschalten");
+    Halt(1);
+}
+
+std::string ChooseSceneFile(const std::string& pattern) {
+    // no file picker in this build: the scene reader asks for the name
+    (void)pattern;
+    ConsoleWindow(1, 1, 80, 25);
+    ClrScr();
+    return std::string();
+}
+
+void ComputeScreenGeometry() {
+    uint16_t xAspect, yAspect;
+    GetAspectRatio(xAspect, yAspect);
+    StatusHeight = static_cast<uint16_t>(TextHeight("M") * 27 / 8);
+    DrawRight = MaxX;
+    double h = MaxY - StatusHeight;
+    h = std::trunc((h + 1) * yAspect / xAspect - 1);
+    double r = (DrawRight + 1) / (h + 1);
+    float scale = r > 1.5 ? static_cast<float>((h + 1) / 2000) : static_cast<float>((DrawRight + 1) / 3000.0);
+    ProjScaleX = ProjScaleY = scale;
+    DrawBottom = MaxY;
+    ProjScaleY = static_cast<float>(static_cast<double>(xAspect) * ProjScaleY / yAspect);
+    ProjCenterX = static_cast<int16_t>(std::nearbyint(1500.0 * ProjScaleX));
+    ProjCenterY = static_cast<int16_t>(std::nearbyint(1000.0 * ProjScaleY));
+    PictureWindow = {0, 0, static_cast<int16_t>(std::trunc(ProjScaleX * 2999.0)),
+                     static_cast<int16_t>(std::trunc(ProjScaleY * 1999.0)), 1};
+}
+
+void InitGraphics() {
+    ReadGraphicsConfig();
+    GraphicsActive = true;
+    std::srand(static_cast<unsigned>(HundredthsOfDay()));
+    BuildShadePalette(ShadePalette);
+    ComputeScreenGeometry();
+}
+
+void AskViewDistance(uint16_t distance, uint16_t focal) {
+    SetDrawColor(ColorWhite);
+    bool aborted = false;
+    InputWord("Entfernung des Betrachters", distance, aborted);
+    if (aborted) Halt(128);
+    ViewDistance = distance;
+    InputWord("Brennweite", focal, aborted);
+    if (aborted) Halt(128);
+    FocalLength = focal;
+}
+
+void ConnectSceneMessages() {
+    SceneIo.SetColour = SceneSetColour;
+    SceneIo.Write = SceneWrite;
+    SceneIo.WriteLn = SceneWriteLn;
+    SceneIo.WriteNumber = MsgWriteNumber;
+    SceneIo.WriteNumberLn = MsgWriteNumberLn;
+    SceneIo.GetPosition = SceneGetPosition;
+    SceneIo.DrawAt = DrawTextOpaque;
+    SceneIo.InputText = InputText;
+    SceneIo.PeekKey = KbdPeekKey;
+    SceneIo.DropKeys = KbdFlush;
+    SceneIo.Halt = SceneHalt;
+}
+
+void RunViewer() {
+    // units: card detection, text windows with their cursor handler, key hooks
+    SetProtectedMode(true);
+    TakeNoVesaSwitch();
+    DetectCard();
+    TextWindowsInit();
+    ClockStepHook = ClockStep;
+
+    std::srand(static_cast<unsigned>(HundredthsOfDay()));
+    EscapeFlag = false;
+    StatusFieldOn = true;
+    MousePresent = MouseKeysInstall();
+    BodyCount = 0;
+
+    ParseCommandLine();
+
+    ConsoleWindow(1, 1, 80, 25);
+    ClrScr();
+    if (GraphicsActive) LeaveGraphicsMode();
+    InitGraphics();
+    ConnectSceneMessages();
+    if (PrecisionDialogPending) AskPrecision();
+
+    ReadScene(SceneFileName);
+    if (ViewDistance == 0 || FocalLength == 0) AskViewDistance(DefaultDistance, DefaultFocalLength);
+
+    SurfaceMode = true;
+    ToggleSurfaceMode();
+    if (ClockOn && BufferedDrawing && DirectStart) ToggleSurfaceMode();
+    ViewMatrix = IdentityMatrix;
+    LightingOn = true;
+    LightSource = {-4000, 24000, -10000};
+
+    MainLoop();
+    if (GraphicsActive) LeaveGraphicsMode();
+    Halt(0);
+}
