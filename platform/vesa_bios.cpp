@@ -4,7 +4,8 @@
 // ROM at C000h, 64 × 64 KiB of memory. Mode information: window A at A000h,
 // readable and writable, 64 KiB large, granularity 64 KiB (4 KiB in 101h and
 // 110h); no window B. Reads and writes both go through window A; the position
-// of window B is kept and reported but maps nothing.
+// of window B is kept and reported but maps nothing. A VESA mode shows in the
+// BIOS mode byte (40h:49h, function 0Fh) as 80h + (number mod 80h).
 #include <cstring>
 
 #include "platform/interrupts.h"

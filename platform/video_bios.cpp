@@ -28,6 +28,12 @@ constexpr uint16_t TextPageSize = 0x1000;
 
 uint32_t Bda(uint16_t offset) { return RealAddress(BiosDataSegment, offset); }
 
+// Mode byte of 40h:49h and function 0Fh: VESA modes show as 80h + (number
+// mod 80h), numbers no BIOS mode uses.
+uint8_t ModeByte(uint16_t number) {
+    return number < 0x100 ? static_cast<uint8_t>(number) : static_cast<uint8_t>(0x80 | (number & 0x7F));
+}
+
 bool TextShown() { return Card.kind == FrameKind::Text; }
 uint8_t Columns() { return TextShown() ? 80 : static_cast<uint8_t>(Card.mode->width / 8); }
 uint8_t CharHeight() {
@@ -280,7 +286,7 @@ void VideoInterrupt(Registers& r) {
     }
     case 0x0E: Teletype(r.al(), r.bl()); break;
     case 0x0F:
-        r.setAl(static_cast<uint8_t>(Card.modeNumber));
+        r.setAl(ModeByte(Card.modeNumber));
         r.setAh(Columns());
         r.setBh(Card.page);
         break;
@@ -353,7 +359,7 @@ void ApplyCardMode(const CardMode& mode, bool clear) {
         }
     }
     // BIOS data area
-    WriteByte(Bda(BiosVideoMode), static_cast<uint8_t>(mode.number));
+    WriteByte(Bda(BiosVideoMode), ModeByte(mode.number));
     WriteWord(Bda(BdaColumns), Columns());
     WriteWord(Bda(BdaPageSize), text ? TextPageSize : 0);
     WriteWord(Bda(BdaPageStart), 0);

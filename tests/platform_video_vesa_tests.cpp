@@ -98,6 +98,8 @@ TEST_F(VesaBios, SetModeAnswersAndUnknownModesLeaveTheOldOne) {
     EXPECT_EQ(CurrentVideoMode(), 0x112);
     EXPECT_TRUE(GraphicsModeShown());
     EXPECT_EQ(Video(0x4F03).bx, 0x112);
+    EXPECT_EQ(BiosMode(), 0x92);  // never taken for a BIOS mode
+    EXPECT_EQ(ReadByte(0x449), 0x92);
     EXPECT_NE(Video(0x4F02, 0x17F).ax, 0x004F);
     EXPECT_EQ(CurrentVideoMode(), 0x112);
     EXPECT_EQ(Video(0x4F02, 0x013).ax, 0x004F);  // BIOS numbers through the VESA call
