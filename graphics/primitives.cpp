@@ -132,11 +132,7 @@ bool ClipEndpoint(int16_t ax, int16_t ay, int16_t& bx, int16_t& by) {
 bool ClipLine(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
     bool firstInside = ClipEndpoint(x2, y2, x1, y1);
     bool secondInside = ClipEndpoint(x1, y1, x2, y2);
-    if (!firstInside && !secondInside) return true;
-    // an end moved past a corner of the window: clip it again from the inside end
-    if (!firstInside) firstInside = ClipEndpoint(x2, y2, x1, y1);
-    if (!secondInside) secondInside = ClipEndpoint(x1, y1, x2, y2);
-    return !(firstInside && secondInside);
+    return !firstInside && !secondInside;
 }
 
 void LineTo(int16_t x, int16_t y) {
