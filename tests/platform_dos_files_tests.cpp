@@ -63,6 +63,23 @@ TEST_F(DosFiles, DosOpenMatchesNamesWithoutCase) {
     EXPECT_EQ(ReadThrough("C:" + Path("SUB/deep/f.txt")), "deep");
 }
 
+TEST_F(DosFiles, NamesAreCodePage437InsideAndUtf8OnTheHost) {
+    Touch("Würfel.3dd", "cube");
+    Touch("\xFF.txt", "latin");  // not UTF-8 at all
+    EXPECT_EQ(ReadThrough("W\x81rfel.3dd"), "cube");
+    EXPECT_EQ(ReadThrough("W\x9ARFEL.3DD"), "cube");  // Ü is the upper case of ü
+    SearchRec rec;
+    ASSERT_EQ(FindFirst("w*.3dd", 0, rec), 0);
+    EXPECT_EQ(rec.name, "W\x81rfel.3dd");
+    ASSERT_EQ(FindFirst("*.txt", 0, rec), 0);
+    EXPECT_EQ(ReadThrough(rec.name), "latin");  // reached through its unique match
+    FindClose(rec);
+    DosFile file;
+    ASSERT_EQ(DosCreate("Gr\x94\xE1" "e.txt", file), 0);
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_TRUE(fs::exists(Path("Größe.txt")));
+}
+
 TEST_F(DosFiles, DosResolvePathGivesTheHostNames) {
     fs::create_directories(Path("Sub"));
     Touch("Sub/Name.TXT");
