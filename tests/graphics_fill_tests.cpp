@@ -1,0 +1,273 @@
+// graphics_fill_tests.cpp -- polygon and ellipse fills, recorded span by span and on the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graphics/colors.h"
+#include "graphics/drivers.h"
+#include "graphics/polygon_fill.h"
+#include "graphics/primitives.h"
+#include "graphics_screen_support.h"
+#include "platform/heap.h"
+
+namespace {
+
+constexpr int Size = 200;  // the recorded screen: 0..199 × 0..199
+
+// Spans land in a grid instead of the frame buffer.
+std::vector<uint8_t> Grid(Size * Size);
+int SpanCalls = 0;
+
+void RecordSpan(int16_t x1, int16_t x2, int16_t y) {
+    ++SpanCalls;
+    ASSERT_LE(x1, x2);
+    ASSERT_GE(x1, Window.x1);
+    ASSERT_LE(x2, Window.x2);
+    ASSERT_GE(y, Window.y1);
+    ASSERT_LE(y, Window.y2);
+    for (int x = x1; x <= x2; ++x) Grid[y * Size + x] = 1;
+}
+
+class RecordedFill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = Drivers;
+        savedWindow = Window;
+        savedMaxX = MaxX, savedMaxY = MaxY;
+        MaxX = MaxY = Size - 1;
+        Drivers.Span = RecordSpan;
+        UseWindow(0, 0, Size - 1, Size - 1);
+    }
+    void TearDown() override {
+        Drivers = saved;
+        Window = savedWindow;
+        MaxX = savedMaxX, MaxY = savedMaxY;
+        SetHeapLimit(SIZE_MAX);
+    }
+    static void UseWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+        Window = {x1, y1, x2, y2, 1};
+        std::fill(Grid.begin(), Grid.end(), 0);
+        SpanCalls = 0;
+    }
+    static void Fill(const std::vector<int16_t>& points) {
+        FillPolygon(static_cast<uint16_t>(points.size() / 2), points.data());
+    }
+    // The covered x of line y as "x1..x2 x3..x4"; "" when the line is empty.
+    static std::string Line(int y) {
+        std::string s;
+        for (int x = 0; x < Size; ++x) {
+            if (!Grid[y * Size + x] || (x > 0 && Grid[y * Size + x - 1])) continue;
+            int end = x;
+            while (end + 1 < Size && Grid[y * Size + end + 1]) ++end;
+            s += (s.empty() ? "" : " ") + std::to_string(x) + ".." + std::to_string(end);
+        }
+        return s;
+    }
+    static int Covered() {
+        int n = 0;
+        for (uint8_t v : Grid) n += v;
+        return n;
+    }
+    DriverTable saved;
+    ClipWindow savedWindow;
+    int16_t savedMaxX, savedMaxY;
+};
+
+constexpr int16_t Sep = -32768;
+
+}  // namespace
+
+TEST_F(RecordedFill, RectangleCoversItsBoundary) {
+    Fill({0, 0, 10, 0, 10, 5, 0, 5});
+    for (int y = 0; y <= 5; ++y) EXPECT_EQ(Line(y), "0..10") << "line " << y;
+    EXPECT_EQ(Line(6), "");
+    EXPECT_EQ(Covered(), 66);
+}
+
+TEST_F(RecordedFill, TriangleEndsInItsApex) {
+    Fill({0, 0, 10, 0, 5, 10});
+    EXPECT_EQ(Line(0), "0..10");
+    EXPECT_EQ(Line(10), "5..5");
+    EXPECT_EQ(Line(11), "");
+    for (int y = 1; y < 10; ++y) {
+        // one run per line, narrowing towards the apex and holding the edges' pixels
+        const std::string line = Line(y);
+        EXPECT_EQ(line.find(' '), std::string::npos) << "line " << y << ": " << line;
+    }
+    EXPECT_EQ(Line(5), "2..8");
+}
+
+TEST_F(RecordedFill, SeparatorCutsAHoleIntoAFrame) {
+    Fill({0, 0, 20, 0, 20, 20, 0, 20, Sep, 0, 5, 5, 15, 5, 15, 15, 5, 15});
+    for (int y = 0; y <= 5; ++y) EXPECT_EQ(Line(y), "0..20") << "line " << y;
+    for (int y = 6; y <= 14; ++y) EXPECT_EQ(Line(y), "0..5 15..20") << "line " << y;
+    for (int y = 15; y <= 20; ++y) EXPECT_EQ(Line(y), "0..20") << "line " << y;
+}
+
+TEST_F(RecordedFill, RepeatedPointsAreIgnored) {
+    Fill({3, 4, 40, 9, 25, 50});
+    const std::vector<uint8_t> plain = Grid;
+    UseWindow(0, 0, Size - 1, Size - 1);
+    Fill({3, 4, 3, 4, 40, 9, 40, 9, 40, 9, 25, 50, 3, 4});
+    EXPECT_EQ(Grid, plain);
+}
+
+TEST_F(RecordedFill, NothingToFill) {
+    struct Case {
+        const char* what;
+        std::vector<int16_t> points;
+    };
+    const Case cases[] = {
+        {"all points equal", {7, 7, 7, 7, 7, 7, 7, 7}},
+        {"a single point", {7, 7}},
+        {"above the window", {10, -40, 60, -30, 20, -1}},
+        {"below the window", {10, 200, 60, 230, 20, 201}},
+        {"left of the window", {-50, 10, -5, 10, -20, 40}},
+    };
+    for (const Case& c : cases) {
+        UseWindow(0, 0, Size - 1, Size - 1);
+        Fill(c.points);
+        EXPECT_EQ(Covered(), 0) << c.what;
+        EXPECT_EQ(SpanCalls, 0) << c.what;
+    }
+}
+
+TEST_F(RecordedFill, WindowCutsWithoutMovingTheEdges) {
+    const std::vector<int16_t> shape = {30, -20, 150, 40, 90, 120, 5, 70};
+    Fill(shape);
+    const std::vector<uint8_t> whole = Grid;
+    for (const int top : {0, 1, 35, 119, 120}) {
+        UseWindow(20, static_cast<int16_t>(top), 100, Size - 1);
+        Fill(shape);
+        for (int y = 0; y < Size; ++y)
+            for (int x = 0; x < Size; ++x) {
+                const bool inside = y >= top && x >= 20 && x <= 100;
+                ASSERT_EQ(Grid[y * Size + x], inside ? whole[y * Size + x] : 0)
+                    << "window top " << top << " at " << x << ", " << y;
+            }
+    }
+    UseWindow(0, 0, Size - 1, 30);
+    Fill(shape);
+    for (int y = 0; y <= 30; ++y) EXPECT_EQ(Line(y).empty(), false);
+    EXPECT_EQ(Line(31), "");
+}
+
+TEST_F(RecordedFill, ConvexPolygonOfManyPointsIsOneRunPerLine) {
+    std::vector<int16_t> points;
+    for (int i = 0; i < 1000; ++i) {
+        const double a = 2 * M_PI * i / 1000;
+        points.push_back(static_cast<int16_t>(std::lround(100 + 80 * std::cos(a))));
+        points.push_back(static_cast<int16_t>(std::lround(100 + 60 * std::sin(a))));
+    }
+    Fill(points);
+    for (int y = 40; y <= 160; ++y) EXPECT_EQ(Line(y).find(' '), std::string::npos) << "line " << y;
+    EXPECT_EQ(Line(100), "20..180");
+    EXPECT_EQ(Line(39), "");
+    EXPECT_EQ(Line(161), "");
+}
+
+TEST_F(RecordedFill, CombWithManyTeeth) {
+    // a bar over lines 0..10 and 24 teeth of 4 pixels hanging to line 20
+    constexpr int Teeth = 24;
+    const int16_t right = 8 * (Teeth - 1) + 3;
+    std::vector<int16_t> p = {0, 0, right, 0};
+    for (int i = Teeth - 1; i >= 0; --i) {
+        p.insert(p.end(), {static_cast<int16_t>(8 * i + 3), 20, static_cast<int16_t>(8 * i), 20});
+        if (i > 0) p.insert(p.end(), {static_cast<int16_t>(8 * i), 10, static_cast<int16_t>(8 * i - 5), 10});
+    }
+    Fill(p);
+    std::string teeth;
+    for (int i = 0; i < Teeth; ++i) teeth += (i ? " " : "") + std::to_string(8 * i) + ".." + std::to_string(8 * i + 3);
+    for (int y = 0; y <= 10; ++y) EXPECT_EQ(Line(y), "0.." + std::to_string(right)) << "line " << y;
+    for (int y = 11; y <= 20; ++y) EXPECT_EQ(Line(y), teeth) << "line " << y;
+}
+
+TEST_F(RecordedFill, WithoutMemoryNothingIsDrawn) {
+    SetHeapLimit(HeapInUse() + 8);
+    Fill({0, 0, 10, 0, 10, 5, 0, 5});
+    EXPECT_EQ(Covered(), 0);
+    SetHeapLimit(SIZE_MAX);
+    const std::size_t before = HeapInUse();
+    Fill({0, 0, 10, 0, 10, 5, 0, 5});
+    EXPECT_EQ(HeapInUse(), before);  // the work area is returned
+    EXPECT_EQ(Covered(), 66);
+}
+
+TEST_F(RecordedFill, CircleIsRoundAndSymmetric) {
+    FillEllipse(100, 100, 10, 10);
+    EXPECT_EQ(Line(100), "90..110");
+    EXPECT_EQ(Line(89), "");
+    EXPECT_EQ(Line(111), "");
+    EXPECT_FALSE(Line(90).empty());
+    EXPECT_FALSE(Line(110).empty());
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const int mx = 200 - x, my = 200 - y;
+            if (mx < Size && my < Size) {
+                ASSERT_EQ(Grid[y * Size + x], Grid[y * Size + mx]) << x << ", " << y;
+                ASSERT_EQ(Grid[y * Size + x], Grid[my * Size + x]) << x << ", " << y;
+            }
+            ASSERT_EQ(Grid[y * Size + x], Grid[x * Size + y]) << x << ", " << y;  // the diagonal too
+        }
+    EXPECT_NEAR(Covered(), M_PI * 10.5 * 10.5, 20);
+}
+
+TEST_F(RecordedFill, TwoToOneEllipseIsTwiceAsWideAsHigh) {
+    FillEllipse(100, 100, 20, 10);
+    EXPECT_EQ(Line(100), "80..120");
+    EXPECT_EQ(Line(89), "");
+    EXPECT_EQ(Line(111), "");
+    EXPECT_FALSE(Line(90).empty());
+    for (int d = 0; d <= 10; ++d) {
+        EXPECT_EQ(Line(100 - d), Line(100 + d)) << d;
+        EXPECT_EQ(Line(100 + d).find(' '), std::string::npos) << d;
+    }
+    EXPECT_NEAR(Covered(), M_PI * 20.5 * 10.5, 30);
+    // the tall one is the same turned a quarter
+    const std::vector<uint8_t> wide = Grid;
+    UseWindow(0, 0, Size - 1, Size - 1);
+    FillEllipse(100, 100, 10, 20);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) ASSERT_EQ(Grid[y * Size + x], wide[x * Size + y]) << x << ", " << y;
+}
+
+TEST_F(RecordedFill, ZeroRadiusGivesOneRowOrPixel) {
+    FillEllipse(50, 60, 0, 0);
+    EXPECT_EQ(Line(60), "50..50");
+    EXPECT_EQ(Covered(), 1);
+    UseWindow(0, 0, Size - 1, Size - 1);
+    FillEllipse(50, 60, 5, 0);
+    EXPECT_EQ(Line(60), "45..55");
+    EXPECT_EQ(Covered(), 11);
+    UseWindow(0, 0, Size - 1, Size - 1);
+    FillEllipse(50, 60, 0, 3);
+    for (int y = 57; y <= 63; ++y) EXPECT_EQ(Line(y), "50..50") << y;
+    EXPECT_EQ(Covered(), 7);
+}
+
+TEST_F(RecordedFill, EllipseIsClippedToTheWindow) {
+    UseWindow(95, 95, 150, 150);
+    FillEllipse(100, 100, 10, 10);
+    EXPECT_EQ(Line(100), "95..110");
+    EXPECT_EQ(Line(94), "");
+}
+
+TEST(FillPolygon, DrawsOnTheScreenInTheCurrentColour) {
+    ASSERT_TRUE(SelectTestMode("et4000", 800, 600, 8));
+    ASSERT_TRUE(EnterGraphicsMode(24));
+    SetDrawColor(ColorYellow);
+    const int16_t triangle[] = {100, 100, 700, 150, 300, 590};  // across several banks
+    FillPolygon(3, triangle);
+    const ScreenImage screen = Screen();
+    EXPECT_EQ(ScreenPixel(screen, 100, 100), ColorYellow);
+    EXPECT_EQ(ScreenPixel(screen, 300, 590), ColorYellow);
+    EXPECT_EQ(ScreenPixel(screen, 400, 300), ColorYellow);
+    EXPECT_EQ(ScreenPixel(screen, 99, 100), ColorBlack);
+    EXPECT_EQ(ScreenPixel(screen, 300, 591), ColorBlack);
+    EXPECT_EQ(CurrentX, 0);
+    EXPECT_EQ(CurrentY, 0);
+    if (HasFailure()) SaveScreenFor("FillPolygon_DrawsOnTheScreen");
+    LeaveGraphicsMode();
+}
