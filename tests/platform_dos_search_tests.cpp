@@ -1,6 +1,7 @@
 // platform_dos_search_tests.cpp -- masks, directory search, attributes and packed times.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -116,6 +117,20 @@ TEST_F(DosSearch, FindFirstReportsAttributesSizesAndTimes) {
     EXPECT_EQ(rec.attr, AttrDirectory);
     EXPECT_EQ(rec.size, 0);
     FindClose(rec);
+}
+
+TEST_F(DosSearch, SizesAbove2GiBClamp) {
+    Touch("big.dat", "");
+    std::error_code error;
+    fs::resize_file(Path("big.dat"), (std::uintmax_t{3} << 30), error);  // sparse
+    if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+    SearchRec rec;
+    ASSERT_EQ(FindFirst("big.dat", 0, rec), 0);
+    EXPECT_EQ(rec.size, INT32_MAX);
+    DosFile file;
+    ASSERT_EQ(DosOpen("big.dat", DosAccess::Read, file), 0);
+    EXPECT_EQ(DosFileSize(file), static_cast<uint32_t>(INT32_MAX));
+    DosClose(file);
 }
 
 TEST_F(DosSearch, FindFirstWithoutMatchKeepsTheMask) {
