@@ -1,0 +1,365 @@
+// ReadScene on files: passes, counts, colours, messages, syntax errors, the open loop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/heap.h"
+#include "scene/scene_model.h"
+#include "scene/scene_reader.h"
+#include "scene_test_io.h"
+
+namespace {
+
+// LF line ends become CR LF, as the DOS editors wrote them.
+std::string Crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const std::string Triangle =
+    "ka\n"
+    "tm 1 0 0 0 1 0 0 0 1\n"
+    "of 0 0 0\n"
+    "co 12\n"
+    "pa 0 0 0\n"
+    "ls 100 0 0\n"
+    "ls 0 100 0\n"
+    "pe\n"
+    "ke\n";
+
+// A body with the given colour line and a one-corner polygon.
+std::string BodyWithColour(const std::string& colour) {
+    return "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\n" + colour + "pa 1 2 3\npe\nke\n";
+}
+
+class SceneReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordingIo::Install();
+        FreeScene();
+        PrecisionFactor = 3;
+        DirectStart = false;
+        for (int i = 0; i < 256; ++i)
+            ShadePalette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7};
+    }
+    void TearDown() override {
+        FreeScene();
+        PrecisionFactor = 3;
+        DirectStart = false;
+        SetHeapLimit(SIZE_MAX);
+    }
+    // Reads `content` from a file "t.3dd"; true when ReadScene read it.
+    bool Read(const std::string& content) {
+        name = dir.Write("t.3dd", content);
+        return ReadScene(name);
+    }
+    TempDir dir;
+    std::string name;
+};
+
+TEST_F(SceneReader, ReadsTheTriangleExample) {
+    ASSERT_TRUE(Read(Crlf(Triangle)));
+    ASSERT_EQ(BodyCount, 1);
+    const Body& b = Bodies[1];
+    EXPECT_EQ(b.CornerCount, 3);
+    EXPECT_EQ(b.PolygonCount, 1);
+    EXPECT_EQ(b.PointCount, 3);
+    EXPECT_EQ(b.Colour, ShadePalette[12]);
+    EXPECT_EQ(CornerAt(b.Corners).Kind, CornerStart);
+    EXPECT_EQ(CornerAt(b.Corners + 1).Kind, CornerVisibleEdge);
+    EXPECT_EQ(CornerAt(b.Corners + 2).Kind, CornerVisibleEdge | CornerLast);
+    EXPECT_EQ(PointAt(CornerAt(b.Corners + 1).Vertex).World, (Point{100, 0, 0}));
+    EXPECT_EQ(TotalPolygons, 1);
+}
+
+TEST_F(SceneReader, ReportsProgressAndStatistics) {
+    const std::string scene =
+        "rm Zwei Körper\n"
+        "rm\n" + Triangle +
+        "ka\n"
+        "tm 2 0 0 0 2 0 0 0 2\n"
+        "of 10 20 30\n"
+        "co 255 0 0\n"
+        "pa 0 0 0\n"
+        "rm between corners\n"
+        "lu 100 0 0\n"
+        "ls 0 100 0\n"
+        "pe\n"
+        "pa 100 0 0\n"
+        "ls 0 100 0\n"
+        "ls 100 100 0\n"
+        "pe\n"
+        "ba 100 1 1\n"
+        "ke\n";
+    ASSERT_TRUE(Read(Crlf(Utf8ToCp437(scene))));
+    ASSERT_EQ(BodyCount, 2);
+    EXPECT_EQ(Bodies[2].PolygonCount, 2 + 72);
+    EXPECT_EQ(TotalPolygons, 1 + 74);
+    EXPECT_EQ(Bodies[2].Colour, (Rgb{255, 0, 0}));
+    EXPECT_EQ(Bodies[2].Offset, (Point{10, 20, 30}));
+    EXPECT_EQ(CornerAt(Bodies[2].Corners + 1).Kind, CornerHiddenEdge);
+    EXPECT_EQ(PointAt(CornerAt(Bodies[2].Corners + 1).Vertex).World, (Point{210, 20, 30}));
+
+    const int32_t corners = Bodies[1].CornerCount + Bodies[2].CornerCount;
+    const int32_t points = Bodies[1].PointCount + Bodies[2].PointCount;
+    EXPECT_EQ(CornersRead, corners);
+    EXPECT_EQ(CornersRead - RepeatedCorners, points);
+    EXPECT_EQ(EstimatedBodies, 2);
+    EXPECT_EQ(EstimatedPolygons, 3 + 72);
+
+    const auto& l = RecordingIo::lines;
+    ASSERT_EQ(l.size(), 12u);
+    EXPECT_EQ(l[0], "");
+    EXPECT_EQ(l[1], name + " wird gelesen...   0%");
+    EXPECT_EQ(l[2].rfind("Verfügbarer Speicher: ", 0), 0u);
+    EXPECT_EQ(l[3], " Zwei Körper");
+    EXPECT_EQ(l[4], "");
+    EXPECT_EQ(l[5], " between corners");  // every remark of the file, in the first pass
+    EXPECT_EQ(l[6], "Körper: 2, Polygone: 75");
+    EXPECT_EQ(l[7], "");
+    EXPECT_EQ(l[8], "Punkte: " + std::to_string(corners));
+    EXPECT_EQ(l[9], "Davon paarweise verschieden: " + std::to_string(points));
+    EXPECT_EQ(l[10].rfind("Noch verfügbarer Speicher: ", 0), 0u);
+    EXPECT_EQ(l[10].substr(l[10].size() - 3), " KB");
+    EXPECT_EQ(l[11], "");
+    EXPECT_EQ(l.size(), 12u);
+    // The percentage climbs to 100 and is drawn only when it changes.
+    ASSERT_FALSE(RecordingIo::drawn.empty());
+    EXPECT_EQ(RecordingIo::drawn.back(), "100");
+    EXPECT_EQ(RecordingIo::drawn.front(), "  1");
+}
+
+TEST_F(SceneReader, LineEndsAndCtrlZ) {
+    const std::string cases[] = {Triangle, Crlf(Triangle), Crlf(Triangle) + "\x1a" + "garbage\r\n",
+                                 Triangle.substr(0, Triangle.size() - 1), "\n\n" + Triangle + "\n\n"};
+    for (const std::string& text : cases) {
+        FreeScene();
+        ASSERT_TRUE(Read(text));
+        EXPECT_EQ(BodyCount, 1);
+        EXPECT_EQ(Bodies[1].CornerCount, 3);
+    }
+}
+
+struct ColourCase {
+    std::string line;
+    Rgb colour;
+};
+
+TEST_F(SceneReader, ColourForms) {
+    const ColourCase cases[] = {
+        {"co 12\n", {12, 243, 7}},            // palette entry 12
+        {"co 268\n", {12, 243, 7}},           // taken mod 256
+        {"co 255 0 0\n", {255, 0, 0}},
+        {"co 300 0 0\n", {44, 0, 0}},
+        {"co 1 2 3 rest ignored\n", {1, 2, 3}},
+        {"co 12 \n34\n56\n", {12, 34, 56}},   // a blank after one number: green and blue follow
+        {"co -1 $10 0\n", {255, 16, 0}},
+    };
+    for (const auto& c : cases) {
+        FreeScene();
+        ASSERT_TRUE(Read(Crlf(BodyWithColour(c.line)))) << c.line;
+        EXPECT_EQ(Bodies[1].Colour, c.colour) << c.line;
+    }
+}
+
+TEST_F(SceneReader, OnlyRemarks) {
+    ASSERT_TRUE(Read(Crlf("rm eins\nrm zwei\n")));
+    EXPECT_EQ(BodyCount, 0);
+    EXPECT_TRUE(RecordingIo::HasLine(" eins"));
+    EXPECT_TRUE(RecordingIo::HasLine(" zwei"));
+    EXPECT_TRUE(RecordingIo::HasLine("Punkte: 0"));
+}
+
+TEST_F(SceneReader, DirectStartHidesRemarks) {
+    DirectStart = true;
+    ASSERT_TRUE(Read(Crlf("rm eins\n" + Triangle)));
+    EXPECT_FALSE(RecordingIo::HasLine(" eins"));
+    EXPECT_EQ(BodyCount, 1);
+}
+
+TEST_F(SceneReader, BodyWithoutCornersKeepsItsNumber) {
+    const std::string empty = "ka\ntm 1 0 0 0 1 0 0 0 1\nof 5 5 5\nco 1\nke\n";
+    ASSERT_TRUE(Read(Crlf(empty + Triangle)));
+    ASSERT_EQ(BodyCount, 2);
+    EXPECT_EQ(Bodies[1].CornerCount, 0);
+    EXPECT_EQ(Bodies[1].PointCount, 0);
+    EXPECT_EQ(Bodies[1].PolygonCount, 0);
+    EXPECT_EQ(Bodies[1].Offset, (Point{5, 5, 5}));
+    EXPECT_EQ(Bodies[2].CornerCount, 3);
+    EXPECT_EQ(Bodies[2].Corners, Bodies[1].Corners);
+}
+
+TEST_F(SceneReader, OneCornerPolygonIsStartAndLast) {
+    ASSERT_TRUE(Read(Crlf(BodyWithColour("co 1\n"))));
+    ASSERT_EQ(Bodies[1].CornerCount, 1);
+    EXPECT_EQ(CornerAt(Bodies[1].Corners).Kind, CornerStart | CornerLast);
+    EXPECT_EQ(Bodies[1].PolygonCount, 1);
+}
+
+TEST_F(SceneReader, HundredthBodyStopsReadingAt99) {
+    std::string scene;
+    for (int i = 0; i < 101; ++i) scene += BodyWithColour("co 1\n");
+    ASSERT_TRUE(Read(Crlf(scene)));
+    EXPECT_EQ(BodyCount, MaxBodies);
+    EXPECT_EQ(CornersRead, 99);
+    EXPECT_TRUE(RecordingIo::HasLine("Mehr als 99 Körper: der Rest der Datei wird nicht gelesen."));
+    EXPECT_TRUE(RecordingIo::HasLine("Punkte: 99"));
+    EXPECT_EQ(Bodies[0].CornerCount, 0);  // the unused entry stays untouched
+}
+
+TEST_F(SceneReader, EstimateWrappingToZeroStillShowsProgress) {
+    PrecisionFactor = 32;
+    std::string scene = "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nco 1\n";
+    for (int i = 0; i < 8; ++i) scene += "ba 3 1 1\n";
+    scene += "ke\n";
+    ASSERT_TRUE(Read(Crlf(scene)));
+    EXPECT_EQ(EstimatedPolygons, 0);
+    EXPECT_EQ(Bodies[1].PolygonCount, 65536);  // the body's own count does not wrap
+    EXPECT_EQ(TotalPolygons, 0);               // the 16-bit total does
+    // The count is taken mod 65536 as well: the last facet shows 0 again.
+    ASSERT_GE(RecordingIo::drawn.size(), 2u);
+    EXPECT_EQ(RecordingIo::drawn[RecordingIo::drawn.size() - 2], " 99");
+    EXPECT_EQ(RecordingIo::drawn.back(), "  0");
+}
+
+TEST_F(SceneReader, AppendsTheExtensionToTheFileNamePartOnly) {
+    dir.Write("x.d/uhr.3dd", Crlf(Triangle));
+    name = (dir.path / "x.d" / "uhr").string();
+    ASSERT_TRUE(ReadScene(name));
+    EXPECT_EQ(name, (dir.path / "x.d" / "uhr.3DD").string());
+    EXPECT_EQ(BodyCount, 1);
+}
+
+TEST_F(SceneReader, EmptyNameAsksForOne) {
+    const std::string path = dir.Write("asked.3dd", Crlf(Triangle));
+    RecordingIo::answers = {path};
+    name.clear();
+    ASSERT_TRUE(ReadScene(name));
+    EXPECT_EQ(RecordingIo::prompts, std::vector<std::string>{"Bild-Dateiname: "});
+    EXPECT_EQ(name, path);
+    EXPECT_EQ(BodyCount, 1);
+}
+
+TEST_F(SceneReader, EscAtTheNameInputReadsNothing) {
+    RecordingIo::answers = {"\x1b"};
+    name.clear();
+    EXPECT_FALSE(ReadScene(name));
+    EXPECT_EQ(BodyCount, 0);
+}
+
+TEST_F(SceneReader, RetryAfterAFailedOpen) {
+    const std::string path = dir.Write("there.3dd", Crlf(Triangle));
+    name = (dir.path / "missing.3dd").string();
+    RecordingIo::answers = {"x", "\x1b", "w", path};
+    ASSERT_TRUE(ReadScene(name));
+    EXPECT_TRUE(RecordingIo::HasLine("Datei nicht gefunden..."));
+    EXPECT_TRUE(RecordingIo::HasLine("Neuer Versuch..."));
+    const std::vector<std::string> prompts = {
+        "[W]iederholen, [A]bbrechen, [I]gnorieren?", "[W]iederholen, [A]bbrechen, [I]gnorieren?",
+        "[W]iederholen, [A]bbrechen, [I]gnorieren?", "Bild-Dateiname: "};
+    EXPECT_EQ(RecordingIo::prompts, prompts);
+    EXPECT_EQ(BodyCount, 1);
+}
+
+TEST_F(SceneReader, IgnoreAfterAFailedOpenReadsNothing) {
+    name = (dir.path / "nodir" / "missing.3dd").string();
+    RecordingIo::answers = {"I"};
+    EXPECT_FALSE(ReadScene(name));
+    EXPECT_TRUE(RecordingIo::HasLine("ZugriffsPfad existiert nicht..."));
+    EXPECT_EQ(BodyCount, 0);
+}
+
+TEST_F(SceneReader, AbortAfterAFailedOpenEndsWith128) {
+    name = (dir.path / "missing.3dd").string();
+    RecordingIo::answers = {"a"};
+    EXPECT_EXIT(ReadScene(name), ::testing::ExitedWithCode(128), "Datei nicht gefunden");
+}
+
+TEST(FileErrorPrompt, NamesOtherCodesByNumber) {
+    RecordingIo::Install();
+    RecordingIo::answers = {"i"};
+    uint16_t code = 5;
+    FileErrorPrompt(code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(RecordingIo::lines, std::vector<std::string>{"Fehler Nr. 5"});
+    RecordingIo::answers = {"W"};
+    code = 152;
+    FileErrorPrompt(code);
+    EXPECT_EQ(code, 152);
+    EXPECT_TRUE(RecordingIo::HasLine("Lesefehler. Laufwerk offen?"));
+}
+
+struct ErrorCase {
+    std::string scene;
+    std::string shown;  // what follows "Fehler in Datei <name>: "
+};
+
+TEST_F(SceneReader, SyntaxErrorsEndWithCode1) {
+    const std::string head = "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nco 1\n";
+    const ErrorCase cases[] = {
+        {"ka\ntm 1 0 0 0 1 0 0 0 1 \nof 0 0 0\n", " "},       // blank behind the last number
+        {"ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0  \nco 1\n", "  "},
+        {head + "pa 0 0 0 \nls 1 1 1\npe\nke\n", " "},
+        {head + "ba 10 1 1 \nke\n", " "},
+        {head + "pa 0 0 0 x\nls 1 1 1\npe\nke\n", " x"},      // the blank and the next character
+        {"tm 1 0 0 0 1 0 0 0 1\n", "tm"},
+        {"ka\nof 0 0 0\n", "of"},
+        {head + "pa 0 0 0\npa 1 1 1\npe\nke\n", "pa"},
+        {head + "xx\nke\n", "xx"},
+        {head + "pa 0 0 0\n", ""},                               // the file ends inside a body
+        {"ka\ntm 1 0 0\nrm no remark here\n0 1 0 0 0 1\n", "rm"},  // read as a number
+        {"ka\ntm 1 0 0 0 1 0 0 0 1\nof 1 a 2\n", "a"},
+        {head + "ba 10 x 1\nke\n", "x"},
+        {head + "pa 0 0 0.5\npe\nke\n", "0.5"},
+        {"k\n", "k"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(Read(Crlf(c.scene)), ::testing::ExitedWithCode(1),
+                    "\\[Fehler in Datei .*t\\.3dd: " + c.shown + "\\]")
+            << c.scene;
+    }
+}
+
+TEST_F(SceneReader, EscWhileReadingEndsWith128) {
+    RecordingIo::keys = {0x011B};
+    EXPECT_EXIT(Read(Crlf(Triangle)), ::testing::ExitedWithCode(128), "");
+}
+
+TEST_F(SceneReader, OtherKeysStayWaiting) {
+    RecordingIo::keys = {0x1E61};  // 'a'
+    ASSERT_TRUE(Read(Crlf(Triangle)));
+    EXPECT_EQ(RecordingIo::keys.size(), 1u);
+}
+
+TEST_F(SceneReader, RunningOutOfMemoryEndsWithAMessage) {
+    PrecisionFactor = 32;
+    std::string scene = "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nco 1\n";
+    for (int i = 0; i < 20; ++i) scene += "ba " + std::to_string(1000 + i) + " 1 1\n";
+    scene += "ke\n";
+    EXPECT_EXIT(
+        {
+            SetHeapLimit(HeapInUse() + 200 * 1024);
+            Read(Crlf(scene));
+        },
+        ::testing::ExitedWithCode(1), "\\[Nicht genügend Speicher\\]");
+}
+
+TEST(PolygonDone, ShowsPercentagesAbove100Unchanged) {
+    RecordingIo::Install();
+    FreeScene();
+    ASSERT_TRUE(StartBody());
+    EstimatedPolygons = 1;
+    StartProgress(0, 0);
+    for (int i = 0; i < 10; ++i) PolygonDone();
+    const std::vector<std::string> expected = {"100", "200", "300", "400", "500",
+                                               "600", "700", "800", "900", "1000"};
+    EXPECT_EQ(RecordingIo::drawn, expected);
+    EXPECT_EQ(Bodies[1].PolygonCount, 10);
+    FreeScene();
+}
+
+}  // namespace
