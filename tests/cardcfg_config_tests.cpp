@@ -124,8 +124,20 @@ TEST_F(ConfigFile, LineWithoutANumberEndsWithCodeOne) {
     }
 }
 
-TEST_F(ConfigFile, PathIsTheProgramDirectory) {
-    EXPECT_EQ(ConfigFilePath(), std::string(KUBOLUX_BUILD_DIR) + "/GRAFCARD.CFG");
+TEST_F(ConfigFile, PathIsTheProgramDirectoryWhateverTheCurrentOne) {
+    const std::string expected = (fs::canonical("/proc/self/exe").parent_path() / "GRAFCARD.CFG").string();
+    EXPECT_EQ(ConfigFilePath(), expected);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(ConfigFilePath(), expected);
+    fs::current_path(before);
+}
+
+TEST_F(ConfigFile, DefaultFileIsTheVesaTrueColourChoice) {
+    std::ifstream in(std::string(KUBOLUX_SOURCE_DIR) + "/cardcfg/GRAFCARD.CFG", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "GC 1.0\r\n9\r\n25\r\n");
 }
 
 TEST_F(ConfigFile, WriterProducesThreeDosLines) {

@@ -93,9 +93,10 @@ TEST_F(Detection, DefaultConfigurationIsTheTrueColourModeOfTheVesaCard) {
         SetProtectedMode(false);
         ASSERT_EQ(CurrentCardIndex, VesaCardIndex);
 
-        // The file the build put beside the programs (and this test).
-        const ConfigContents config = ReadConfigFile(ConfigFilePath());
-        ASSERT_EQ(config.status, ConfigStatus::Ok) << ConfigFilePath();
+        // The file the build puts beside the programs.
+        const std::string path = std::string(KUBOLUX_BUILD_DIR) + "/GRAFCARD.CFG";
+        const ConfigContents config = ReadConfigFile(path);
+        ASSERT_EQ(config.status, ConfigStatus::Ok) << path;
         ASSERT_EQ(config.cardIndex, VesaCardIndex);
         ASSERT_LT(config.modeIndex, CardTable[VesaCardIndex].modeCount);
         const ModeRecord& mode = CardTable[config.cardIndex].modes[config.modeIndex];
