@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -254,13 +255,63 @@ TEST(FontTable, ArrowsAndTrianglesPointTheirWay) {
     }
 }
 
-TEST(FontGenerator, MissingSourceFontsEndWithAClearMessage) {
-    const std::string log = ::testing::TempDir() + "fontgen_missing.txt";
-    const std::string command = std::string(KUBOLUX_BUILD_DIR) +
-                                "/fontgen --fonts /nonexistent-fonts --sheet /nonexistent-fonts >'" + log + "' 2>&1";
-    EXPECT_NE(std::system(command.c_str()), 0);
+// Runs the generator; its output followed by "rc=N" with its exit code.
+std::string RunFontgen(const std::string& arguments) {
+    const std::string log = ::testing::TempDir() + "fontgen_run.txt";
+    const std::string command = "'" + std::string(KUBOLUX_BUILD_DIR) + "/fontgen' " + arguments + " >'" + log +
+                                "' 2>&1; echo rc=$? >>'" + log + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(log);
-    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(out.find("xfonts-base"), std::string::npos) << out;
+    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(log.c_str());
+    return out;
+}
+
+TEST(FontGenerator, MissingSourceFontsEndWithAClearMessage) {
+    const std::string out = RunFontgen("--fonts /nonexistent-fonts");
+    EXPECT_NE(out.find("xfonts-base"), std::string::npos) << out;
+    EXPECT_NE(out.find("rc=1\n"), std::string::npos) << out;
+}
+
+TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24)};
+    };
+    // four tables (properties, metrics, bitmaps, encodings) pointing past the end
+    std::string outOfRange = "\1fcp" + u32(4);
+    for (uint32_t type : {1u, 4u, 8u, 32u}) outOfRange += u32(type) + u32(0) + u32(64) + u32(0x7FFFFFF0);
+    // tables inside the file whose counts are absurd
+    std::string badCounts = "\1fcp" + u32(4);
+    for (uint32_t type : {1u, 4u, 8u, 32u}) badCounts += u32(type) + u32(0) + u32(12) + u32(72);
+    badCounts += u32(0) + u32(0x7FFFFFFF) + u32(0);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"empty", ""}, {"no PCF", "hello"}, {"out of range", outOfRange}, {"bad counts", badCounts}};
+    const std::string dir = ::testing::TempDir() + "fontgen_damaged";
+    std::filesystem::create_directories(dir);
+    for (const auto& c : cases) {
+        std::ofstream(dir + "/10x20.pcf.gz", std::ios::binary) << c.bytes;
+        const std::string out = RunFontgen("--fonts '" + dir + "'");
+        EXPECT_NE(out.find("10x20.pcf.gz"), std::string::npos) << c.what << ": " << out;
+        EXPECT_NE(out.find("rc=1\n"), std::string::npos) << c.what << ": " << out;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FontGenerator, WritesTheTablesAndContactSheets) {
+    const std::string dir = ::testing::TempDir() + "fontgen_out";
+    std::filesystem::create_directories(dir);
+    const std::string out = RunFontgen("--fonts /usr/share/fonts/X11/misc --text-font '" + dir +
+                                       "/t.cpp' --font-table '" + dir + "/f.cpp' --sheet '" + dir + "'");
+    EXPECT_NE(out.find("rc=0\n"), std::string::npos) << out;
+    std::ifstream text(dir + "/t.cpp"), table(dir + "/f.cpp");
+    const std::string t((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    const std::string f((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    EXPECT_NE(t.find("TextFont8x16[4096]"), std::string::npos);
+    for (const char* name : {"FontGlyphs10[2048]", "FontGlyphs0[2048]", "FontGlyphs8[3584]", "FontGlyphs12[10240]"})
+        EXPECT_NE(f.find(name), std::string::npos) << name;
+    for (const char* png : {"font10.png", "font0.png", "font8.png", "font9.png", "font12.png"})
+        EXPECT_GT(std::filesystem::file_size(dir + "/" + png), 100u) << png;
+    std::filesystem::remove_all(dir);
 }

@@ -151,6 +151,7 @@ bool DrawShape(Cell& c, char32_t u, int t) {
     int y0, y1;
     ArrowSpan(c, y0, y1);
     const int cy = (c.h - 1) / 2;
+    const int spare = c.w >= 8 ? 1 : 0;  // blank right column of the wider cells
     switch (u) {
     case 0x2588: c.Fill(0, c.w, 0, c.h); return true;             // █
     case 0x2584: c.Fill(0, c.w, c.h / 2, c.h); return true;       // ▄
@@ -167,20 +168,20 @@ bool DrawShape(Cell& c, char32_t u, int t) {
             }
         return true;
     case 0x25A0: {                                                 // ■
-        const int s = std::max(2, c.w / 2 + (c.w >= 8 ? 0 : 0));
-        const int x0 = (c.w - s) / 2, ys = std::max(2, std::min(c.h / 2, s + s / 4));
-        const int ya = (c.h - ys) / 2;
-        c.Fill(x0, x0 + s, ya, ya + ys);
+        const int side = std::max(2, c.w / 2);
+        const int x0 = (c.w - side) / 2, tall = std::max(2, std::min(c.h / 2, side + side / 4));
+        const int ya = (c.h - tall) / 2;
+        c.Fill(x0, x0 + side, ya, ya + tall);
         return true;
     }
     case 0x25AC: {                                                 // ▬
         const int hgt = std::max(2, c.h / 4);
-        c.Fill(0, c.w - (c.w >= 8 ? 1 : 0), y1 - hgt + 1 - c.h / 16, y1 + 1 - c.h / 16);
+        c.Fill(0, c.w - spare, y1 - hgt + 1 - c.h / 16, y1 + 1 - c.h / 16);
         return true;
     }
     case 0x25BA: case 0x25C4: {                                    // ► ◄
-        const int len = std::min(c.w - (c.w >= 8 ? 1 : 0), (y1 - y0) / 2 + 1);
-        const int x0 = (c.w - (c.w >= 8 ? 1 : 0) - len) / 2;
+        const int len = std::min(c.w - spare, (y1 - y0) / 2 + 1);
+        const int x0 = (c.w - spare - len) / 2;
         if (u == 0x25BA) Triangle(c, x0 + len - 1, cy, 1, 0, len);
         else Triangle(c, x0, cy, -1, 0, len);
         return true;
