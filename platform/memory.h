@@ -7,6 +7,12 @@
 // registers select). C0000h.. holds the video BIOS ROM (read-only: the VESA mode
 // list, the ATI signature of the `ati` and `atiwonxl` cards).
 //
+// The video ROM is 32 KiB, seen at C000h and again at C800h: 55h AAh at
+// C000h:0000h, the ATI signature "761295520" at C000h:0031h and "31" at
+// C000h:0040h (ATI cards only), the VESA mode list at C000h:0200h (`vesa`).
+// DOS blocks come from segments 2000h..9FFFh, first fit. Allocated selectors
+// are descriptor entries other than the four predefined ones.
+//
 // A selector is a descriptor with a linear base and a limit; a far pointer is a
 // selector (or, in real mode, a segment) and an offset. Access beyond a
 // selector's limit ends the program with "Allgemeiner Schutzfehler" and exit

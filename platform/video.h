@@ -32,7 +32,11 @@ bool WritePng(const std::string& path, const ScreenImage& image);
 bool WriteScreenshot(const std::string& path);
 
 // For tests and the display: the video memory (4 MiB), the current mode number
-// (BIOS or VESA) and whether a graphics mode is shown.
+// (BIOS or VESA) and whether a graphics mode is shown. Layout of the memory:
+// text modes keep character and attribute bytes from offset 0 (page n at
+// n × 4096); packed modes (8 to 24 bits) are linear, line y at y × bytes per
+// line, the A000h window at the bank's position; planar modes keep plane p of
+// byte address a at p × 1 MiB + a.
 uint8_t* VideoMemory();
 inline constexpr uint32_t VideoMemorySize = 4u << 20;
 uint16_t CurrentVideoMode();

@@ -250,6 +250,7 @@ void VideoInterrupt(Registers& r) {
     switch (r.ah()) {
     case 0x00: {
         const CardMode* mode = FindCardMode(r.al() & 0x7F, ModeCall::Bios);
+        if (mode == nullptr) mode = FindCardMode(r.al() & 0x7F, ModeCall::VideoSeven);  // its BIOS takes both calls
         if (mode != nullptr) SetCardMode(*mode, !(r.al() & 0x80));
         break;
     }

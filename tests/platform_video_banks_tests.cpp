@@ -140,7 +140,7 @@ TEST_P(UnknownModes, AreIgnoredAndTheOldModeStays) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCard, UnknownModes,
                          ::testing::Values(RefusedCase{"vga", 0x2E}, RefusedCase{"et3000", 0x38},
-                                           RefusedCase{"et4000", 0x5D}, RefusedCase{"video7", 0x67},
+                                           RefusedCase{"et4000", 0x5D}, RefusedCase{"video7", 0x2E},
                                            RefusedCase{"ati", 0x2E}, RefusedCase{"trident8800", 0x5E},
                                            RefusedCase{"trident8900", 0x64}, RefusedCase{"paradise", 0x62},
                                            RefusedCase{"oak", 0x5F}, RefusedCase{"vesa", 0x2E},
@@ -200,8 +200,8 @@ TEST(VendorCalls, AnswerPresenceAndSetTheirModes) {
     EXPECT_EQ(Video(0x6F00).bx, 0x5637);
     EXPECT_EQ(Video(0x6F05, 0x66).ax, 0x0010);
     EXPECT_EQ(CurrentVideoMode(), 0x66);
-    Video(0x0066);  // not through the standard call
-    EXPECT_EQ(CurrentVideoMode(), 0x66);
+    Video(0x0069);  // the standard call knows the extended modes too
+    EXPECT_EQ(CurrentVideoMode(), 0x69);
     ASSERT_TRUE(SelectEmulatedCard("vga"));
     EXPECT_NE(Video(0x6F00).bx, 0x5637);
     ASSERT_TRUE(SelectEmulatedCard("w32"));
