@@ -105,27 +105,29 @@ const ModeList AtiWonXlModes = Join({AtiModes, {Hi15(0x72, 640, 480, ModeCall::B
 const ModeList W32Modes = Join({Et4000Modes, {Packed8(0x3F, 1280, 1024)}, TsengHiColor, {Hi15(0x38, 1024, 768),
                                 True24(0x2E, 640, 480, ModeCall::TrueF0, 1920, true)}});
 
-#define CARD(name, bank, list, ati) EmulatedCard{name, BankKind::bank, list.data(), static_cast<int>(list.size()), ati}
+EmulatedCard MakeCard(const char* name, BankKind bank, const ModeList& modes, bool atiRom) {
+    return {name, bank, modes.data(), static_cast<int>(modes.size()), atiRom};
+}
+
 const EmulatedCard Cards[] = {
-    CARD("vga", None, VgaModes, false),
-    CARD("et3000", Et3000, Et3000Modes, false),
-    CARD("et4000", Et4000, Et4000Modes, false),
-    CARD("video7", VideoSeven, VideoSevenModes, false),
-    CARD("ati", Ati, AtiModes, true),
-    CARD("trident8800", Trident, Trident8800Modes, false),
-    CARD("trident8900", Trident, Trident8900Modes, false),
-    CARD("paradise", Paradise, ParadiseModes, false),
-    CARD("oak", Oak, OakModes, false),
-    CARD("vesa", Vesa, VesaModes, false),
-    CARD("speedstar24", Et4000, SpeedStar24Modes, false),
-    CARD("speedstar24x", Paradise, SpeedStar24xModes, false),
-    CARD("et4000hicolor", Et4000, Et4000HiColorModes, false),
-    CARD("genoa", Et4000, GenoaModes, false),
-    CARD("megaeva", Et4000, MegaEvaModes, false),
-    CARD("atiwonxl", Ati, AtiWonXlModes, true),
-    CARD("w32", W32, W32Modes, false),
+    MakeCard("vga", BankKind::None, VgaModes, false),
+    MakeCard("et3000", BankKind::Et3000, Et3000Modes, false),
+    MakeCard("et4000", BankKind::Et4000, Et4000Modes, false),
+    MakeCard("video7", BankKind::VideoSeven, VideoSevenModes, false),
+    MakeCard("ati", BankKind::Ati, AtiModes, true),
+    MakeCard("trident8800", BankKind::Trident, Trident8800Modes, false),
+    MakeCard("trident8900", BankKind::Trident, Trident8900Modes, false),
+    MakeCard("paradise", BankKind::Paradise, ParadiseModes, false),
+    MakeCard("oak", BankKind::Oak, OakModes, false),
+    MakeCard("vesa", BankKind::Vesa, VesaModes, false),
+    MakeCard("speedstar24", BankKind::Et4000, SpeedStar24Modes, false),
+    MakeCard("speedstar24x", BankKind::Paradise, SpeedStar24xModes, false),
+    MakeCard("et4000hicolor", BankKind::Et4000, Et4000HiColorModes, false),
+    MakeCard("genoa", BankKind::Et4000, GenoaModes, false),
+    MakeCard("megaeva", BankKind::Et4000, MegaEvaModes, false),
+    MakeCard("atiwonxl", BankKind::Ati, AtiWonXlModes, true),
+    MakeCard("w32", BankKind::W32, W32Modes, false),
 };
-#undef CARD
 
 constexpr uint32_t Bank64 = 0x10000;
 constexpr uint8_t AtiBankRegister = 0xB2;  // bits 1-4: bank
