@@ -324,6 +324,27 @@ TEST_P(VesaEnumeration, BuffersOfTheCallsAreFreedAgain) {
     EXPECT_EQ(after, before);
 }
 
+TEST_P(VesaEnumeration, NoConventionalMemoryMeansNoVesa) {
+    Vesa.list = {0x101};
+    Vesa.modes = {{0x101, 640, 480, 8}};
+    std::vector<uint16_t> taken;
+    for (uint16_t size : {0x1000, 0x100, 0x10, 0x1}) {
+        uint16_t selector = 0, segment = 0;
+        while (AllocateDosBlock(size, selector, segment)) taken.push_back(selector);
+    }
+    uint8_t info[VesaBufferSize];
+    const bool detected = VesaDetect(info);
+    const bool modeInfo = VesaGetModeInfo(0x101, info);
+    DetectCard();
+    for (uint16_t selector : taken) FreeDosBlock(selector);
+    EXPECT_FALSE(detected);
+    EXPECT_FALSE(modeInfo);
+    EXPECT_EQ(CurrentCardIndex, 0);
+    EXPECT_EQ(VesaCard().modeCount, 1);
+    EXPECT_TRUE(VesaDetect(info));
+    FreeRealModeStack();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, VesaEnumeration, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Protected" : "Real";
