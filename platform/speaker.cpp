@@ -2,9 +2,12 @@
 #include "platform/speaker.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -144,8 +147,33 @@ void Bell() {
     if (Audio.device != 0) Audio.bellSamples.store(Audio.sampleRate * BellMs / 1000);
 }
 
+namespace {
+
+// Opening a device without sound hardware makes the audio libraries complain on
+// stderr; no sound is no error here, so their messages go to /dev/null meanwhile.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr() {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        std::fflush(stderr);
+        saved = dup(2);
+        dup2(null, 2);
+        close(null);
+    }
+    ~QuietStderr() {
+        if (saved < 0) return;
+        dup2(saved, 2);
+        close(saved);
+    }
+};
+
+}  // namespace
+
 void SpeakerAudioStart() {
-    if (Audio.device != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (Audio.device != 0) return;
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
