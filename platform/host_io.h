@@ -110,3 +110,5 @@ void ResetSpeaker();
 // Opens the KUBOLUX_TRACE file now, anew (PlatformStart; tests after changing
 // the variable); false with a message. Without a call it opens at the first event.
 bool OpenTrace(std::string& error);
+// While muted, events are dropped (the start-up's own text mode is no event of the program's).
+void MuteTrace(bool muted);

@@ -134,7 +134,9 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
 
     Registers regs;
     regs.ax = 0x0003;
+    MuteTrace(true);
     Interrupt(0x10, regs);
+    MuteTrace(false);
 
     std::atexit(AtExit);
     System.started = true;

@@ -13,6 +13,7 @@ namespace {
 struct TraceState {
     bool opened = false;        // the variable has been looked at
     std::FILE* file = nullptr;  // null: no tracing
+    bool muted = false;         // events of the platform's own start-up are not the program's
 } Trace;
 
 bool OpenTraceFile(std::string* error) {
@@ -33,7 +34,10 @@ bool OpenTraceFile(std::string* error) {
 
 bool OpenTrace(std::string& error) { return OpenTraceFile(&error); }
 
+void MuteTrace(bool muted) { Trace.muted = muted; }
+
 void TraceEvent(const std::string& line) {
+    if (Trace.muted) return;
     if (!Trace.opened) OpenTraceFile(nullptr);
     if (Trace.file == nullptr) return;
     std::fputs(line.c_str(), Trace.file);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/cp437.h"
@@ -218,6 +219,25 @@ TEST(PlatformStart, ScreenshotIsWrittenBeforeTheExitHandlers) {
     EXPECT_EQ((header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]), 640);
     EXPECT_EQ((header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23]), 400);
     std::filesystem::remove(ScreenshotPath);
+}
+
+TEST(PlatformStart, TraceHoldsTheProgramsEventsOnly) {
+    std::string trace = testing::TempDir() + "/system_trace.txt";
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            setenv("KUBOLUX_TRACE", trace.c_str(), 1);
+            Start();
+            Registers r;
+            r.ax = 0x0013;
+            Interrupt(0x10, r);
+            Halt(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "mode 13\n");
+    std::filesystem::remove(trace);
 }
 
 void ExitFromMain() { std::fprintf(stderr, "chain ran"); }
