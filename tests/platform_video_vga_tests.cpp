@@ -145,3 +145,24 @@ TEST(VideoBios, AttributeTableSetsThePaletteRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoBios, TeletypeDrawsGlyphsInGraphicsModes) {
+    ASSERT_TRUE(SelectEmulatedCard("vga"));
+    Video(0x0013);  // 8 × 8 cells: every other font row
+    Video(0x0E41, 14);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(VideoMemory()[y * 320 + x], (TextFont8x16['A' * 16 + 2 * y] >> (7 - x) & 1) ? 14 : 0);
+    EXPECT_EQ(Video(0x0300).dx, 0x0001);
+    Video(0x0012);  // planar: colour 5 into planes 0 and 2
+    Video(0x0E41, 5);
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(VideoMemory()[y * 80], TextFont8x16['A' * 16 + y]);
+        EXPECT_EQ(VideoMemory()[PlaneSize + y * 80], 0);
+        EXPECT_EQ(VideoMemory()[2 * PlaneSize + y * 80], TextFont8x16['A' * 16 + y]);
+    }
+}
+
+}  // namespace
