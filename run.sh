@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -DKUBOLUX_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
-if [ -x build/KUBOLUX4 ]; then
-  exec build/KUBOLUX4 "$@"
+if [ $# -eq 0 ]; then
+  set -- scenes/wuerfel.3dd /d9600 /f2000
 fi
-exec build/platform-demo "$@"
+exec build/KUBOLUX4 "$@"
