@@ -119,12 +119,12 @@ inline constexpr uint32_t PlaneSize = 1u << 20;
 uint8_t* RomImage();
 
 // Cards (emulated_cards.cpp).
-const EmulatedCard* FindEmulatedCard(const char* name);
-const CardMode* FindCardMode(uint16_t number, ModeCall call);
-void UpdateBanks();       // after any bank register write
-void ResetChipRegisters();
-void BuildVideoRom();     // the ROM image at C000h for the card
-void InstallChipPorts();
+const EmulatedCard* FindEmulatedCard(const char* name);       // by automation name; nullptr if none
+const CardMode* FindCardMode(uint16_t number, ModeCall call);  // a mode of the current card, or nullptr
+void UpdateBanks();         // recomputes the window bases; after any bank register write
+void ResetChipRegisters();  // bank registers and VESA windows to 0 (a mode set does this)
+void BuildVideoRom();       // the ROM image at C000h for the current card
+void InstallChipPorts();    // 3CDh, 3CBh, 3BFh, 3D8h/3B8h, 3DFh, 1CEh/1CFh, 3C2h/3CCh, 3CAh
 
 // Video BIOS (video_bios.cpp). SetCardMode sets a mode of the card as its
 // BIOS does (registers, BIOS data area, memory cleared unless `clear` is
