@@ -103,6 +103,7 @@ uint64_t ElapsedMilliseconds() { return Clock.virtualOn ? Clock.virtualMs : Host
 TimeOfDay GetTime() {
     uint64_t msOfDay;
     if (Clock.virtualOn) {
+        ++Clock.virtualMs;  // reading the time is polling too
         msOfDay = (Clock.virtualStartSec * 1000ull + Clock.virtualMs) % 86400000ull;
     } else {
         auto now = std::chrono::system_clock::now();

@@ -3,9 +3,10 @@
 // Time comes from the host clock, or from the virtual clock when KUBOLUX_CLOCK
 // = HH:MM:SS: it starts there and advances only while the program waits or
 // polls -- by the milliseconds of `Delay`, by 10 ms at each idle call (int 28h)
-// and each keyboard-service poll that finds no key, and to the moment a
-// script's `wait:MS` ends when the program blocks for a key. Runs with the same
-// script are then identical.
+// and each keyboard-service poll that finds no key, by 1 ms at each `GetTime`
+// (a program that reads the time until the next second comes gets there), and
+// to the moment a script's `wait:MS` ends when the program blocks for a key.
+// Runs with the same script are then identical.
 #pragma once
 
 #include <cstdint>

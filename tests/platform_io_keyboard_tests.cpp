@@ -296,6 +296,18 @@ TEST_F(KeyboardService, VirtualClockRunsAreIdentical) {
     EXPECT_LT(first[3].second, 2);  // past midnight
 }
 
+TEST(GetTime, PollingTheVirtualClockReachesTheNextSecond) {
+    std::string error;
+    ASSERT_TRUE(StartVirtualClock("10:00:59", error));
+    int calls = 0;
+    while (GetTime().second == 59) ++calls;
+    EXPECT_EQ(calls, 999);
+    TimeOfDay t = GetTime();
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_EQ(t.minute, 1);
+    StopVirtualClock();
+}
+
 TEST(StartVirtualClock, RejectsMalformedTimes) {
     for (const char* bad : {"", "12:00", "24:00:00", "12:60:00", "12:00:60", "1:00:00", "12-00-00", "12:00:00x"}) {
         std::string error;
