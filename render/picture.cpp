@@ -10,6 +10,7 @@
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "platform/timing.h"
 #include "render/filled_picture.h"
 #include "render/view_state.h"
 #include "render/wire_frame.h"
@@ -21,9 +22,11 @@ namespace {
 
 constexpr char KeyEsc = 27;
 
+// One picture in the current style, paced to KUBOLUX_SPEED pictures a second.
 void DrawByMode() {
     if (SurfaceMode) DrawFilledPicture();
     else DrawWireFramePicture();
+    PacePicture();
 }
 
 std::string Degrees(float angle) {
