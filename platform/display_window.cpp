@@ -133,11 +133,7 @@ void KeyDown(const SDL_KeyboardEvent& key) {
 // Characters come as text in the host's layout; each becomes its code page 437 key.
 void TextInput(const char* utf8) {
     if (SDL_GetModState() & KMOD_LALT) return;  // Alt+key is a key event
-    std::string text = Utf8ToCp437(utf8);
-    for (char c : text) {
-        auto byte = static_cast<uint8_t>(c);
-        if (byte >= 0x20 && byte != 0x7F) HostKey(CharacterKeyWord(byte));
-    }
+    HostText(utf8);
 }
 
 void MouseButton(uint8_t sdlButton, bool down) {

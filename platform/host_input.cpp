@@ -384,6 +384,14 @@ void HostKey(uint16_t word) {
     if (HostKeys.size() < 16) HostKeys.push_back(word);
 }
 
+void HostText(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        long c = DecodeUtf8(utf8, i);
+        int byte = c < 0x20 ? -1 : cp437_detail::FromCodePoint(static_cast<char32_t>(c));
+        if (byte >= 0x20 && byte != 0x7F) HostKey(CharacterKeyWord(static_cast<uint8_t>(byte)));
+    }
+}
+
 void HostMouseMotion(int dx, int dy) { MouseAddMotion(dx, dy); }
 void HostMouseButtons(uint8_t buttons) { MouseSetButtons(buttons); }
 

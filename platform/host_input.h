@@ -39,6 +39,9 @@ uint16_t CharacterKeyWord(uint8_t character);
 
 // A key typed on the host: queued, enters the ring at the next interrupt window.
 void HostKey(uint16_t word);
+// Characters typed on the host (UTF-8): each printable one with a code page 437
+// byte becomes HostKey(CharacterKeyWord(byte)); others are dropped.
+void HostText(const std::string& utf8);
 // Mouse motion in mickeys and the buttons held (bit 0 left, bit 1 right).
 void HostMouseMotion(int dx, int dy);
 void HostMouseButtons(uint8_t buttons);

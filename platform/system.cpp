@@ -55,6 +55,12 @@ std::string Lower(std::string s) {
     std::exit(1);
 }
 
+// A variable as the host has it (paths for the host's own files).
+std::string HostEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 std::string ExecutablePath() {
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -63,7 +69,7 @@ std::string ExecutablePath() {
 }
 
 const DisplayBackend& ChooseDisplay(ProgramKind kind) {
-    std::string video = Lower(GetEnv("KUBOLUX_VIDEO"));
+    std::string video = Lower(HostEnv("KUBOLUX_VIDEO"));
     if (video.empty() || video == "window") return WindowDisplay;
     if (video == "headless") return HeadlessDisplay;
     if (video == "terminal") {
@@ -114,18 +120,18 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     const DisplayBackend& display = ChooseDisplay(kind);
     std::string error;
 
-    std::string card = Lower(GetEnv("KUBOLUX_CARD"));
+    std::string card = Lower(HostEnv("KUBOLUX_CARD"));
     if (card.empty()) card = "vesa";
     if (!SelectEmulatedCard(card))
         StartFailure("KUBOLUX_CARD: unbekannte Karte \"" + card + "\"; möglich sind: " + CardNames);
 
-    if (std::string speed = GetEnv("KUBOLUX_SPEED"); !speed.empty() && !SetPictureSpeed(speed, error))
+    if (std::string speed = HostEnv("KUBOLUX_SPEED"); !speed.empty() && !SetPictureSpeed(speed, error))
         StartFailure(error);
-    if (std::string clock = GetEnv("KUBOLUX_CLOCK"); !clock.empty() && !StartVirtualClock(clock, error))
+    if (std::string clock = HostEnv("KUBOLUX_CLOCK"); !clock.empty() && !StartVirtualClock(clock, error))
         StartFailure(error);
     if (!LoadKeyScripts(error)) StartFailure(error);
     if (!OpenTrace(error)) StartFailure(error);
-    System.screenshotPath = GetEnv("KUBOLUX_SCREENSHOT");
+    System.screenshotPath = HostEnv("KUBOLUX_SCREENSHOT");
 
     if (!display.start(error)) StartFailure(error);
     System.display = &display;
@@ -140,6 +146,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
 
     std::atexit(AtExit);
     System.started = true;
+    PresentNow();
 }
 
 void Halt(int code) {
@@ -198,12 +205,9 @@ std::string ProgramDirectory() {
     std::string path = ExecutablePath();
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return "./";
-    return path.substr(0, slash + 1);
+    return Utf8ToCp437(path.substr(0, slash + 1));
 }
 
-std::string GetEnv(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value ? value : "";
-}
+std::string GetEnv(const std::string& name) { return Utf8ToCp437(HostEnv(name.c_str())); }
 
 bool PlatformStarted() { return System.started; }

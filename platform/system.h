@@ -38,10 +38,11 @@ int ParamCount();
 std::string ParamStr(int index);  // 0: the program's full path
 void RemoveParam(int index);
 
-// Directory of the running program, with its trailing '/'.
+// Directory of the running program, with its trailing '/' (code page 437, as
+// the DOS unit takes paths).
 std::string ProgramDirectory();
 
-// Environment (empty when unset).
+// Environment (empty when unset), turned into code page 437.
 std::string GetEnv(const std::string& name);
 
 // True between PlatformStart and the end of the program (tests may run

@@ -172,6 +172,15 @@ TEST_F(KeyboardService, HostKeysEnterAtTheNextWindow) {
     EXPECT_EQ(KeyboardRingCount(), 2);
 }
 
+TEST_F(KeyboardService, HostTextTypesItsCodePage437Characters) {
+    HostText("aÄ€\x01☺ ");  // no byte, control character, control glyph: dropped
+    InterruptWindow();
+    EXPECT_EQ(ReadKey(), 0x1E61);
+    EXPECT_EQ(ReadKey(), 0x288E);
+    EXPECT_EQ(ReadKey(), 0x3920);
+    EXPECT_TRUE(KeyboardRingEmpty());
+}
+
 // ---- the end of the script --------------------------------------------------
 
 void OlderHandler() { std::fprintf(stderr, "older(%d)\n", ExitCode); }
