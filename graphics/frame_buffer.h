@@ -57,6 +57,17 @@ void SetPlanarFastPath(bool on);
 void PlotByIndex(int16_t x, int16_t y);
 void PlotByRGB(int16_t x, int16_t y);
 
+// Fills lines y1..y2 (y1 <= y2) from x = 0 to MaxX in the current colour with
+// the same bytes as Span line by line, in transfers of several lines. False,
+// with nothing drawn, unless a direct span of a packed mode (8, 15, 16, 24
+// bits) is installed and its lines lie back to back (bytesPerLine = the
+// line's pixel bytes).
+bool FillWholeLines(int16_t y1, int16_t y2);
+
+// True while PlotPixel is the direct index plot of a packed 8-bit mode, so a
+// caller may write CurrentColorIndex straight to the byte at y × bytesPerLine + x.
+bool DirectPackedIndexPlot();
+
 // Writes / reads pixels x1..x2 (x1 <= x2, inside the screen) of line y in the
 // pixel format above; 1- and 4-bit rows are packed, merged under bit masks at
 // partial end bytes and written plane by plane.

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cardcfg/card_table.h"
 #include "graphics/colors.h"
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/polygon_fill.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -47,31 +49,84 @@ void ThickLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     FillEllipse(x1, y1, r, r);
 }
 
-// Thin line between two points inside the window: max(dx, dy) + 1 pixels.
-void ThinLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+// The stepping of a thin line from (x0, y0) to (x1, y1), not horizontal:
+// max(dx, dy) + 1 calls of plot(x, y), both ends included.
+template <class Plot>
+void StepLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Plot plot) {
     int32_t dx = std::abs(x0 - x1), dy = std::abs(y0 - y1);
-    if (dy == 0) {
+    if (dx == 0) {
+        for (int32_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y) plot(x0, y);
+        return;
+    }
+    // start at the end with the smaller x
+    int32_t x = x0, y = y0, otherY = y1;
+    if (x0 >= x1) x = x1, y = y1, otherY = y0;
+    int32_t yStep = otherY < y ? -1 : 1;
+    int32_t n = std::max(dx, dy);
+    int32_t err = n >> 1;
+    plot(x, y);
+    for (int32_t i = 0; i < n; ++i) {
+        if (err < dx) err += dy, ++x;
+        if (err >= dx) err -= dx, y += yStep;
+        plot(x, y);
+    }
+}
+
+// The stepping of StepLine for a packed 8-bit frame buffer, walking the byte
+// offset along instead of recomputing it; the bank is checked at every pixel.
+void PackedLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+    int32_t pitch = CurrentMode.bytesPerLine;
+    uint8_t value = static_cast<uint8_t>(CurrentColorIndex);
+    int32_t dx = std::abs(x0 - x1), dy = std::abs(y0 - y1);
+    int32_t x = x0, y = y0, otherY = y1;
+    if (x0 >= x1) x = x1, y = y1, otherY = y0;
+    int32_t yStep = otherY < y ? -1 : 1;
+    if (dx == 0) y = std::min(y0, y1), yStep = 1;
+    int32_t lineStep = yStep * pitch;
+    uint32_t offset = static_cast<uint32_t>(y * pitch + x);
+    auto plot = [value](uint32_t at) {
+        if ((at >> 16) != CurrentBank) SwitchBank(static_cast<uint16_t>(at >> 16));
+        WriteByte(FrameWindowLinear + (at & 0xFFFF), value);
+    };
+    int32_t n = std::max(dx, dy);
+    int32_t err = n >> 1;
+    if (dx >= 4 * dy) {
+        // flat: x advances at every step, so the pixels form runs along each line
+        uint32_t runStart = offset, runLength = 1;
+        for (int32_t i = 0; i < n; ++i) {
+            err += dy, ++offset;
+            if (err < dx) {
+                ++runLength;
+                continue;
+            }
+            err -= dx, offset += static_cast<uint32_t>(lineStep);
+            FillFrameRun(runStart, runLength, value);
+            runStart = offset, runLength = 1;
+        }
+        FillFrameRun(runStart, runLength, value);
+        return;
+    }
+    plot(offset);
+    for (int32_t i = 0; i < n; ++i) {
+        if (err < dx) err += dy, ++offset;
+        if (err >= dx) err -= dx, offset += static_cast<uint32_t>(lineStep);
+        plot(offset);
+    }
+}
+
+// Thin line between two points inside the window.
+void ThinLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+    if (y0 == y1) {
         Drivers.Span(std::min(x0, x1), std::max(x0, x1), y0);
+        return;
+    }
+    if (DirectPackedIndexPlot()) {
+        PackedLine(x0, y0, x1, y1);
         return;
     }
     SetPlanarFastPath(true);
     auto plot = Drivers.PlotPixel;
-    if (dx == 0) {
-        for (int32_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y) plot(x0, static_cast<int16_t>(y));
-    } else {
-        // start at the end with the smaller x
-        int32_t x = x0, y = y0, otherY = y1;
-        if (x0 >= x1) x = x1, y = y1, otherY = y0;
-        int32_t yStep = otherY < y ? -1 : 1;
-        int32_t n = std::max(dx, dy);
-        int32_t err = n >> 1;
-        plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
-        for (int32_t i = 0; i < n; ++i) {
-            if (err < dx) err += dy, ++x;
-            if (err >= dx) err -= dx, y += yStep;
-            plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
-        }
-    }
+    StepLine(x0, y0, x1, y1, [plot](int32_t x, int32_t y) { plot(static_cast<int16_t>(x), static_cast<int16_t>(y)); });
     SetPlanarFastPath(false);
 }
 
@@ -174,6 +229,7 @@ void FillRectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (x2 < Window.x1 || x1 > Window.x2 || y2 < Window.y1 || y1 > Window.y2) return;
     x1 = std::max(x1, Window.x1), x2 = std::min(x2, Window.x2);
     y1 = std::max(y1, Window.y1), y2 = std::min(y2, Window.y2);
+    if (x1 == 0 && x2 == MaxX && FillWholeLines(y1, y2)) return;
     for (int32_t y = y1; y <= y2; ++y) Drivers.Span(x1, x2, static_cast<int16_t>(y));
 }
 

@@ -1,6 +1,7 @@
 // graphics_primitives_tests.cpp -- lines, clipping, rectangles, windows and 24-bit banks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ TEST_F(Mode13Test, LineToPlotsTheStepsOfItsErrorTerm) {
         {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
         // drawn from the end with the smaller x: the same pixels in reverse
         {10, 3, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
+        // flat lines, written as runs along each line
+        {0, 0, 9, 2, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {9, 2}}},
+        {12, 2, 0, 5,
+         {{0, 5}, {1, 5}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 3}, {7, 3}, {8, 3}, {9, 3}, {10, 2}, {11, 2}, {12, 2}}},
         {5, 9, 5, 6, {{5, 6}, {5, 7}, {5, 8}, {5, 9}}},
         {7, 4, 3, 4, {{3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}}},
     };
@@ -239,6 +244,31 @@ TEST_F(TrueColorTest, SpansCrossingBanksLandInOnePiece) {
             Rgb expected = (y >= 20 && y <= 40) ? Rgb{200, 100, 50} : Rgb{0, 0, 0};
             ASSERT_EQ((Rgb{p[0], p[1], p[2]}), expected) << x << "," << y;
         }
+}
+
+TEST_F(GraphicsModeTest, FillRectangleOverWholeLinesWritesTheBytesOfItsSpans) {
+    struct Case {
+        int card, width, height;
+        uint32_t colours;
+        uint8_t logicalBits;
+    };
+    const Case cases[] = {{2, 640, 480, 256, 24}, {2, 640, 480, 256, 8}, {16, 640, 480, 65536, 24},
+                          {9, 800, 600, 1u << 24, 24}};
+    for (const Case& c : cases) {
+        Enter(c.card, c.width, c.height, c.colours, c.logicalBits);
+        uint32_t bytes = static_cast<uint32_t>(CurrentMode.bytesPerLine) * c.height;
+        for (Rgb colour : {ColorGrey, Rgb{200, 100, 50}, ColorWhite}) {
+            SetDrawColor(colour);
+            for (int y = 97; y <= 211; ++y) ClippedSpan(0, MaxX, static_cast<int16_t>(y));
+            std::vector<uint8_t> spans(VideoMemory(), VideoMemory() + bytes);
+            std::fill(VideoMemory(), VideoMemory() + bytes, 0);
+            FillRectangle(-5, 97, 2000, 211);
+            EXPECT_TRUE(std::equal(spans.begin(), spans.end(), VideoMemory()))
+                << c.width << "x" << c.height << "x" << c.colours << " colour " << int(colour.r);
+        }
+        LeaveGraphicsMode();
+        entered = false;
+    }
 }
 
 }  // namespace
