@@ -25,11 +25,18 @@ struct EdgeWalker {
     int32_t stepCounter;    // starts at xTop, moves by xStep on every step
 };
 
-// One edge's crossing of the current scan line.
-struct Crossing {
-    int16_t first, second;  // x on entering the line, last x on it (sorted to first <= second)
-    int32_t edge;           // position in the edge list: breaks ties as a stable sort would
-};
+// One edge's crossing of the current scan line, as one sortable word: from
+// the top, the smaller x (16 bits, biased), the edge's position in the list
+// (32 bits: breaks ties as a stable sort in list order would) and the larger x.
+using Crossing = uint64_t;
+
+Crossing MakeCrossing(int32_t first, int32_t second, int32_t edge) {
+    if (second < first) std::swap(first, second);
+    return uint64_t(uint16_t(first) ^ 0x8000u) << 48 | uint64_t(uint32_t(edge)) << 16 | (uint16_t(second) ^ 0x8000u);
+}
+int16_t FirstOf(Crossing c) { return static_cast<int16_t>((c >> 48) ^ 0x8000u); }
+int16_t SecondOf(Crossing c) { return static_cast<int16_t>((c & 0xFFFF) ^ 0x8000u); }
+int32_t EdgeOf(Crossing c) { return static_cast<int32_t>(c >> 16); }
 
 // Work area: walkers, crossings and the edges ordered by their top row, all
 // from one heap block with room for two edges per point.
@@ -127,8 +134,9 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
     if (start < count && !SamePoint(p, count - 1, start)) AddEdgeBetween(w, p, count - 1, start);
 }
 
-// Steps the walker across scan line y; returns its crossing (first, last x on y).
-Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
+// Steps the walker across scan line y one step at a time; returns the first
+// and the last x it had on the line.
+Crossing WalkSteps(EdgeWalker& e, int32_t y, int32_t edge) {
     const int32_t first = e.x;
     int32_t last = first;
     do {
@@ -143,11 +151,33 @@ Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
         if (e.y == y) last = e.x;
         e.stepCounter += e.xStep;
     } while (e.y <= y && e.stepCounter != e.xEnd);
-    return {static_cast<int16_t>(std::min(first, last)), static_cast<int16_t>(std::max(first, last)), edge};
+    return MakeCrossing(first, last, edge);
 }
 
-bool Before(const Crossing& a, const Crossing& b) {
-    return a.first < b.first || (a.first == b.first && a.edge < b.edge);
+// The same for a flat edge (dy <= dx) in one go. There err stays below dx,
+// so every step moves x (and stepCounter with it); the line is left at the
+// first step that takes err to dx, or ends at xEnd.
+Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
+    const int32_t remaining = (e.xEnd - e.x) * e.xStep;
+    if (e.dy > e.dx || e.err >= e.dx || e.y != y || e.stepCounter != e.x || remaining <= 0)
+        return WalkSteps(e, y, edge);
+    const int32_t first = e.x;
+    // steps until err reaches dx; more than remaining when dy is 0
+    const int64_t toNextLine = e.dy == 0 ? int64_t(remaining) + 1 : (int64_t(e.dx - e.err) + e.dy - 1) / e.dy;
+    int32_t last;
+    if (toNextLine <= remaining) {
+        const auto k = static_cast<int32_t>(toNextLine);
+        last = first + e.xStep * (k - 1);
+        e.x = first + e.xStep * k;
+        e.err += k * e.dy - e.dx;
+        e.y += 1;
+    } else {
+        last = e.xEnd;
+        e.x = e.xEnd;
+        e.err += remaining * e.dy;
+    }
+    e.stepCounter = e.x;
+    return MakeCrossing(first, last, edge);
 }
 
 // Insertion sort, since the list keeps the previous line's order and is
@@ -158,11 +188,11 @@ void SortCrossings(Crossing* c, int32_t n) {
     for (int32_t i = 1; i < n; ++i) {
         const Crossing v = c[i];
         int32_t j = i;
-        for (; j > 0 && Before(v, c[j - 1]); --j) c[j] = c[j - 1];
+        for (; j > 0 && v < c[j - 1]; --j) c[j] = c[j - 1];
         c[j] = v;
         budget -= i - j;
         if (budget < 0) {
-            std::sort(c, c + n, Before);
+            std::sort(c, c + n);
             return;
         }
     }
@@ -171,8 +201,8 @@ void SortCrossings(Crossing* c, int32_t n) {
 // Spans between crossings 1 and 2, 3 and 4, ... clamped to the window.
 void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
     for (int32_t i = 0; i + 1 < n; i += 2) {
-        const int16_t x1 = std::max(c[i].first, Window.x1);
-        const int16_t x2 = std::min(c[i + 1].second, Window.x2);
+        const int16_t x1 = std::max(FirstOf(c[i]), Window.x1);
+        const int16_t x2 = std::min(SecondOf(c[i + 1]), Window.x2);
         if (x1 <= x2) Drivers.Span(x1, x2, y);
     }
 }
@@ -198,9 +228,9 @@ void ScanEdges(WorkArea& w, int32_t minY, int32_t maxY) {
         }
         // an edge joins on its top row; it is active there in every case
         for (; next < w.count && w.walkers[w.byTop[next]].yTop <= y; ++next)
-            w.crossings[active++].edge = w.byTop[next];
+            w.crossings[active++] = MakeCrossing(0, 0, w.byTop[next]);
         for (int32_t i = 0; i < active; ++i) {
-            const int32_t edge = w.crossings[i].edge;
+            const int32_t edge = EdgeOf(w.crossings[i]);
             w.crossings[i] = Walk(w.walkers[edge], y, edge);
         }
         if (y >= Window.y1) {
@@ -209,7 +239,7 @@ void ScanEdges(WorkArea& w, int32_t minY, int32_t maxY) {
         }
         int32_t kept = 0;
         for (int32_t i = 0; i < active; ++i)
-            if (StaysActive(w.walkers[w.crossings[i].edge], y, maxY)) w.crossings[kept++] = w.crossings[i];
+            if (StaysActive(w.walkers[EdgeOf(w.crossings[i])], y, maxY)) w.crossings[kept++] = w.crossings[i];
         active = kept;
     }
 }

@@ -1,7 +1,9 @@
 // graphics_fill_tests.cpp -- polygon and ellipse fills, recorded span by span and on the screen.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,11 @@ constexpr int Size = 200;  // the recorded screen: 0..199 × 0..199
 // Spans land in a grid instead of the frame buffer.
 std::vector<uint8_t> Grid(Size * Size);
 int SpanCalls = 0;
+std::vector<std::array<int, 3>> Spans;  // y, x1, x2 in drawing order
 
 void RecordSpan(int16_t x1, int16_t x2, int16_t y) {
     ++SpanCalls;
+    Spans.push_back({y, x1, x2});
     ASSERT_LE(x1, x2);
     ASSERT_GE(x1, Window.x1);
     ASSERT_LE(x2, Window.x2);
@@ -50,6 +54,7 @@ protected:
         Window = {x1, y1, x2, y2, 1};
         std::fill(Grid.begin(), Grid.end(), 0);
         SpanCalls = 0;
+        Spans.clear();
     }
     static void Fill(const std::vector<int16_t>& points) {
         FillPolygon(static_cast<uint16_t>(points.size() / 2), points.data());
@@ -76,6 +81,66 @@ protected:
 };
 
 constexpr int16_t Sep = -32768;
+
+// The fill rule step by step, as plainly as it can be written: every edge is
+// looked at on every line, the crossings are bubble-sorted. Returns the spans.
+std::vector<std::array<int, 3>> ReferenceFill(const std::vector<int16_t>& p) {
+    struct Edge {
+        int xTop, yTop, xBottom, yBottom, x, y, dx, dy, err, xStep, counter;
+    };
+    std::vector<Edge> edges;
+    auto add = [&](int x0, int y0, int x1, int y1) {
+        if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1);
+        Edge e{x0, y0, x1, y1, x0, y0, std::abs(x1 - x0), y1 - y0, 0, x0 < x1 ? 1 : -1, x0};
+        e.err = std::max(e.dx, e.dy) / 2;
+        edges.push_back(e);
+    };
+    const int n = static_cast<int>(p.size() / 2);
+    int minY = Window.y2, maxY = Window.y1;
+    for (int i = 0; i < n; ++i)
+        if (p[2 * i] != Sep) minY = std::min<int>(minY, p[2 * i + 1]), maxY = std::max<int>(maxY, p[2 * i + 1]);
+    auto same = [&](int a, int b) { return p[2 * a] == p[2 * b] && p[2 * a + 1] == p[2 * b + 1]; };
+    int start = 0;
+    for (int i = 1; i < n; ++i) {
+        if (same(i, i - 1)) continue;
+        if (p[2 * i] == Sep) {
+            if (!same(i - 1, start)) add(p[2 * i - 2], p[2 * i - 1], p[2 * start], p[2 * start + 1]);
+            start = ++i;
+            continue;
+        }
+        add(p[2 * i - 2], p[2 * i - 1], p[2 * i], p[2 * i + 1]);
+        if (p[2 * i + 1] == p[2 * i - 1]) add(p[2 * i - 2], p[2 * i - 1], p[2 * i], p[2 * i + 1]);
+    }
+    if (!same(n - 1, start)) add(p[2 * n - 2], p[2 * n - 1], p[2 * start], p[2 * start + 1]);
+    maxY = std::min<int>(maxY, Window.y2);
+    std::vector<std::array<int, 3>> spans;
+    for (int y = minY; y <= maxY; ++y) {
+        std::vector<std::pair<int, int>> c;
+        for (Edge& e : edges) {
+            const bool active = (e.yTop <= y && y < e.yBottom) || (y == maxY && e.yBottom == maxY) ||
+                                (e.yTop == e.yBottom && e.yTop == y);
+            if (!active) continue;
+            const int first = e.x;
+            int last = first;
+            do {
+                if (e.err < e.dx) e.err += e.dy, e.x += e.xStep;
+                if (e.err >= e.dx) e.err -= e.dx, e.y += 1;
+                if (e.y == y) last = e.x;
+                e.counter += e.xStep;
+            } while (e.y <= y && e.counter != e.xBottom);
+            c.push_back({std::min(first, last), std::max(first, last)});
+        }
+        if (y < Window.y1) continue;
+        for (size_t i = 0; i < c.size(); ++i)
+            for (size_t j = 0; j + 1 < c.size(); ++j)
+                if (c[j].first > c[j + 1].first) std::swap(c[j], c[j + 1]);
+        for (size_t i = 0; i + 1 < c.size(); i += 2) {
+            const int x1 = std::max<int>(c[i].first, Window.x1), x2 = std::min<int>(c[i + 1].second, Window.x2);
+            if (x1 <= x2) spans.push_back({y, x1, x2});
+        }
+    }
+    return spans;
+}
 
 }  // namespace
 
@@ -182,6 +247,33 @@ TEST_F(RecordedFill, CombWithManyTeeth) {
     for (int i = 0; i < Teeth; ++i) teeth += (i ? " " : "") + std::to_string(8 * i) + ".." + std::to_string(8 * i + 3);
     for (int y = 0; y <= 10; ++y) EXPECT_EQ(Line(y), "0.." + std::to_string(right)) << "line " << y;
     for (int y = 11; y <= 20; ++y) EXPECT_EQ(Line(y), teeth) << "line " << y;
+}
+
+TEST_F(RecordedFill, MatchesTheStepByStepRuleOnRandomPolygons) {
+    std::mt19937 random(3);
+    auto coordinate = [&](int spread) { return static_cast<int16_t>(100 + int(random() % (2 * spread + 1)) - spread); };
+    for (int round = 0; round < 3000; ++round) {
+        const int spread = round % 3 == 0 ? 130 : round % 3 == 1 ? 40 : 6;  // past the window, inside, tiny
+        std::vector<int16_t> p;
+        const int count = 3 + int(random() % 9);
+        for (int i = 0; i < count; ++i) {
+            if (i > 1 && i + 2 < count && p[p.size() - 2] != Sep && random() % 6 == 0) {
+                p.insert(p.end(), {Sep, 0});  // a new contour
+                continue;
+            }
+            int16_t x = coordinate(spread), y = coordinate(spread);
+            if (!p.empty() && random() % 4 == 0) y = p.back();  // horizontal edges
+            if (!p.empty() && p[p.size() - 2] != Sep && random() % 8 == 0) x = p[p.size() - 2], y = p.back();  // repeats
+            p.insert(p.end(), {x, y});
+        }
+        if (p[p.size() - 2] == Sep) p.insert(p.end(), {coordinate(spread), coordinate(spread)});
+        UseWindow(static_cast<int16_t>(round % 5 * 7), static_cast<int16_t>(round % 7 * 5), 180, 190);
+        const auto expected = ReferenceFill(p);
+        Fill(p);
+        std::string points;
+        for (size_t i = 0; i < p.size(); i += 2) points += " (" + std::to_string(p[i]) + ", " + std::to_string(p[i + 1]) + ")";
+        ASSERT_EQ(Spans, expected) << "round " << round << ", points" << points;
+    }
 }
 
 TEST_F(RecordedFill, WithoutMemoryNothingIsDrawn) {
