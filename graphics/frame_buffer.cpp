@@ -539,10 +539,16 @@ void WritePixelRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* values) {
     uint32_t lineStart = LineOffset(y);
     if (PhysicalBits == 1 || PhysicalBits == 4) {
         int32_t firstByte = x1 >> 3, lastByte = x2 >> 3;
-        constexpr int32_t Chunk = 256;
-        uint8_t packed[4][Chunk];
-        for (int32_t bx = firstByte; bx <= lastByte; bx += Chunk) {
-            int32_t n = std::min<int32_t>(Chunk, lastByte - bx + 1);
+        // plane rows: the mode's planar line buffer, else pieces on the stack
+        uint8_t stack[4][256];
+        uint8_t* packed[4] = {stack[0], stack[1], stack[2], stack[3]};
+        int32_t chunk = 256;
+        if (PhysicalBits == 4 && PlanarLineBuffer) {
+            for (int p = 0; p < 4; ++p) packed[p] = PlanarLineBuffer + p * LineBytes;
+            chunk = static_cast<int32_t>(LineBytes);
+        }
+        for (int32_t bx = firstByte; bx <= lastByte; bx += chunk) {
+            int32_t n = std::min<int32_t>(chunk, lastByte - bx + 1);
             for (int32_t i = 0; i < n; ++i) {
                 uint8_t pixels[8] = {};
                 for (int k = 0; k < 8; ++k) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -266,6 +267,40 @@ TEST_F(GraphicsModeTest, FillRectangleOverWholeLinesWritesTheBytesOfItsSpans) {
             EXPECT_TRUE(std::equal(spans.begin(), spans.end(), VideoMemory()))
                 << c.width << "x" << c.height << "x" << c.colours << " colour " << int(colour.r);
         }
+        LeaveGraphicsMode();
+        entered = false;
+    }
+}
+
+TEST_F(GraphicsModeTest, RowsWrittenAreReadBackAndLeaveTheirNeighbours) {
+    struct Case {
+        int card, width, height;
+        uint32_t colours;
+        uint8_t logicalBits;
+    };
+    const Case cases[] = {{0, 640, 480, 16, 4},          {0, 640, 480, 2, 1},
+                          {8, 1024, 768, 16, 4},         {0, 320, 200, 256, 8},
+                          {9, 640, 480, 1u << 24, 24},   {9, 640, 480, 32768, 24}};
+    for (const Case& c : cases) {
+        Enter(c.card, c.width, c.height, c.colours, c.logicalBits);
+        uint32_t per = c.logicalBits > 8 ? 3 : 1;
+        auto value = [&](int i) {
+            return static_cast<uint8_t>(per == 3 ? (i * 40) & 0xF8 : i % (MaxLogicalIndex + 1));
+        };
+        int16_t y = static_cast<int16_t>(MaxY - 3);
+        std::vector<uint8_t> background(static_cast<size_t>(MaxX + 1) * per, per == 3 ? 0x88 : 1);
+        Drivers.PutRow(0, MaxX, y, background.data());
+        std::vector<uint8_t> row(40 * per);
+        for (size_t i = 0; i < row.size(); ++i) row[i] = value(static_cast<int>(i) + 1);
+        Drivers.PutRow(3, 42, y, row.data());
+        std::vector<uint8_t> back(background.size());
+        Drivers.GetRow(0, MaxX, y, back.data());
+        std::string mode = std::to_string(c.width) + "x" + std::to_string(c.colours);
+        for (int x = 0; x <= MaxX; ++x)
+            for (uint32_t k = 0; k < per; ++k) {
+                uint8_t expected = (x >= 3 && x <= 42) ? row[(x - 3) * per + k] : background[x * per + k];
+                ASSERT_EQ(back[x * per + k], expected) << mode << " x " << x;
+            }
         LeaveGraphicsMode();
         entered = false;
     }
