@@ -1,5 +1,6 @@
 // cardcfg_config_tests.cpp -- reading and writing GRAFCARD.CFG.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ class ConfigFile : public testing::Test {
 protected:
     void SetUp() override {
         std::random_device random;
-        dir = fs::path(testing::TempDir()) / ("cardcfg_" + std::to_string(random()));
+        dir = fs::path(testing::TempDir()) / ("cardcfg_" + std::to_string(getpid()) + "_" + std::to_string(random()));
         fs::create_directories(dir);
         target = (dir / "GRAFCARD.CFG").string();
     }

@@ -1,5 +1,6 @@
 // graphics_fonts_tests.cpp -- the built-in glyph tables: fixed rows, coverage, box-line joins.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -257,7 +258,7 @@ TEST(FontTable, ArrowsAndTrianglesPointTheirWay) {
 
 // Runs the generator; its output followed by "rc=N" with its exit code.
 std::string RunFontgen(const std::string& arguments) {
-    const std::string log = ::testing::TempDir() + "fontgen_run.txt";
+    const std::string log = ::testing::TempDir() + "fontgen_run_" + std::to_string(getpid()) + ".txt";
     const std::string command = "'" + std::string(KUBOLUX_BUILD_DIR) + "/fontgen' " + arguments + " >'" + log +
                                 "' 2>&1; echo rc=$? >>'" + log + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -288,7 +289,7 @@ TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
         const char* what;
         std::string bytes;
     } cases[] = {{"empty", ""}, {"no PCF", "hello"}, {"out of range", outOfRange}, {"bad counts", badCounts}};
-    const std::string dir = ::testing::TempDir() + "fontgen_damaged";
+    const std::string dir = ::testing::TempDir() + "fontgen_damaged_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     for (const auto& c : cases) {
         std::ofstream(dir + "/10x20.pcf.gz", std::ios::binary) << c.bytes;
@@ -300,7 +301,7 @@ TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
 }
 
 TEST(FontGenerator, WritesTheTablesAndContactSheets) {
-    const std::string dir = ::testing::TempDir() + "fontgen_out";
+    const std::string dir = ::testing::TempDir() + "fontgen_out_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string out = RunFontgen("--fonts /usr/share/fonts/X11/misc --text-font '" + dir +
                                        "/t.cpp' --font-table '" + dir + "/f.cpp' --sheet '" + dir + "'");
