@@ -203,6 +203,7 @@ void PresentWindow() {
 
 bool StartWindow(std::string& error) {
     const char* noDisplay = "Keine Anzeige verfügbar (KUBOLUX_VIDEO=headless für den Betrieb ohne Fenster)";
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and kill end the process as usual
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string(noDisplay) + ": " + SDL_GetError();
         return false;

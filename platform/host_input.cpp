@@ -242,9 +242,13 @@ struct TypistState {
     std::string shotPath;
     bool awaitButtons = false;        // a button: token waits for the driver's 03h
     bool awaitMotion = false;         // a mouse: token waits for the driver's 0Bh
+    int idleCallsWaited = 0;          // idle calls since the mouse token came, without a reading
 } Typist;
 
 std::deque<uint16_t> HostKeys;  // typed on the host, waiting for an interrupt window
+
+// A mouse or button token is applied and the driver has not handed it out yet.
+bool AwaitingMouseRead() { return (Typist.awaitButtons || Typist.awaitMotion) && MouseDriverPresent(); }
 
 // Takes script tokens as far as they can go now. Keys and Ctrl+Break only when
 // `keysAllowed` (an interrupt window with interrupts enabled) and the ring is empty.
@@ -255,7 +259,7 @@ void AdvanceScript(bool keysAllowed) {
             Typist.waitActive = false;
         }
         if (Typist.shotPending) return;
-        if ((Typist.awaitButtons || Typist.awaitMotion) && MouseDriverActive()) return;
+        if (AwaitingMouseRead()) return;
         Typist.awaitButtons = Typist.awaitMotion = false;
         if (Typist.next >= Typist.tokens.size()) return;
         const ScriptToken& t = Typist.tokens[Typist.next];
@@ -277,10 +281,12 @@ void AdvanceScript(bool keysAllowed) {
         case ScriptToken::Mouse:
             MouseAddMotion(t.dx, t.dy);
             Typist.awaitMotion = true;
+            Typist.idleCallsWaited = 0;
             break;
         case ScriptToken::Button:
             MouseSetButtons(t.buttons);
             Typist.awaitButtons = true;
+            Typist.idleCallsWaited = 0;
             break;
         }
         ++Typist.next;
@@ -334,7 +340,8 @@ void AppendScript(const std::vector<ScriptToken>& tokens) {
 
 bool ScriptExhausted() {
     uint64_t until;
-    return Typist.next >= Typist.tokens.size() && !ScriptWaitActive(until) && !Typist.shotPending;
+    return Typist.next >= Typist.tokens.size() && !ScriptWaitActive(until) && !Typist.shotPending &&
+           !AwaitingMouseRead();
 }
 
 bool ScriptWaitActive(uint64_t& untilMs) {
@@ -351,6 +358,11 @@ void TakePendingShotAtExit() {
 }
 
 void ScriptBlockedForKey() { Typist.awaitButtons = Typist.awaitMotion = false; }
+
+void ScriptIdleCall() {
+    // a program that polls the mouse does so between two idle calls
+    if (AwaitingMouseRead() && ++Typist.idleCallsWaited >= 2) ScriptBlockedForKey();
+}
 
 void MouseServiceWindow() {
     PresentIfDue();

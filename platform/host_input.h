@@ -8,10 +8,11 @@
 // the BIOS ring only when the ring is empty, at an interrupt window. A wait:
 // starts when it is reached; a shot: holds the script until the program next
 // calls the keyboard service with the ring empty, then writes the PNG (or at
-// the program's end). While a program uses the mouse driver (int 33h 00h done),
-// the token after a mouse: or button: waits until the driver has handed out
-// that motion (0Bh) or those buttons (03h), so a click is seen as press and
-// release; the mouse service is a window for mouse tokens only. When the
+// the program's end). With a mouse present, the token after a mouse: or
+// button: waits until the driver has handed out that motion (0Bh) or those
+// buttons (03h), so a click is seen as press and release -- or until the
+// program waits for a key without reading the mouse (a blocking read, or two
+// idle calls). The mouse service is a window for mouse tokens only. When the
 // script is used up, a headless program that waits for a key (int 16h 00h, or
 // the idle call with the ring empty) ends as by Ctrl-Break; in a window, real
 // input takes over.

@@ -65,6 +65,9 @@ void TakePendingShotAtExit();
 // The program blocks for a key: script tokens that wait for the mouse to be
 // read stop waiting (nobody reads it now).
 void ScriptBlockedForKey();
+// An idle call: a mouse token that has waited through two idle calls without
+// the driver being read stops waiting (a program without a mouse unit).
+void ScriptIdleCall();
 // One mouse-service call: host events are pumped and mouse tokens of the
 // script may advance (keys enter only at interrupt windows).
 void MouseServiceWindow();
@@ -77,6 +80,8 @@ void NoteMouseMotionRead();
 void MouseAddMotion(int dx, int dy);  // mickeys, positive right and down
 void MouseSetButtons(uint8_t buttons);
 uint8_t MouseButtons();
+// A mouse is present (not KUBOLUX_MOUSE=none).
+bool MouseDriverPresent();
 // A program has reset the driver (int 33h 00h) and a mouse is present.
 bool MouseDriverActive();
 void ResetMouse();  // counters, buttons, driver state to power-on

@@ -107,6 +107,7 @@ void KeyboardService(Registers& regs) {
 // int 28h: the program waits for a key and gives the processor away.
 void IdleService(Registers&) {
     CheckBreak();
+    ScriptIdleCall();
     InterruptWindow();
     CheckBreak();
     if (KeyboardRingEmpty() && ScriptExhausted() && !CurrentDisplay().interactive) Halt(255);

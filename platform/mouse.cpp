@@ -76,6 +76,7 @@ void MouseAddMotion(int dx, int dy) {
 
 void MouseSetButtons(uint8_t buttons) { Mouse.buttons = buttons & 3; }
 uint8_t MouseButtons() { return Mouse.buttons; }
+bool MouseDriverPresent() { return MousePresent; }
 bool MouseDriverActive() { return MousePresent && Mouse.reset; }
 void ResetMouse() { Mouse = MouseState{}; }
 

@@ -85,11 +85,18 @@ TEST_F(MouseDriver, ScriptMotionAndButtonsArriveOneReadingAtATime) {
     EXPECT_TRUE(ScriptExhausted());
 }
 
-TEST_F(MouseDriver, ScriptDoesNotWaitForAMouseNobodyReads) {
-    // driver never reset (a program without a mouse unit): keys follow at once
+TEST_F(MouseDriver, ScriptStopsWaitingForAMouseNobodyReads) {
+    // a program without a mouse unit waits for keys through idle calls
     Script("mouse:5,5 button:left Enter");
     EnableInterrupts();
-    EXPECT_EQ(KeyboardRingCount(), 1);
+    EXPECT_TRUE(KeyboardRingEmpty());
+    int idleCalls = 0;
+    while (KeyboardRingEmpty() && idleCalls < 10) {
+        Registers r;
+        Interrupt(0x28, r);
+        ++idleCalls;
+    }
+    EXPECT_EQ(idleCalls, 4);  // two for each mouse token
     EXPECT_EQ(MouseButtons(), 1);
 }
 
@@ -117,6 +124,12 @@ TEST(InstallMouseDriver, WithoutMouseResetAnswersZero) {
     Registers r = Mouse(0x0000);
     EXPECT_EQ(r.ax, 0);
     EXPECT_FALSE(MouseDriverActive());
+    ResetHostInput();
+    Script("mouse:5,5 Enter");  // nothing to wait for without a mouse
+    EnableInterrupts();
+    EXPECT_EQ(KeyboardRingCount(), 1);
+    ResetKeyboardRing();
+    ResetHostInput();
     unsetenv("KUBOLUX_MOUSE");
     InstallMouseDriver();
     EXPECT_EQ(Mouse(0x0000).ax, 0xFFFF);
