@@ -317,6 +317,28 @@ TEST(GetTime, PollingTheVirtualClockReachesTheNextSecond) {
     StopVirtualClock();
 }
 
+TEST(PacePicture, HoldsPicturesToTheSpeedOnTheVirtualClock) {
+    std::string error;
+    ASSERT_TRUE(StartVirtualClock("10:00:00", error));
+    ASSERT_TRUE(SetPictureSpeed("10", error)) << error;
+    const struct {
+        uint32_t work;      // ms the program spends before the picture
+        uint64_t expected;  // ElapsedMilliseconds after PacePicture
+    } pictures[] = {{0, 0}, {0, 100}, {30, 200}, {250, 450}, {0, 550}};
+    for (const auto& p : pictures) {
+        Delay(p.work);
+        PacePicture();
+        EXPECT_EQ(ElapsedMilliseconds(), p.expected);
+    }
+    ASSERT_TRUE(SetPictureSpeed("0", error));
+    PacePicture();
+    PacePicture();
+    EXPECT_EQ(ElapsedMilliseconds(), 550u);
+    for (const char* bad : {"", "-1", "fast", "30fps"}) EXPECT_FALSE(SetPictureSpeed(bad, error)) << bad;
+    SetPictureSpeedValue(-1);
+    StopVirtualClock();
+}
+
 TEST(StartVirtualClock, RejectsMalformedTimes) {
     for (const char* bad : {"", "12:00", "24:00:00", "12:60:00", "12:00:60", "1:00:00", "12-00-00", "12:00:00x"}) {
         std::string error;
