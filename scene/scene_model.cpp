@@ -73,11 +73,11 @@ void ReleaseStore(T**& table, uint32_t& tableSize, uint32_t& total, uint32_t shi
 
 }  // namespace
 
-bool AppendCorner(const Corner& corner, uint32_t& index) {
+bool AppendCornerInNewBlock(const Corner& corner, uint32_t& index) {
     return Append(CornerBlocks, cornerTableSize, SceneCornerTotal, CornerBlockShift, corner, index);
 }
 
-bool AppendPoint(const ScenePoint& point, uint32_t& index) {
+bool AppendPointInNewBlock(const ScenePoint& point, uint32_t& index) {
     return Append(PointBlocks, pointTableSize, ScenePointTotal, PointBlockShift, point, index);
 }
 

@@ -106,10 +106,30 @@ inline ScenePoint& PointAt(uint32_t index) {
     return PointBlocks[index >> PointBlockShift][index & ((1u << PointBlockShift) - 1)];
 }
 
+// The part of AppendCorner / AppendPoint that takes a new block first.
+bool AppendCornerInNewBlock(const Corner& corner, uint32_t& index);
+bool AppendPointInNewBlock(const ScenePoint& point, uint32_t& index);
+
 // Appends a corner / a point to the store and returns its index; false when
 // the heap has no room for another block (nothing changed then).
-bool AppendCorner(const Corner& corner, uint32_t& index);
-bool AppendPoint(const ScenePoint& point, uint32_t& index);
+inline bool AppendCorner(const Corner& corner, uint32_t& index) {
+    if ((SceneCornerTotal & ((1u << CornerBlockShift) - 1)) == 0) return AppendCornerInNewBlock(corner, index);
+    index = SceneCornerTotal++;
+    Corner& stored = CornerAt(index);  // field by field: no copy of the padding
+    stored.Kind = corner.Kind;
+    stored.Vertex = corner.Vertex;
+    return true;
+}
+inline bool AppendPoint(const ScenePoint& point, uint32_t& index) {
+    if ((ScenePointTotal & ((1u << PointBlockShift) - 1)) == 0) return AppendPointInNewBlock(point, index);
+    index = ScenePointTotal++;
+    ScenePoint& stored = PointAt(index);
+    stored.Local = point.Local;
+    stored.World = point.World;
+    stored.Screen = point.Screen;
+    stored.ScreenDone = point.ScreenDone;
+    return true;
+}
 
 // Opens body number BodyCount + 1: identity matrix, zero offset, black, no
 // corners or points, its runs starting at the ends of the stores; BodyCount is

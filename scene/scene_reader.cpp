@@ -86,29 +86,23 @@ Point ReadPoint() {
     return p;
 }
 
-// First pass: remarks shown, bodies and polygons estimated.
+// A remark line of the first pass, shown from its third character on.
+void ShowRemark(std::string_view line) {
+    if (DirectStart) return;
+    int16_t x = 0, y = 0;
+    SceneIo.GetPosition(x, y);
+    if (x != 0) SceneIo.WriteLn("");
+    SceneIo.WriteLn(line.substr(2));
+}
+
+// First pass: remarks shown, bodies and polygons estimated (16-bit counts).
 void EstimatePass() {
-    EstimatedBodies = 0;
-    EstimatedPolygons = 0;
     const int p = SpherePrecision();
-    std::string line;
-    while (ReadSceneLine(line)) {
-        const std::string_view text(line);
-        if (text.substr(0, 2) == "rm") {
-            if (DirectStart) continue;
-            int16_t x = 0, y = 0;
-            SceneIo.GetPosition(x, y);
-            if (x != 0) SceneIo.WriteLn("");
-            SceneIo.WriteLn(text.substr(2));
-        } else if (text.find("pa") != std::string_view::npos) {
-            ++EstimatedPolygons;
-        } else if (text.find("ka") != std::string_view::npos) {
-            ++EstimatedBodies;
-        } else if (text.find("ba") != std::string_view::npos) {
-            EstimatedPolygons = static_cast<uint16_t>(EstimatedPolygons + 8 * p * p);
-        }
-    }
+    SceneLineCounts counts;
+    ScanSceneLines(ShowRemark, counts);
     if (SceneTextError() != 0) ReadFailure();
+    EstimatedBodies = static_cast<uint16_t>(counts.body);
+    EstimatedPolygons = static_cast<uint16_t>(counts.polygon + counts.sphere * static_cast<uint32_t>(8 * p * p));
     SceneIo.WriteNumber("Körper: "_cp437, EstimatedBodies, "");
     SceneIo.WriteNumberLn(", Polygone: ", EstimatedPolygons, "");
     SceneIo.WriteLn("");

@@ -1,6 +1,7 @@
 // scene_text.cpp -- block-buffered scene text: line ends, Ctrl-Z, keywords and numbers.
 #include "scene/scene_text.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -92,18 +93,40 @@ void StartText() {
 }
 
 // The run of characters above the blank after skipping blanks and line ends;
-// false when the text ends first. Runs longer than MaxRun are cut (tooLong).
-bool NextRun(char* run, std::size_t& length, bool& tooLong) {
-    int c;
-    while ((c = Peek()) >= 0 && c <= ' ') ++text.pos;
-    if (c < 0) return false;
-    length = 0;
+// false when the text ends first. The run is left in the block where it lies
+// there whole, else it is joined in `joined`; runs longer than MaxRun are cut
+// (tooLong).
+bool NextRun(char* joined, const char*& run, std::size_t& length, bool& tooLong) {
     tooLong = false;
+    for (;;) {
+        // Blanks and line ends, block by block.
+        while (text.pos < text.end && text.data[text.pos] <= ' ') ++text.pos;
+        if (text.pos < text.end) break;
+        if (!Fill()) return false;
+    }
+    const uint8_t* start = text.data + text.pos;
+    const uint8_t* stop = text.data + text.end;
+    const uint8_t* p = start;
+    while (p < stop && *p > ' ') ++p;
+    if (p < stop || text.finished) {
+        run = reinterpret_cast<const char*>(start);
+        length = static_cast<std::size_t>(p - start);
+        text.pos = static_cast<uint32_t>(p - text.data);
+        if (length > MaxRun) {
+            length = MaxRun;
+            tooLong = true;
+        }
+        return true;
+    }
+    // The run goes on in the next block.
+    length = 0;
+    int c;
     while ((c = Peek()) > ' ') {
-        if (length < MaxRun) run[length++] = static_cast<char>(c);
+        if (length < MaxRun) joined[length++] = static_cast<char>(c);
         else tooLong = true;
         ++text.pos;
     }
+    run = joined;
     return true;
 }
 
@@ -130,10 +153,18 @@ bool ParseInteger(const char* s, std::size_t n, int16_t& value) {
     if (hex) ++i;
     if (i == n) return false;
     uint32_t acc = 0;  // kept modulo 65536 as it grows
-    for (; i < n; ++i) {
-        const int d = hex ? HexDigit(s[i]) : (IsDigit(s[i]) ? s[i] - '0' : -1);
-        if (d < 0) return false;
-        acc = (acc * (hex ? 16u : 10u) + static_cast<uint32_t>(d)) & 0xFFFFu;
+    if (hex) {
+        for (; i < n; ++i) {
+            const int d = HexDigit(s[i]);
+            if (d < 0) return false;
+            acc = (acc * 16u + static_cast<uint32_t>(d)) & 0xFFFFu;
+        }
+    } else {
+        for (; i < n; ++i) {
+            const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(s[i])) - '0';
+            if (d > 9) return false;
+            acc = (acc * 10u + d) & 0xFFFFu;
+        }
     }
     if (negative) acc = (0x10000u - acc) & 0xFFFFu;
     value = static_cast<int16_t>(static_cast<uint16_t>(acc));
@@ -229,28 +260,157 @@ void SkipSceneLine() {
     SkipLineEnd();
 }
 
-bool ReadSceneLine(std::string& line) {
-    line.clear();
+bool ReadSceneLine(std::string_view& line) {
+    static char joined[MaxRun];  // a line that runs across a block edge
     if (SceneEof()) return false;
-    int c;
-    while (!LineEnd(c = Peek())) {
-        if (line.size() == MaxRun) {
-            SkipSceneLine();
-            return true;
-        }
-        line += static_cast<char>(c);
-        ++text.pos;
+    const uint8_t* start = text.data + text.pos;
+    uint32_t left = text.end - text.pos;
+    uint32_t k = 0;
+    while (k < left && start[k] != '\r' && start[k] != '\n') ++k;
+    if (k < left || text.finished) {
+        // The whole line lies in this block.
+        line = {reinterpret_cast<const char*>(start), k < MaxRun ? k : MaxRun};
+        text.pos += k;
+        SkipLineEnd();
+        return true;
+    }
+    std::size_t length = 0;
+    for (;;) {
+        const std::size_t take = k < MaxRun - length ? k : MaxRun - length;
+        std::memcpy(joined + length, start, take);
+        length += take;
+        text.pos += k;
+        if (k < left || !Fill()) break;
+        start = text.data + text.pos;
+        left = text.end - text.pos;
+        k = 0;
+        while (k < left && start[k] != '\r' && start[k] != '\n') ++k;
     }
     SkipLineEnd();
+    line = {joined, length};
     return true;
+}
+
+namespace {
+
+// Byte classes of the line scan: 1 line end, 2 the letter 'a'.
+constexpr std::array<uint8_t, 256> ScanClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    classes['\r'] = 1;
+    classes['\n'] = 1;
+    classes['a'] = 2;
+    return classes;
+}();
+
+bool IsRemark(const uint8_t* line, std::size_t length) {
+    return length >= 2 && line[0] == 'r' && line[1] == 'm';
+}
+
+// Counts one line that is no remark; the flags say which pairs it holds.
+void CountLine(bool pa, bool ka, bool ba, SceneLineCounts& counts) {
+    if (pa) ++counts.polygon;
+    else if (ka) ++counts.body;
+    else if (ba) ++counts.sphere;
+}
+
+// A line given whole (a line across a block edge, already cut to MaxRun).
+void ScanLine(std::string_view line, void (*remark)(std::string_view), SceneLineCounts& counts) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
+    if (IsRemark(bytes, line.size())) {
+        remark(line);
+        return;
+    }
+    bool pa = false, ka = false, ba = false;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (bytes[i] != 'a') continue;
+        pa = pa || bytes[i - 1] == 'p';
+        ka = ka || bytes[i - 1] == 'k';
+        ba = ba || bytes[i - 1] == 'b';
+    }
+    CountLine(pa, ka, ba, counts);
+}
+
+}  // namespace
+
+void ScanSceneLines(void (*remark)(std::string_view line), SceneLineCounts& counts) {
+    for (;;) {
+        if (text.pos == text.end && !Fill()) return;
+        const uint8_t* p = text.data + text.pos;
+        const uint8_t* const stop = text.data + text.end;
+        bool acrossEdge = false;
+        // Lines that end inside this block, one pass over their bytes.
+        while (p < stop) {
+            const uint8_t* q = p;
+            bool pa = false, ka = false, ba = false;
+            for (; q < stop; ++q) {
+                const uint8_t c = ScanClasses[*q];
+                if (c == 0) continue;
+                if (c == 1) break;
+                // An 'a' among the first MaxRun characters, with one before it.
+                if (q > p && q - p < static_cast<std::ptrdiff_t>(MaxRun)) {
+                    pa = pa || q[-1] == 'p';
+                    ka = ka || q[-1] == 'k';
+                    ba = ba || q[-1] == 'b';
+                }
+            }
+            if (q == stop && !text.finished) {
+                acrossEdge = true;  // the line goes on in the next block
+                break;
+            }
+            const std::size_t length = static_cast<std::size_t>(q - p);
+            if (IsRemark(p, length))
+                remark({reinterpret_cast<const char*>(p), length < MaxRun ? length : MaxRun});
+            else
+                CountLine(pa, ka, ba, counts);
+            if (q == stop) {  // the text ends without a line end
+                text.pos = text.end;
+                return;
+            }
+            if (*q == '\r' && q + 1 == stop) {
+                text.pos = static_cast<uint32_t>(q - text.data);
+                SkipLineEnd();  // its LF may be the next block's first byte
+                break;
+            }
+            q += (*q == '\r' && q[1] == '\n') ? 2 : 1;
+            p = q;
+            text.pos = static_cast<uint32_t>(p - text.data);
+        }
+        if (acrossEdge) {
+            text.pos = static_cast<uint32_t>(p - text.data);
+            std::string_view line;
+            if (ReadSceneLine(line)) ScanLine(line, remark, counts);
+        }
+    }
 }
 
 void NextKeyword() {
     do {
-        // Up to two characters of the current line.
+        // Up to two characters of the current line; with four bytes in the
+        // block the keyword and its line end are read without refilling.
         text.keywordLength = 0;
-        while (text.keywordLength < 2 && !SceneEoln())
-            text.keyword[text.keywordLength++] = static_cast<char>(text.data[text.pos++]);
+        if (text.end - text.pos >= 4) {
+            const uint8_t* p = text.data + text.pos;
+            if (!LineEnd(p[0])) {
+                text.keyword[0] = static_cast<char>(p[0]);
+                text.keywordLength = 1;
+                if (!LineEnd(p[1])) {
+                    text.keyword[1] = static_cast<char>(p[1]);
+                    text.keywordLength = 2;
+                }
+            }
+            text.pos += text.keywordLength;
+            const bool remark = text.keywordLength == 2 && p[0] == 'r' && p[1] == 'm';
+            if (text.keywordLength > 0 && !remark) {
+                // At least two bytes are left: a CR LF behind the keyword is in the block.
+                const uint8_t* q = text.data + text.pos;
+                if (q[0] == '\r') text.pos += q[1] == '\n' ? 2 : 1;
+                else if (q[0] == '\n') text.pos += 1;
+                return;
+            }
+        } else {
+            while (text.keywordLength < 2 && !SceneEoln())
+                text.keyword[text.keywordLength++] = static_cast<char>(text.data[text.pos++]);
+        }
         // A remark: the rest of its line goes.
         if (text.keywordLength == 2 && text.keyword[0] == 'r' && text.keyword[1] == 'm') {
             text.keywordLength = 0;
@@ -263,10 +423,30 @@ void NextKeyword() {
 std::string_view SceneKeyword() { return {text.keyword, text.keywordLength}; }
 
 bool ReadSceneInteger(int16_t& value) {
-    char run[MaxRun];
+    // Fast path: an optional minus and decimal digits, inside the block,
+    // ended by a blank or a line end that is in the block too.
+    const uint8_t* p = text.data + text.pos;
+    const uint8_t* stop = text.data + text.end;
+    while (p < stop && (*p == ' ' || *p == '\t')) ++p;
+    const uint8_t* start = p;
+    const bool negative = p < stop && *p == '-';
+    if (negative) ++p;
+    uint32_t acc = 0;
+    const uint8_t* digits = p;
+    while (p < stop && static_cast<uint32_t>(*p - '0') <= 9) acc = (acc * 10u + (*p++ - '0')) & 0xFFFFu;
+    if (p > digits && p < stop && *p <= ' ') {
+        if (negative) acc = (0x10000u - acc) & 0xFFFFu;
+        value = static_cast<int16_t>(static_cast<uint16_t>(acc));
+        text.pos = static_cast<uint32_t>(p - text.data);
+        return true;
+    }
+    // Everything else: line ends before the number, block edges, signs, hex, errors.
+    text.pos = static_cast<uint32_t>(start - text.data);
+    char joined[MaxRun];
+    const char* run = nullptr;
     std::size_t length = 0;
     bool tooLong = false;
-    if (!NextRun(run, length, tooLong)) {
+    if (!NextRun(joined, run, length, tooLong)) {
         value = 0;
         return true;
     }
@@ -275,10 +455,11 @@ bool ReadSceneInteger(int16_t& value) {
 }
 
 bool ReadSceneReal(float& value) {
-    char run[MaxRun];
+    char joined[MaxRun];
+    const char* run = nullptr;
     std::size_t length = 0;
     bool tooLong = false;
-    if (!NextRun(run, length, tooLong)) {
+    if (!NextRun(joined, run, length, tooLong)) {
         value = 0.0f;
         return true;
     }

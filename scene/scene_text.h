@@ -39,8 +39,22 @@ bool SceneEoln();  // at a line end or at the end of the text
 // Skips the rest of the current line and its line end.
 void SkipSceneLine();
 // The rest of the current line, at most 255 characters (the rest is skipped),
-// and moves behind its line end. False at the end of the text.
-bool ReadSceneLine(std::string& line);
+// and moves behind its line end; the view is valid until the next reading
+// call. False at the end of the text.
+bool ReadSceneLine(std::string_view& line);
+
+// Lines of the text counted by what they contain within their first 255
+// characters, the first that matches of "pa", "ka", "ba" (e.g. "ba ... pa"
+// counts as a polygon line). Lines starting with "rm" are remarks.
+struct SceneLineCounts {
+    uint32_t polygon = 0;  // lines containing "pa"
+    uint32_t body = 0;     // lines containing "ka" and no "pa"
+    uint32_t sphere = 0;   // lines containing "ba" and neither "pa" nor "ka"
+};
+// Reads every line from the reading position to the end of the text: counts
+// the lines into `counts` and hands each remark line (at most 255
+// characters, "rm" included) to `remark` in file order.
+void ScanSceneLines(void (*remark)(std::string_view line), SceneLineCounts& counts);
 
 // Reads the next keyword: up to two characters of the current line; "rm"
 // skips the rest of its line; a line end behind the keyword is passed; empty

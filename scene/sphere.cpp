@@ -20,32 +20,33 @@ constexpr uint32_t SlotMask = (1u << SlotBits) - 1;
 constexpr uint32_t EmptySlot = UINT32_MAX;
 
 struct Slot {
-    Point local;
+    uint64_t key = 0;            // x, y, z as 16-bit fields
     uint32_t index = EmptySlot;  // store index of the point, EmptySlot when free
 };
 
 Slot slots[1u << SlotBits];
 
-uint32_t Home(Point p) {
-    const uint64_t key = static_cast<uint64_t>(static_cast<uint16_t>(p.x)) |
-                         static_cast<uint64_t>(static_cast<uint16_t>(p.y)) << 16 |
-                         static_cast<uint64_t>(static_cast<uint16_t>(p.z)) << 32;
-    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
+inline uint64_t Key(Point p) {
+    return static_cast<uint64_t>(static_cast<uint16_t>(p.x)) |
+           static_cast<uint64_t>(static_cast<uint16_t>(p.y)) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(p.z)) << 32;
 }
 
-// Slot of the point with these coordinates, or the free slot where it would go.
-uint32_t Probe(Point p) {
-    uint32_t i = Home(p);
-    while (slots[i].index != EmptySlot && !SamePoint(slots[i].local, p)) i = (i + 1) & SlotMask;
+inline uint32_t Home(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)); }
+
+// Slot of the point with this key, or the free slot where it would go.
+inline uint32_t Probe(uint64_t key) {
+    uint32_t i = Home(key);
+    while (slots[i].index != EmptySlot && slots[i].key != key) i = (i + 1) & SlotMask;
     return i;
 }
 
 // Takes the point out of the table, moving later entries of its probe run back.
-void Remove(Point p) {
-    uint32_t hole = Probe(p);
+void Remove(uint64_t key) {
+    uint32_t hole = Probe(key);
     if (slots[hole].index == EmptySlot) return;
     for (uint32_t j = (hole + 1) & SlotMask; slots[j].index != EmptySlot; j = (j + 1) & SlotMask) {
-        const uint32_t home = Home(slots[j].local);
+        const uint32_t home = Home(slots[j].key);
         // The entry stays when its home lies cyclically in (hole, j].
         const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
         if (stays) continue;
@@ -69,7 +70,8 @@ void AddCorner(uint8_t kind, Point p) {
     if (BodyCount == 0) return;
     Body& body = Bodies[BodyCount];
     ++CornersRead;
-    const uint32_t slot = Probe(p);
+    const uint64_t key = Key(p);
+    const uint32_t slot = Probe(key);
     uint32_t index = slots[slot].index;
     if (index != EmptySlot) {
         ++RepeatedCorners;
@@ -79,12 +81,12 @@ void AddCorner(uint8_t kind, Point p) {
         point.World = TransformPoint(body.Matrix, body.Offset, p);
         if (!AppendPoint(point, index)) SceneOutOfMemory();
         ++body.PointCount;
-        slots[slot] = {p, index};
+        slots[slot] = {key, index};
         // The window keeps the newest WindowSize points: the oldest leaves.
         if (WindowCount < WindowSize) {
             ++WindowCount;
         } else {
-            Remove(PointAt(WindowStart).Local);
+            Remove(Key(PointAt(WindowStart).Local));
             ++WindowStart;
         }
     }

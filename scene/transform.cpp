@@ -39,30 +39,28 @@ int16_t RoundToInt16(long double value) {
     // Adding 1.5 · 2^63 leaves no fraction bits in the 64-bit mantissa, so the
     // sum is rounded to an integer in the current mode: nearest, ties to even.
     constexpr Extended Shift = 0x1.8p63L;
-    if (std::fabs(value) < 0x1p62L) {
-        Extended rounded = (value + Shift) - Shift;
+    if (value > -0x1p52L && value < 0x1p52L) {
+        // Integers of this size convert to double exactly (and quickly).
+        const double rounded = static_cast<double>((value + Shift) - Shift);
         return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(rounded)));
     }
     if (!std::isfinite(value)) return 0;
-    // Large values are integers already; their low 16 bits are the remainder mod 65536.
-    Extended low = std::fmod(value, 65536.0L);
+    // Large values: their low 16 bits are the remainder mod 65536 of the rounded value.
+    Extended low = std::fmod(std::nearbyint(value), 65536.0L);
     if (low < 0) low += 65536.0L;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(low)));
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(low))));
 }
 
 bool SamePoint(Point a, Point b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 Point TransformPoint(const Matrix& m, Point offset, Point p) {
-    Point q;
-    for (int r = 0; r < 3; ++r)
-        SetComponent(q, r, Wrap16(RoundToInt16(RowProduct(m, r, p)) + Component(offset, r)));
-    return q;
+    return {Wrap16(RoundToInt16(RowProduct(m, 0, p)) + offset.x),
+            Wrap16(RoundToInt16(RowProduct(m, 1, p)) + offset.y),
+            Wrap16(RoundToInt16(RowProduct(m, 2, p)) + offset.z)};
 }
 
 Point RotatePoint(const Matrix& m, Point p) {
-    Point q;
-    for (int r = 0; r < 3; ++r) SetComponent(q, r, RoundToInt16(RowProduct(m, r, p)));
-    return q;
+    return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)), RoundToInt16(RowProduct(m, 2, p))};
 }
 
 float DegToRad(float degrees) { return static_cast<float>(degrees * DegToRadFactor); }

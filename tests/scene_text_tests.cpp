@@ -145,18 +145,82 @@ TEST(ReadSceneLine, SplitsAtEveryLineEndAndKeeps255Characters) {
     const std::string text = "one\r\ntwo\nthree\rfour\r\n\r\n" + longLine + "\nlast";
     OpenSceneMemory(text);
     std::vector<std::string> lines;
-    std::string line;
-    while (ReadSceneLine(line)) lines.push_back(line);
+    std::string_view line;
+    while (ReadSceneLine(line)) lines.emplace_back(line);
     const std::vector<std::string> expected = {"one", "two", "three", "four", "", std::string(255, 'x'), "last"};
     EXPECT_EQ(lines, expected);
 }
 
 TEST(ReadSceneLine, EndsAtCtrlZ) {
     OpenSceneMemory("rm a\r\nka\x1arm hidden\r\n");
-    std::string line;
+    std::string_view line;
     std::vector<std::string> lines;
-    while (ReadSceneLine(line)) lines.push_back(line);
+    while (ReadSceneLine(line)) lines.emplace_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"rm a", "ka"}));
+}
+
+std::vector<std::string> remarks;  // remark lines handed over by ScanSceneLines
+
+void CollectRemark(std::string_view line) { remarks.emplace_back(line); }
+
+struct ScanCase {
+    std::string text;
+    SceneLineCounts counts;  // polygon, body, sphere lines
+    std::vector<std::string> remarks;
+};
+
+TEST(ScanSceneLines, CountsLinesByTheFirstPairTheyContain) {
+    const std::string longLine = std::string(254, 'x') + "pa";  // 'a' is character 256: beyond the cut
+    const std::string longLineIn = std::string(253, 'x') + "pa";
+    const ScanCase cases[] = {
+        {"pa 1 2 3\r\nls 1 2 3\r\npe\r\n", {1, 0, 0}, {}},
+        {"ka\nke\n", {0, 1, 0}, {}},
+        {"ba 10 1 1\rba 10 1 1\r", {0, 0, 2}, {}},
+        {"co 1 pa ka ba\n", {1, 0, 0}, {}},
+        {"xx ba ka\n", {0, 1, 0}, {}},
+        {"rm pa ka\r\n rm pa\r\nrm\r\n", {1, 0, 0}, {"rm pa ka", "rm"}},
+        {longLine + "\r\n" + longLineIn + "\r\n", {1, 0, 0}, {}},
+        {"rm " + std::string(300, 'y') + "\r\n", {}, {"rm " + std::string(252, 'y')}},
+        {"ka\r\n\x1apa\r\n", {0, 1, 0}, {}},
+        {"pa", {1, 0, 0}, {}},
+        {"", {}, {}},
+    };
+    for (const auto& c : cases) {
+        OpenSceneMemory(c.text);
+        remarks.clear();
+        SceneLineCounts counts;
+        ScanSceneLines(CollectRemark, counts);
+        EXPECT_EQ(counts.polygon, c.counts.polygon) << c.text;
+        EXPECT_EQ(counts.body, c.counts.body) << c.text;
+        EXPECT_EQ(counts.sphere, c.counts.sphere) << c.text;
+        EXPECT_EQ(remarks, c.remarks) << c.text;
+        EXPECT_TRUE(SceneEof());
+    }
+}
+
+// Lines across block edges, and a CR LF split by one, count once each.
+TEST(ScanSceneLines, CountsAcrossBlockEdges) {
+    TempDir dir;
+    std::string content = "rm " + std::string(65532, 'x') + "\r\n";
+    int polygons = 0;
+    while (content.size() < 3 * 65536 + 100) {
+        content += (polygons % 7 == 0 ? "ka\r\n" : "");
+        content += "pa " + std::to_string(polygons) + " 0 0\r\n";
+        ++polygons;
+    }
+    const int bodies = (polygons + 6) / 7;
+    const std::string path = dir.Write("lines.3dd", content);
+    DosFile file;
+    ASSERT_EQ(DosOpen(path, DosAccess::Read, file), 0);
+    OpenSceneFile(file);
+    remarks.clear();
+    SceneLineCounts counts;
+    ScanSceneLines(CollectRemark, counts);
+    EXPECT_EQ(counts.polygon, static_cast<uint32_t>(polygons));
+    EXPECT_EQ(counts.body, static_cast<uint32_t>(bodies));
+    EXPECT_EQ(remarks, std::vector<std::string>{"rm " + std::string(252, 'x')});
+    CloseSceneText();
+    DosClose(file);
 }
 
 TEST(RewindSceneText, StartsAgainFromTheBeginning) {
