@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/host_io.h"
 #include "platform/host_input.h"
 #include "platform/interrupts.h"
@@ -129,6 +130,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
         StartFailure(error);
     if (std::string clock = HostEnv("KUBOLUX_CLOCK"); !clock.empty() && !StartVirtualClock(clock, error))
         StartFailure(error);
+    if (!ConfigureDrives(HostEnv("KUBOLUX_DRIVES"), error)) StartFailure(error);
     if (!LoadKeyScripts(error)) StartFailure(error);
     if (!OpenTrace(error)) StartFailure(error);
     System.screenshotPath = HostEnv("KUBOLUX_SCREENSHOT");

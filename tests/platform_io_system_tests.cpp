@@ -19,7 +19,8 @@ namespace {
 // Every automation variable off, as in a clean shell.
 void ClearAutomation() {
     for (const char* name : {"KUBOLUX_VIDEO", "KUBOLUX_KEYS", "KUBOLUX_KEYS_FILE", "KUBOLUX_SCREENSHOT", "KUBOLUX_CARD",
-                             "KUBOLUX_CLOCK", "KUBOLUX_SPEED", "KUBOLUX_MOUSE", "KUBOLUX_TRACE"})
+                             "KUBOLUX_CLOCK", "KUBOLUX_SPEED", "KUBOLUX_MOUSE", "KUBOLUX_TRACE",
+                             "KUBOLUX_DRIVES"})
         unsetenv(name);
     setenv("KUBOLUX_VIDEO", "headless", 1);
 }
@@ -120,6 +121,7 @@ TEST(PlatformStart, RejectsUnusableSettingsWithExitCodeOne) {
         {"KUBOLUX_VIDEO", "terminal", "terminal"},  // a graphics program
         {"KUBOLUX_VIDEO", "vga", "window, terminal oder headless"},
         {"KUBOLUX_TRACE", "/nonexistent/dir/trace.txt", "KUBOLUX_TRACE"},
+        {"KUBOLUX_DRIVES", "C=relative", "KUBOLUX_DRIVES"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
