@@ -17,12 +17,14 @@ constexpr int16_t Separator = -32768;
 // One edge and its walker, stepped like LineTo from the upper end down.
 struct EdgeWalker {
     int32_t yTop, yBottom;  // the edge's rows; the upper end is the first given one on a tie
+    int32_t lastY;          // last line it is active on: yBottom - 1, yBottom on maxY, yTop when flat
     int32_t x, y;           // current position
     int32_t xEnd;           // xBottom
     int32_t dx, dy;         // |xBottom - xTop|, yBottom - yTop
     int32_t err;
     int32_t xStep;          // +1 when xTop < xBottom, else -1
     int32_t stepCounter;    // starts at xTop, moves by xStep on every step
+    int32_t stepsQ, stepsR; // flat edges (0 < dy <= dx): dx div dy, dx mod dy
 };
 
 // One edge's crossing of the current scan line, as one sortable word: from
@@ -48,6 +50,7 @@ struct WorkArea {
     int32_t* byTop = nullptr;
     int32_t capacity = 0;  // edges
     int32_t count = 0;     // edges added
+    int32_t maxY = 0;      // last scan line
 };
 
 constexpr std::size_t BytesPerEdge = sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t);
@@ -94,6 +97,7 @@ void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     EdgeWalker& e = w.walkers[w.count++];
     e.yTop = y0;
     e.yBottom = y1;
+    e.lastY = y0 == y1 ? y0 : y1 == w.maxY ? y1 : y1 - 1;
     e.x = x0;
     e.y = y0;
     e.xEnd = x1;
@@ -102,6 +106,8 @@ void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     e.err = std::max(e.dx, e.dy) / 2;
     e.xStep = x0 < x1 ? 1 : -1;
     e.stepCounter = x0;
+    e.stepsQ = e.dy > 0 && e.dy <= e.dx ? e.dx / e.dy : 0;
+    e.stepsR = e.dy > 0 && e.dy <= e.dx ? e.dx % e.dy : 0;
 }
 
 bool SamePoint(const int16_t* p, uint16_t i, uint16_t j) {
@@ -154,19 +160,36 @@ Crossing WalkSteps(EdgeWalker& e, int32_t y, int32_t edge) {
     return MakeCrossing(first, last, edge);
 }
 
-// The same for a flat edge (dy <= dx) in one go. There err stays below dx,
-// so every step moves x (and stepCounter with it); the line is left at the
-// first step that takes err to dx, or ends at xEnd.
+// The same in one go. A steep edge (dy > dx) leaves the line at its first
+// step. On a flat one err stays below dx, so every step moves x (and
+// stepCounter with it); the line is left at the first step that takes err to
+// dx, or ends at xEnd.
 Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
+    if (e.y != y) return WalkSteps(e, y, edge);
+    if (e.dy > e.dx) {
+        const int32_t first = e.x;
+        if (e.err < e.dx) {
+            e.err += e.dy;
+            e.x += e.xStep;
+        }
+        e.err -= e.dx;
+        e.y += 1;
+        e.stepCounter += e.xStep;
+        return MakeCrossing(first, first, edge);
+    }
     const int32_t remaining = (e.xEnd - e.x) * e.xStep;
-    if (e.dy > e.dx || e.err >= e.dx || e.y != y || e.stepCounter != e.x || remaining <= 0)
-        return WalkSteps(e, y, edge);
+    if (e.err >= e.dx || e.stepCounter != e.x || remaining <= 0) return WalkSteps(e, y, edge);
     const int32_t first = e.x;
-    // steps until err reaches dx; more than remaining when dy is 0
-    const int64_t toNextLine = e.dy == 0 ? int64_t(remaining) + 1 : (int64_t(e.dx - e.err) + e.dy - 1) / e.dy;
+    // steps until err reaches dx, ceil((dx - err) / dy); more than remaining
+    // when dy is 0. Once a line has been left err is below dy, and the
+    // quotient is dx div dy, plus one while err is below dx mod dy.
+    int32_t toNextLine;
+    if (e.dy == 0) toNextLine = remaining + 1;
+    else if (e.err < e.dy) toNextLine = e.stepsQ + (e.err < e.stepsR ? 1 : 0);
+    else toNextLine = (e.dx - e.err + e.dy - 1) / e.dy;
     int32_t last;
     if (toNextLine <= remaining) {
-        const auto k = static_cast<int32_t>(toNextLine);
+        const int32_t k = toNextLine;
         last = first + e.xStep * (k - 1);
         e.x = first + e.xStep * k;
         e.err += k * e.dy - e.dx;
@@ -184,6 +207,10 @@ Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
 // nearly sorted; a list far from sorted (many joining edges) goes to std::sort.
 // Keys are unique, so both give the order of a stable sort by first value.
 void SortCrossings(Crossing* c, int32_t n) {
+    if (n == 2) {  // the usual case: one span
+        if (c[1] < c[0]) std::swap(c[0], c[1]);
+        return;
+    }
     int64_t budget = 4 * int64_t(n) + 64;
     for (int32_t i = 1; i < n; ++i) {
         const Crossing v = c[i];
@@ -207,39 +234,51 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
     }
 }
 
-// Whether an edge active on y is still active on y + 1 (maxY: the last line).
-bool StaysActive(const EdgeWalker& e, int32_t y, int32_t maxY) {
-    return y + 1 < e.yBottom || (y + 1 == maxY && e.yBottom == maxY);
+// Sorts the few start positions by top row (stable, so list order on ties).
+void OrderByTop(WorkArea& w) {
+    for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
+    auto above = [&](int32_t a, int32_t b) { return w.walkers[a].yTop < w.walkers[b].yTop || (w.walkers[a].yTop == w.walkers[b].yTop && a < b); };
+    if (w.count > 32) {
+        std::sort(w.byTop, w.byTop + w.count, above);
+        return;
+    }
+    for (int32_t i = 1; i < w.count; ++i)
+        for (int32_t j = i; j > 0 && above(w.byTop[j], w.byTop[j - 1]); --j) std::swap(w.byTop[j], w.byTop[j - 1]);
 }
 
-void ScanEdges(WorkArea& w, int32_t minY, int32_t maxY) {
-    for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
-    std::sort(w.byTop, w.byTop + w.count, [&](int32_t a, int32_t b) {
-        return w.walkers[a].yTop < w.walkers[b].yTop || (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
-    });
+// Lines are taken in bands in which no edge joins or leaves.
+void ScanEdges(WorkArea& w, int32_t minY) {
+    OrderByTop(w);
     int32_t next = 0;    // next edge of byTop to become active
     int32_t active = 0;  // crossings[0..active) belong to the active edges
-    for (int32_t y = minY; y <= maxY; ++y) {
+    int32_t y = minY;
+    while (y <= w.maxY) {
         if (active == 0) {
             // nothing to walk before the next edge begins
             if (next == w.count) break;
             y = std::max(y, w.walkers[w.byTop[next]].yTop);
-            if (y > maxY) break;
+            if (y > w.maxY) break;
         }
         // an edge joins on its top row; it is active there in every case
         for (; next < w.count && w.walkers[w.byTop[next]].yTop <= y; ++next)
             w.crossings[active++] = MakeCrossing(0, 0, w.byTop[next]);
-        for (int32_t i = 0; i < active; ++i) {
-            const int32_t edge = EdgeOf(w.crossings[i]);
-            w.crossings[i] = Walk(w.walkers[edge], y, edge);
+        int32_t bandEnd = next < w.count ? w.walkers[w.byTop[next]].yTop - 1 : w.maxY;
+        for (int32_t i = 0; i < active; ++i) bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
+        bandEnd = std::min(bandEnd, w.maxY);
+        for (; y <= bandEnd; ++y) {
+            for (int32_t i = 0; i < active; ++i) {
+                const int32_t edge = EdgeOf(w.crossings[i]);
+                w.crossings[i] = Walk(w.walkers[edge], y, edge);
+            }
+            if (y >= Window.y1) {
+                SortCrossings(w.crossings, active);
+                DrawSpans(w.crossings, active, static_cast<int16_t>(y));
+            }
         }
-        if (y >= Window.y1) {
-            SortCrossings(w.crossings, active);
-            DrawSpans(w.crossings, active, static_cast<int16_t>(y));
-        }
+        // edges whose last line was the band's last leave
         int32_t kept = 0;
         for (int32_t i = 0; i < active; ++i)
-            if (StaysActive(w.walkers[EdgeOf(w.crossings[i])], y, maxY)) w.crossings[kept++] = w.crossings[i];
+            if (bandEnd < w.walkers[EdgeOf(w.crossings[i])].lastY) w.crossings[kept++] = w.crossings[i];
         active = kept;
     }
 }
@@ -257,9 +296,9 @@ void FillPolygon(uint16_t count, const int16_t* points) {
         minY = std::min<int32_t>(minY, points[2 * i + 1]);
         maxY = std::max<int32_t>(maxY, points[2 * i + 1]);
     }
-    maxY = std::min<int32_t>(maxY, Window.y2);
+    w.maxY = std::min<int32_t>(maxY, Window.y2);
     BuildEdges(w, count, points);
-    ScanEdges(w, minY, maxY);
+    ScanEdges(w, minY);
     CloseWorkArea(w);
 }
 
