@@ -18,6 +18,9 @@ Rgb* BufferPalette = nullptr;
 namespace {
 
 bool SavedPlanarFastPath = false;  // PlanarFastPath before buffering
+// RGB rows of a blue-first 24-bit mode hold their triples in the frame
+// buffer's byte order already, so that the flush is a plain copy.
+bool BlueFirstRows = false;
 
 // Buffer geometry, fixed while buffered.
 uint32_t RowCount() { return uint32_t(MaxY) + 1; }
@@ -26,37 +29,58 @@ bool RgbRows() { return LogicalBits > 8; }
 
 uint8_t* Cell(int16_t x, int16_t y) { return BufferRows[y] + (RgbRows() ? 3 * x : x); }
 
+// A plain triple, for the rows through the palette.
 void StoreTriple(uint8_t* p, Rgb c) {
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
 }
 
-Rgb LoadTriple(const uint8_t* p) { return {p[0], p[1], p[2]}; }
+// A pixel of an RGB buffer row.
+void StorePixel(uint8_t* p, Rgb c) {
+    p[0] = BlueFirstRows ? c.b : c.r;
+    p[1] = c.g;
+    p[2] = BlueFirstRows ? c.r : c.b;
+}
+
+Rgb LoadPixel(const uint8_t* p) { return BlueFirstRows ? Rgb{p[2], p[1], p[0]} : Rgb{p[0], p[1], p[2]}; }
+
+// Copies n pixels between a row of RGB triples and a buffer row.
+void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (!BlueFirstRows) {
+        std::memcpy(to, from, 3 * n);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i, to += 3, from += 3) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+    }
+}
 
 // ---- buffered driver variants ---------------------------------------------
 
 void BufferPlotIndex(int16_t x, int16_t y) { BufferRows[y][x] = static_cast<uint8_t>(CurrentColorIndex); }
 
-void BufferPlotRgb(int16_t x, int16_t y) { StoreTriple(BufferRows[y] + 3 * x, CurrentColorRGB); }
+void BufferPlotRgb(int16_t x, int16_t y) { StorePixel(BufferRows[y] + 3 * x, CurrentColorRGB); }
 
 void BufferPutIndex(int16_t x, int16_t y, uint16_t index) {
-    if (RgbRows()) StoreTriple(Cell(x, y), BufferPalette[index & 0xFF]);
+    if (RgbRows()) StorePixel(Cell(x, y), BufferPalette[index & 0xFF]);
     else BufferRows[y][x] = static_cast<uint8_t>(index);
 }
 
 uint16_t BufferGetIndex(int16_t x, int16_t y) {
-    if (RgbRows()) return NearestPaletteIndex(LoadTriple(Cell(x, y)), BufferPalette, 0, 255);
+    if (RgbRows()) return NearestPaletteIndex(LoadPixel(Cell(x, y)), BufferPalette, 0, 255);
     return BufferRows[y][x];
 }
 
 void BufferPutRgb(int16_t x, int16_t y, Rgb rgb) {
-    if (RgbRows()) StoreTriple(Cell(x, y), rgb);
+    if (RgbRows()) StorePixel(Cell(x, y), rgb);
     else BufferRows[y][x] = static_cast<uint8_t>(NearestPaletteIndex(rgb, BufferPalette, 0, MaxLogicalIndex));
 }
 
 void BufferGetRgb(int16_t x, int16_t y, Rgb& rgb) {
-    rgb = RgbRows() ? LoadTriple(Cell(x, y)) : BufferPalette[BufferRows[y][x]];
+    rgb = RgbRows() ? LoadPixel(Cell(x, y)) : BufferPalette[BufferRows[y][x]];
 }
 
 void BufferSpan(int16_t x1, int16_t x2, int16_t y) {
@@ -66,7 +90,7 @@ void BufferSpan(int16_t x1, int16_t x2, int16_t y) {
         return;
     }
     uint8_t* p = BufferRows[y] + 3 * x1;
-    StoreTriple(p, CurrentColorRGB);
+    StorePixel(p, CurrentColorRGB);
     // double the filled part until the span is full
     for (uint32_t filled = 3; filled < 3 * n;) {
         const uint32_t chunk = std::min(filled, 3 * n - filled);
@@ -77,12 +101,14 @@ void BufferSpan(int16_t x1, int16_t x2, int16_t y) {
 
 void BufferPutRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* data) {
     const uint32_t n = uint32_t(x2 - x1) + 1;
-    std::memcpy(Cell(x1, y), data, RgbRows() ? 3 * n : n);
+    if (RgbRows()) CopyPixels(Cell(x1, y), data, n);
+    else std::memcpy(Cell(x1, y), data, n);
 }
 
 void BufferGetRow(int16_t x1, int16_t x2, int16_t y, uint8_t* data) {
     const uint32_t n = uint32_t(x2 - x1) + 1;
-    std::memcpy(data, Cell(x1, y), RgbRows() ? 3 * n : n);
+    if (RgbRows()) CopyPixels(data, Cell(x1, y), n);  // the swap is its own inverse
+    else std::memcpy(data, Cell(x1, y), n);
 }
 
 // ---- allocation -----------------------------------------------------------
@@ -146,6 +172,7 @@ void StartBufferedDrawing() {
     }
     const Rgb* inUse = DitherActive || LogicalBits > 8 ? LogicalPalette : HardwarePalette;
     std::memcpy(BufferPalette, inUse, 256 * sizeof(Rgb));
+    BlueFirstRows = LogicalBits > 8 && PhysicalBits == 24 && CurrentMode.blueFirst;
     SavedPlanarFastPath = PlanarFastPath;
     PlanarFastPath = false;
     Drivers.PutIndex = BufferPutIndex;
@@ -169,15 +196,17 @@ void FlushBuffer() {
         Buffered = true;
     }
     const uint32_t width = uint32_t(MaxX) + 1;
-    static std::vector<uint8_t> line;
+    static std::vector<uint8_t> line, triples;  // one converted line; a line looked up in the palette
     line.resize(3 * width);
+    triples.resize(3 * width);
     for (int16_t y = 0; y <= MaxY; ++y) {
         const uint8_t* row = BufferRows[y];
+        if (RgbRows() && PhysicalBits == 24) {
+            // the rows hold the frame buffer's byte order already
+            WriteFrameRun(uint32_t(y) * CurrentMode.bytesPerLine, row, 3 * width);
+            continue;
+        }
         if (RgbRows()) {
-            if (PhysicalBits == 24 && !CurrentMode.blueFirst) {
-                WriteFrameRun(uint32_t(y) * CurrentMode.bytesPerLine, row, 3 * width);
-                continue;
-            }
             DitherRow(row, width, 0, y, line.data());
         } else if (LogicalBits == PhysicalBits || PhysicalBits == 8) {
             // indices the mode shows as they are (1- and 4-bit ones packed by the writer)
@@ -185,11 +214,8 @@ void FlushBuffer() {
             continue;
         } else {
             // through the logical palette to RGB, then as an RGB row
-            uint8_t* rgb = line.data();
-            static std::vector<uint8_t> triples;
-            triples.resize(3 * width);
             for (uint32_t x = 0; x < width; ++x) StoreTriple(&triples[3 * x], LogicalPalette[row[x]]);
-            DitherRow(triples.data(), width, 0, y, rgb);
+            DitherRow(triples.data(), width, 0, y, line.data());
         }
         WriteLine(y, line.data(), width);
     }

@@ -185,3 +185,27 @@ TEST(LeaveGraphicsMode, EndsBufferedDrawing) {
     EXPECT_EQ(BufferRows, nullptr);
     EXPECT_LT(HeapInUse(), before);
 }
+
+TEST(FlushBuffer, RowsOfTriplesKeepTheirColoursInBlueFirstModes) {
+    ASSERT_TRUE(SelectVesaMode(0x115, 800, 600, 24));
+    ASSERT_TRUE(EnterGraphicsMode(24));
+    StartBufferedDrawing();
+    ASSERT_TRUE(Buffered);
+    const uint8_t row[9] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    Drivers.PutRow(5, 7, 3, row);
+    uint8_t back[9] = {};
+    Drivers.GetRow(5, 7, 3, back);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 9), std::vector<uint8_t>(row, row + 9));
+    Rgb c;
+    GetPixelRGB(6, 3, c);
+    EXPECT_EQ(c, (Rgb{40, 50, 60}));
+    FlushBuffer();
+    const ScreenImage screen = Screen();
+    EXPECT_EQ(ScreenPixel(screen, 5, 3), (Rgb{10, 20, 30}));
+    EXPECT_EQ(ScreenPixel(screen, 7, 3), (Rgb{70, 80, 90}));
+    const uint8_t* memory = VideoMemory() + 3 * 2400 + 3 * 5;  // stored blue first
+    EXPECT_EQ(memory[0], 30);
+    EXPECT_EQ(memory[2], 10);
+    StopBufferedDrawing();
+    LeaveGraphicsMode();
+}
