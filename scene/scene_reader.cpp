@@ -152,10 +152,9 @@ void ReadBody() {
     TotalPolygons = static_cast<uint16_t>(TotalPolygons + body.PolygonCount);
 }
 
-// Second pass: the model.
+// Second pass: the model (a model still loaded is released first).
 void ModelPass() {
-    BodyCount = 0;
-    TotalPolygons = 0;
+    FreeScene();
     CornersRead = 0;
     RepeatedCorners = 0;
     while (!SceneEof()) {

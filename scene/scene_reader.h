@@ -36,8 +36,8 @@ extern uint16_t EstimatedPolygons;  // first pass: "pa" lines + 8·PrecisionFact
 extern int32_t CornersRead;         // corners built, all bodies
 extern int32_t RepeatedCorners;     // of them, corners that share an earlier point
 
-// Reads the scene file `fileName` into Bodies (expects an empty model, see
-// FreeScene). An empty name, or a file that cannot be opened, lets the user
+// Reads the scene file `fileName` into Bodies; a scene still loaded is freed
+// (FreeScene) when the new one is built. An empty name, or a file that cannot be opened, lets the user
 // edit the name ("Bild-Dateiname: "); a name whose file-name part has no "."
 // gets ".3DD". The name as finally opened is passed back. Returns false when
 // the user gave up at the name input (Esc, or I after a failed open): nothing

@@ -122,7 +122,6 @@ TEST_F(SceneBuild, BodiesNeverSharePoints) {
 TEST_F(SceneBuild, NewPointGetsWorldFromTheBodyTransform) {
     Bodies[1].Matrix = {{{0.5f, 0, 0}, {0, 2, 0}, {0, 0, 1}}};
     Bodies[1].Offset = {10, 20, 30};
-    PointAt(0);  // nothing yet: the first AddCorner makes the store
     AddCorner(CornerStart, {5, 5, 5});
     const ScenePoint& p = PointAt(CornerAt(Bodies[1].Corners).Vertex);
     EXPECT_EQ(p.Local, (Point{5, 5, 5}));
