@@ -13,6 +13,7 @@
 #include "platform/host_io.h"
 #include "platform/interrupts.h"
 #include "platform/system.h"
+#include "platform/timing.h"
 
 namespace {
 
@@ -159,6 +160,30 @@ TEST(PlatformStart, TerminalForATextProgramRunsWithoutDisplay) {
             Halt(CurrentDisplay().interactive ? 5 : 0);
         },
         testing::ExitedWithCode(0), "terminal");
+}
+
+TEST(PlatformStart, WindowKeepsWaitingWhenTheScriptRunsOut) {
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            setenv("KUBOLUX_VIDEO", "window", 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a window without a screen
+            setenv("KUBOLUX_KEYS", "Enter", 1);
+            Start();
+            if (!CurrentDisplay().interactive) Halt(2);
+            Registers r;
+            r.ax = 0x0013;
+            Interrupt(0x10, r);
+            PacePicture();
+            Delay(20);
+            if (ReadKey() != 0x1C0D) Halt(3);
+            for (int i = 0; i < 3; ++i) {
+                Registers idle;
+                Interrupt(0x28, idle);  // real input may still come: no end
+            }
+            Halt(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(PlatformStart, ArgumentsBecomeCodePage437AndCanBeRemoved) {
