@@ -266,55 +266,25 @@ uint16_t GetIndexDirect(int16_t x, int16_t y) {
     return NearestPaletteIndex(rgb, HardwarePalette, 0, MaxLogicalIndex);
 }
 
-// Which pattern rows repeat one byte (flat colours: black, white, greys in
-// 24 bits, the 3-3-2 palette's own colours): those spans are plain fills.
-struct UniformRows {
-    bool valid = false;
-    Rgb color;
-    const uint8_t* rows = nullptr;
-    int16_t byte[4] = {-1, -1, -1, -1};  // the repeated byte, -1 when the row varies
-} Uniform;
-
-void CheckUniformRows() {
-    if (Uniform.valid && Uniform.color == PatternColor && Uniform.rows == LineBuffers[0]) return;
-    uint32_t length = (static_cast<uint32_t>(MaxX) + 1) * PixelBytes();
-    for (int j = 0; j < 4; ++j) {
-        const uint8_t* row = LineBuffers[j];
-        uint32_t i = 1;
-        while (i < length && row[i] == row[0]) ++i;
-        Uniform.byte[j] = static_cast<int16_t>(i >= length ? row[0] : -1);
-    }
-    Uniform.valid = true, Uniform.color = PatternColor, Uniform.rows = LineBuffers[0];
-}
-
 // Pattern rows hold the pixels in memory format: copy the span's bytes.
 void SpanPatternBytes(int16_t x1, int16_t x2, int16_t y) {
     EnsurePatternRows();
-    CheckUniformRows();
     uint32_t bytes = PixelBytes();
     uint32_t start = static_cast<uint16_t>(x1) * bytes;
-    uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * bytes;
-    int16_t uniform = Uniform.byte[y & 3];
-    if (uniform >= 0)
-        FillFrameRun(LineOffset(y) + start, count, static_cast<uint8_t>(uniform));
-    else
-        WriteFrameRun(LineOffset(y) + start, LineBuffers[y & 3] + start, count);
+    WriteFrameRun(LineOffset(y) + start, LineBuffers[y & 3] + start,
+                  static_cast<uint32_t>(x2 - x1 + 1) * bytes);
 }
 
-// Four consecutive lines of the current colour's pattern, back to back.
-struct PatternBlock {
-    bool valid = false;
-    Rgb color;
-    const uint8_t* rows = nullptr;
-    std::vector<uint8_t> bytes;
-} Block;
+// Four consecutive lines of pattern rows, back to back (FillWholeLines).
+std::vector<uint8_t> PatternLines;
 
-const uint8_t* PatternLines() {
-    if (Block.valid && Block.color == PatternColor && Block.rows == LineBuffers[0]) return Block.bytes.data();
-    Block.bytes.resize(4 * LineBytes);
-    for (uint32_t j = 0; j < 4; ++j) std::copy_n(LineBuffers[j], LineBytes, Block.bytes.data() + j * LineBytes);
-    Block.valid = true, Block.color = PatternColor, Block.rows = LineBuffers[0];
-    return Block.bytes.data();
+// The byte every pattern row repeats, or -1 (row 0 of a flat colour).
+int RepeatedPatternByte() {
+    uint8_t first = LineBuffers[0][0];
+    for (const uint8_t* row : LineBuffers)
+        for (uint32_t i = 0; i < LineBytes; ++i)
+            if (row[i] != first) return -1;
+    return first;
 }
 
 // ---- rows ---------------------------------------------------------------
@@ -445,20 +415,22 @@ bool FillWholeLines(int16_t y1, int16_t y2) {
                      static_cast<uint8_t>(CurrentColorIndex));
         return true;
     }
+    uint32_t lines = static_cast<uint32_t>(y2 - y1 + 1);
+    if (lines < 8) return false;  // not worth gathering the pattern lines
     EnsurePatternRows();
-    CheckUniformRows();
     uint32_t offset = LineOffset(y1);
-    int16_t flat = Uniform.byte[0];
-    if (flat >= 0 && Uniform.byte[1] == flat && Uniform.byte[2] == flat && Uniform.byte[3] == flat) {
-        FillFrameRun(offset, static_cast<uint32_t>(y2 - y1 + 1) * LineBytes, static_cast<uint8_t>(flat));
+    int flat = RepeatedPatternByte();
+    if (flat >= 0) {
+        FillFrameRun(offset, lines * LineBytes, static_cast<uint8_t>(flat));
         return true;
     }
-    const uint8_t* block = PatternLines();
+    PatternLines.resize(4 * LineBytes);
+    for (uint32_t j = 0; j < 4; ++j) std::copy_n(LineBuffers[j], LineBytes, PatternLines.data() + j * LineBytes);
     for (int32_t y = y1; y <= y2;) {
         uint32_t first = static_cast<uint32_t>(y & 3);
-        uint32_t lines = std::min<uint32_t>(4 - first, static_cast<uint32_t>(y2 - y + 1));
-        WriteFrameRun(offset, block + first * LineBytes, lines * LineBytes);
-        offset += lines * LineBytes, y += static_cast<int32_t>(lines);
+        uint32_t part = std::min<uint32_t>(4 - first, static_cast<uint32_t>(y2 - y + 1));
+        WriteFrameRun(offset, PatternLines.data() + first * LineBytes, part * LineBytes);
+        offset += part * LineBytes, y += static_cast<int32_t>(part);
     }
     return true;
 }
@@ -499,8 +471,6 @@ void InstallDirectDrivers() {
     }
     Drivers.PutRow = PutRowDirect;
     Drivers.GetRow = GetRowDirect;
-    Uniform.valid = false;
-    Block.valid = false;
     Drivers.PlotPixel = (PhysicalBits > 8 || PhysicalBits == 1) ? PlotByRGB : PlotByIndex;
     FastPathDepth = 0;
 }
