@@ -265,6 +265,21 @@ void ScanEdges(WorkArea& w, int32_t minY) {
         int32_t bandEnd = next < w.count ? w.walkers[w.byTop[next]].yTop - 1 : w.maxY;
         for (int32_t i = 0; i < active; ++i) bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
         bandEnd = std::min(bandEnd, w.maxY);
+        if (active == 2) {
+            // the usual band: two edges, one span per line, kept in registers
+            Crossing a = w.crossings[0], b = w.crossings[1];
+            EdgeWalker &ea = w.walkers[EdgeOf(a)], &eb = w.walkers[EdgeOf(b)];
+            for (; y <= bandEnd; ++y) {
+                a = Walk(ea, y, EdgeOf(a));
+                b = Walk(eb, y, EdgeOf(b));
+                if (y < Window.y1) continue;
+                const Crossing left = std::min(a, b), right = std::max(a, b);
+                const int16_t x1 = std::max(FirstOf(left), Window.x1), x2 = std::min(SecondOf(right), Window.x2);
+                if (x1 <= x2) Drivers.Span(x1, x2, static_cast<int16_t>(y));
+            }
+            w.crossings[0] = std::min(a, b);
+            w.crossings[1] = std::max(a, b);
+        }
         for (; y <= bandEnd; ++y) {
             for (int32_t i = 0; i < active; ++i) {
                 const int32_t edge = EdgeOf(w.crossings[i]);
