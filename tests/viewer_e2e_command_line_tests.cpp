@@ -1,0 +1,191 @@
+// viewer_e2e_command_line_tests.cpp -- KUBOLUX4's command line and exit codes, run headless.
+#include <string>
+#include <vector>
+
+#include "viewer_e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string Usage = std::string("Syntax: ") + KUBOLUX_BUILD_DIR +
+                          "/KUBOLUX4 [Dateiname] [Optionen]\n"
+                          "\n"
+                          "Optionen:\n"
+                          "  /d<Entfernung> : Entfernung der Kamera von Szenerie\n"
+                          "  /f<Brennweite> : Brennweite des Kameraobjektivs\n"
+                          "  /p<Präzision>  : Präzision für Kugeln u.a. Roatationskörper\n"
+                          "  /u             : Uhranimation einschalten\n";
+
+const std::vector<std::string> Defaults = {"/d9600", "/f2000"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class CommandLine : public ViewerTest {
+protected:
+    // Item 4's picture (rows of the picture window) after `answers` went to
+    // the distance dialog, if any; the run must end normally.
+    Image Picture(const std::vector<std::string>& args, const std::string& answers = "", const fs::path& cwd = {}) {
+        RunResult run = Run(args, answers + " Enter" + ShotKey("picture.png") + "Enter Esc", {}, cwd);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        Image image = Shot("picture.png");
+        fs::remove(dir / "picture.png");
+        return image;
+    }
+    // The first screen that waits for a key (the distance dialog when asked).
+    Image FirstScreen(const std::vector<std::string>& args, int expectedExit) {
+        RunResult run = Run(args, "Esc");
+        EXPECT_EQ(run.exitCode, expectedExit) << run.out;
+        return Shot("start.png");
+    }
+    void CopyCube(const fs::path& to) {
+        fs::create_directories((dir / to).parent_path());
+        fs::copy_file(dir / "wuerfel.3dd", dir / to);
+    }
+};
+
+TEST_F(CommandLine, UnknownOptionNamesTheArgumentThenTheUsage) {
+    for (const std::string option : {"/x", "-Y7", "/1", "-"}) {
+        RunResult run = Run({"wuerfel.3dd", "/d9600", option, "/f2000"}, "Esc");
+        EXPECT_EQ(run.exitCode, 1) << option;
+        EXPECT_EQ(run.out, "Unbekannter Parameter " + option + "\n\n" + Usage) << option;
+    }
+}
+
+TEST_F(CommandLine, QuestionMarkAndHShowTheUsage) {
+    for (const std::string option : {"/?", "-?", "/h", "-H", "/Hilfe"}) {
+        RunResult run = Run({option, "wuerfel.3dd"}, "Esc");
+        EXPECT_EQ(run.exitCode, 1) << option;
+        EXPECT_EQ(run.out, Usage) << option;
+    }
+}
+
+TEST_F(CommandLine, DistanceOrFocalLengthThatIsNoNumberAsksForBoth) {
+    // Esc as the first key: in the distance dialog 128, in the title menu 0
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+    } cases[] = {
+        {{"/d9600", "/f2000"}, 0}, {{"/dabc", "/f2000"}, 128}, {{"/d9600", "/fzwei"}, 128},
+        {{"/d", "/f2000"}, 128},   {{"/d12x", "/f2000"}, 128}, {{"/d 9600", "/f 2000"}, 0},
+        {{"/d0", "/f2000"}, 128},  {{}, 128},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run(With({"wuerfel.3dd"}, c.options), "Esc");
+        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.options) << run.out;
+    }
+}
+
+TEST_F(CommandLine, OneOfDistanceAndFocalLengthAsksBothWithTheDefaults) {
+    const Image reference = Picture(With({"wuerfel.3dd"}, Defaults));
+    ASSERT_GT(reference.NonBlack(0, 0, 799, PictureBottom), 0);
+    ASSERT_FALSE(Picture({"wuerfel.3dd", "/d5000", "/f2000"}).SameRows(reference, 0, PictureBottom));
+    ASSERT_FALSE(Picture({"wuerfel.3dd", "/d9600", "/f1000"}).SameRows(reference, 0, PictureBottom));
+    // Enter twice keeps the offered values: 9600 and 2000, not the given one
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"/d5000"}, {"/f1000"}, {"/d5000", "/fx"}, {"/dx", "/f1000"}})
+        EXPECT_TRUE(Picture(With({"wuerfel.3dd"}, options), "Enter Enter").SameRows(reference, 0, PictureBottom))
+            << ::testing::PrintToString(options);
+    // and the dialog looks the same as with neither value given
+    EXPECT_EQ(FirstScreen({"wuerfel.3dd", "/d5000"}, 128), FirstScreen({"wuerfel.3dd"}, 128));
+}
+
+TEST_F(CommandLine, LastSceneNameCounts) {
+    const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
+    EXPECT_TRUE(Picture(With({"haus.3dd", "wuerfel.3dd"}, Defaults)).SameRows(cube, 0, PictureBottom));
+    EXPECT_TRUE(Picture({"fehlt.3dd", "/d9600", "kugeln", "/f2000", "wuerfel.3dd"}).SameRows(cube, 0, PictureBottom));
+    EXPECT_FALSE(Picture(With({"wuerfel.3dd", "haus.3dd"}, Defaults)).SameRows(cube, 0, PictureBottom));
+}
+
+TEST_F(CommandLine, ExtensionIsAppendedWhenTheFileNamePartHasNoDot) {
+    CopyCube("wuerfel.txt");
+    CopyCube("sub.d/wuerfel.3dd");
+    fs::create_directories(dir / "tief");
+    const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
+    struct Case {
+        std::string cwd, name;
+    } cases[] = {
+        {"", "wuerfel"},       {"", "WUERFEL"},  {"", "wuerfel.txt"},       {"", "./wuerfel.3dd"},
+        {"", "./wuerfel"},     {"tief", "../wuerfel"}, {"tief", "../sub.d/wuerfel"}, {"", "sub.d/wuerfel"},
+        {"", dir.string() + "/wuerfel"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Picture(With({c.name}, Defaults), "", c.cwd.empty() ? dir : dir / c.cwd)
+                        .SameRows(cube, 0, PictureBottom))
+            << c.cwd << " " << c.name;
+}
+
+TEST_F(CommandLine, NameWithoutDotLooksOnlyForTheExtendedName) {
+    CopyCube("nurname");
+    // "nurname.3DD" does not exist: the open fails and [A]bbrechen ends the program
+    RunResult run = Run(With({"nurname"}, Defaults), "\"a\"");
+    EXPECT_EQ(run.exitCode, 128) << run.out;
+    RunResult sub = Run(With({"sub.d/nurname"}, Defaults), "\"a\"");
+    EXPECT_EQ(sub.exitCode, 128) << sub.out;
+}
+
+TEST_F(CommandLine, DashWithUpperCaseWorksLikeSlashWithLowerCase) {
+    const Image moved = Picture({"wuerfel.3dd", "/d5000", "/f1500"});
+    EXPECT_TRUE(Picture({"wuerfel.3dd", "-D5000", "-F1500"}).SameRows(moved, 0, PictureBottom));
+    EXPECT_FALSE(Picture(With({"wuerfel.3dd"}, Defaults)).SameRows(moved, 0, PictureBottom));
+    // P: the sphere estimate shown above the distance dialog
+    const Image p1 = FirstScreen({"kugeln.3dd", "/p1"}, 128);
+    EXPECT_EQ(FirstScreen({"kugeln.3dd", "-P1"}, 128), p1);
+    EXPECT_NE(FirstScreen({"kugeln.3dd", "/p3"}, 128), p1);
+    // Q and U start directly (Esc ends the picture, the script ends in the menu)
+    EXPECT_EQ(FirstScreen(With({"wuerfel.3dd", "-Q"}, Defaults), 255),
+              FirstScreen(With({"wuerfel.3dd", "/q"}, Defaults), 255));
+    EXPECT_EQ(FirstScreen({"uhr.3dd", "-D4000", "-F2000", "-U"}, 255),
+              FirstScreen({"uhr.3dd", "/d4000", "/f2000", "/u"}, 255));
+}
+
+TEST_F(CommandLine, QStartsWithManualControlThenShowsTheMenu) {
+    const Image fromMenu = Picture(With({"wuerfel.3dd"}, Defaults));
+    RunResult run = Run(With({"wuerfel.3dd", "/q"}, Defaults), ShotKey("direct.png") + "Enter" + ShotKey("menu.png") + "Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(Shot("direct.png").SameRows(fromMenu, 0, PictureBottom));
+    EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({4}));
+}
+
+TEST_F(CommandLine, UStartsWithTheClockInFilledPicturesWithoutStatusField) {
+    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, ShotKey("direct.png") + "Enter" + ShotKey("menu.png") + "Esc",
+                        {{"KUBOLUX_CLOCK", "12:00:00"}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image direct = Shot("direct.png");
+    // the filled hub at the centre, the dial's thick mark at 3 o'clock
+    EXPECT_FALSE(direct.Black(CentreX, CentreY));
+    EXPECT_EQ(direct.At(CentreX + 250, CentreY), (Pixel{128, 128, 128}));
+    // no status field: nothing below the picture
+    EXPECT_EQ(direct.NonBlack(0, PictureBottom + 1, 799, 599), 0);
+    EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({4}));
+}
+
+TEST_F(CommandLine, ExitCodes) {
+    std::ofstream(dir / "kaputt.3dd", std::ios::binary) << "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nxx\r\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string keys;
+        int exitCode;
+    } cases[] = {
+        {With({"wuerfel.3dd"}, Defaults), "Esc", 0},
+        {With({"wuerfel.3dd"}, Defaults), "Enter Enter Esc", 0},
+        {{"/?"}, "", 1},
+        {With({"kaputt.3dd"}, Defaults), "", 1},
+        {{"wuerfel.3dd"}, "Esc", 128},
+        {{"wuerfel.3dd"}, "Enter Esc", 128},
+        {With({"fehlt.3dd"}, Defaults), "\"a\"", 128},
+        {With({"wuerfel.3dd"}, Defaults), "", 255},
+        {With({"wuerfel.3dd"}, Defaults), "Enter", 255},
+        {{"wuerfel.3dd"}, "Enter", 255},
+        {With({"wuerfel.3dd"}, Defaults), "Ctrl+Break", 255},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run(c.args, c.keys);
+        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args) << " keys " << c.keys << "\n" << run.out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// viewer_e2e_support.h -- running the real KUBOLUX4 headless and reading its screenshots.
+//
+// ViewerTest gives every test a scratch directory holding copies of the sample
+// scenes; Run starts the viewer there with a key script and a fixed virtual
+// clock, and returns its exit code, stdout and trace lines. Shot(name) reads
+// a PNG that a "shot:" token (or KUBOLUX_SCREENSHOT) wrote into the directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+struct Pixel {
+    uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+    return os << "(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << ")";
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    Pixel At(int x, int y) const {
+        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    bool Black(int x, int y) const { return At(x, y) == Pixel{}; }
+    // Pixels in [x0, x1] × [y0, y1] for which `test` holds.
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(Pixel)>& test) const {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) n += test(At(x, y));
+        return n;
+    }
+    int NonBlack(int x0, int y0, int x1, int y1) const {
+        return Count(x0, y0, x1, y1, [](Pixel p) { return !(p == Pixel{}); });
+    }
+    // Rows y0..y1 equal in both images.
+    bool SameRows(const Image& other, int y0, int y1) const {
+        if (width != other.width || height != other.height) return false;
+        const size_t row = static_cast<size_t>(width) * 3;
+        return std::equal(rgb.begin() + y0 * row, rgb.begin() + (y1 + 1) * row, other.rgb.begin() + y0 * row);
+    }
+    friend bool operator==(const Image&, const Image&) = default;
+};
+
+inline bool ReadPng(const fs::path& path, Image& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+// Colour classes of the title screen.
+inline bool IsMagenta(Pixel p) { return p == Pixel{255, 0, 255}; }
+inline bool IsYellow(Pixel p) { return p == Pixel{255, 255, 0}; }
+inline bool IsWhite(Pixel p) { return p == Pixel{255, 255, 255}; }
+
+// The title menu's marks, items 1..7 ([0] unused), read from a screenshot:
+// each item line is a band of magenta rows; a mark is yellow left of its text.
+inline std::vector<bool> MenuMarks(const Image& image) {
+    std::vector<bool> marks(1, false);
+    int y = 0;
+    while (y < image.height && marks.size() < 8) {
+        auto magentaRow = [&](int row) { return image.Count(0, row, image.width - 1, row, IsMagenta) > 0; };
+        if (!magentaRow(y)) {
+            ++y;
+            continue;
+        }
+        int top = y;
+        while (y < image.height && magentaRow(y)) ++y;
+        marks.push_back(image.Count(0, top, 23, y - 1, IsYellow) > 0);
+    }
+    return marks;
+}
+
+inline std::vector<bool> Marks(std::initializer_list<int> items) {
+    std::vector<bool> marks(8, false);
+    for (int i : items) marks[i] = true;
+    return marks;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;                  // stdout and stderr
+    std::vector<std::string> trace;   // KUBOLUX_TRACE lines
+    int TraceCount(const std::string& line) const {
+        return static_cast<int>(std::count(trace.begin(), trace.end(), line));
+    }
+};
+
+inline std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "kubolux-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir = fs::canonical(templ);
+        for (const char* scene : {"wuerfel.3dd", "uhr.3dd", "kugeln.3dd", "haus.3dd"})
+            fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / scene, dir / scene);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!HasFailure()) fs::remove_all(dir, ignored);
+        else std::cerr << "screenshots kept in " << dir << "\n";
+    }
+
+    // Starts the viewer in `cwd` (the scratch directory by default) with the
+    // key script and the clock at 10:00:00 unless `env` says otherwise. The
+    // script starts with a shot of the first screen that waits for a key
+    // ("start.png"), so no key is typed ahead into the reading of the scene.
+    RunResult Run(const std::vector<std::string>& args, const std::string& keys,
+                  std::map<std::string, std::string> env = {}, const fs::path& cwd = {}) {
+        env.emplace("KUBOLUX_CLOCK", "10:00:00");
+        env["KUBOLUX_VIDEO"] = "headless";
+        fs::remove(dir / "start.png");
+        env["KUBOLUX_KEYS"] = "shot:" + Path("start.png") + " " + keys;
+        env["KUBOLUX_TRACE"] = (dir / "trace.txt").string();
+        fs::remove(dir / "trace.txt");
+        std::string command = "cd " + Quote((cwd.empty() ? dir : cwd).string()) + " && env -i PATH=/usr/bin:/bin";
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) command += " ASAN_OPTIONS=" + Quote(asan);
+        for (const auto& [name, value] : env) command += " " + name + "=" + Quote(value);
+        command += " timeout 120 " + Quote(std::string(KUBOLUX_BUILD_DIR) + "/KUBOLUX4");
+        for (const std::string& a : args) command += " " + Quote(a);
+        command += " > " + Quote((dir / "out.txt").string()) + " 2>&1";
+        int status = std::system(command.c_str());
+        RunResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadText(dir / "out.txt");
+        std::istringstream lines(ReadText(dir / "trace.txt"));
+        for (std::string line; std::getline(lines, line);) result.trace.push_back(line);
+        return result;
+    }
+
+    // The screenshot `name` ("shot:" + Path(name) in a script).
+    Image Shot(const std::string& name) {
+        Image image;
+        EXPECT_TRUE(ReadPng(dir / name, image)) << "no screenshot " << name;
+        return image;
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string ShotKey(const std::string& name) const { return " shot:" + Path(name) + " "; }
+
+    static std::string ReadText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path dir;
+};
+
+// 800 × 600 VESA mode: picture window rows 0..533, origin at (400, 267),
+// 0.2667 pixels per picture unit.
+inline constexpr int PictureBottom = 533;
+inline constexpr int CentreX = 400, CentreY = 267;
+
+}  // namespace e2e
