@@ -103,6 +103,10 @@ TEST_F(GraphicsModeTest, DitheredPaletteModeLoads332Palette) {
     EXPECT_TRUE(DitherActive);
     EXPECT_EQ(MaxX, 319);
     EXPECT_EQ(MaxY, 199);
+    uint16_t aspectX = 0, aspectY = 0;
+    GetAspectRatio(aspectX, aspectY);
+    EXPECT_EQ(aspectX, 8333);
+    EXPECT_EQ(aspectY, 10000);
     for (int r = 0; r < 8; ++r)
         for (int g = 0; g < 8; ++g)
             for (int b = 0; b < 4; ++b) {

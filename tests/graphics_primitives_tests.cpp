@@ -119,6 +119,27 @@ TEST_F(Mode13Test, ThickHorizontalLineFillsItsRowsAndRoundCaps) {
     }
 }
 
+TEST_F(Mode13Test, ThickSlantedLineIsABandAlongTheThinOne) {
+    MoveTo(20, 20);
+    LineTo(60, 40);
+    PixelSet thin = LitPixels();
+    std::fill(VideoMemory(), VideoMemory() + 320 * 200, 0);
+    SetLineWidth(0, 0, 3);
+    MoveTo(20, 20);
+    LineTo(60, 40);
+    PixelSet thick = LitPixels();
+    // offsets t = Round(1.5 / sqrt(5)) = 1, u = Round(1.5 / sqrt(1.25)) = 1
+    for (const auto& [x, y] : thin) {
+        EXPECT_TRUE(thick.count({x, y})) << x << "," << y;
+        if (x > 22 && x < 58) {
+            EXPECT_TRUE(thick.count({x - 1, y + 1}) && thick.count({x + 1, y - 1})) << x << "," << y;
+        }
+    }
+    for (const auto& [x, y] : thick) EXPECT_TRUE(x >= 19 && x <= 61 && y >= 19 && y <= 41) << x << "," << y;
+    EXPECT_EQ(CurrentX, 60);
+    EXPECT_EQ(CurrentY, 40);
+}
+
 TEST_F(Mode13Test, ClippedSpanSortsAndClamps) {
     SetWindow(10, 10, 50, 50, 1);
     ClippedSpan(70, 0, 12);
