@@ -3,10 +3,11 @@
 // The reader talks to the user only through the procedure variables of
 // `SceneIo`. The defaults use the run-time library's text console
 // (platform/console.h): lines go to standard output, questions are typed on
-// the console. The viewer points them at the graphics-mode message output,
-// the input fields and the keyboard unit once graphics mode is up, e.g.
+// the console. `SceneIoGraphics` uses the graphics-mode message output, the
+// input fields and the keyboard unit (dialogs/); the viewer selects it once
+// graphics mode is up:
 //
-//     SceneIo.WriteLn = [](std::string_view t) { MsgWriteLn(t); };
+//     SceneIo = SceneIoGraphics;
 //
 // Texts are code page 437. Every entry must be set (no null entries);
 // `SceneIoConsole` holds the console defaults to restore them.
@@ -45,4 +46,6 @@ struct SceneIoTable {
 };
 
 extern SceneIoTable SceneIo;               // in use
-extern const SceneIoTable SceneIoConsole;  // the text-console defaults
+extern const SceneIoTable SceneIoConsole;   // the text-console defaults
+extern const SceneIoTable SceneIoGraphics;  // MsgWrite..., DrawTextOpaque, InputText, KbdPeekKey;
+                                            // the position is CurrentX, CurrentY
