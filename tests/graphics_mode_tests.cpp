@@ -175,6 +175,23 @@ TEST_F(GraphicsModeTest, SixteenColourModeShowsTheRgbCubeThroughIdentityAttribut
     EXPECT_EQ(at(50, 50), ColorBlack);
 }
 
+TEST_F(GraphicsModeTest, BiosBuffersArePassedAsSelectorsInProtectedMode) {
+    SetProtectedMode(true);
+    Enter(0, 320, 200, 256, 8);
+    std::vector<int> dac = DacEntry(100);
+    EXPECT_EQ(HardwarePalette[100], (Rgb{static_cast<uint8_t>(dac[0] * 4), static_cast<uint8_t>(dac[1] * 4),
+                                         static_cast<uint8_t>(dac[2] * 4)}));
+    LeaveGraphicsMode();
+    entered = false;
+    Enter(0, 640, 480, 16, 24);
+    SetDrawColor(ColorYellow);
+    FillRectangle(0, 0, 9, 9);
+    SetProtectedMode(false);
+    ScreenImage image;
+    CaptureScreen(image);
+    EXPECT_EQ((Rgb{image.rgb[0], image.rgb[1], image.rgb[2]}), ColorYellow);
+}
+
 TEST_F(GraphicsModeTest, LeaveGraphicsModeRestoresTextModeAndTheExitChain) {
     static int outerRuns = 0;
     ExitProc = [] { ++outerRuns; };
