@@ -28,6 +28,8 @@ struct ConsoleState {
 ConsoleState console;
 
 std::string mirrorLine;  // the stdout line being collected (code page 437)
+bool mirrorHeld = false;  // lines wait in heldText (the terminal shows the screen)
+std::string heldText;     // UTF-8 lines held back
 
 struct Cursor {
     uint8_t column = 0, row = 0;  // screen cell, 0-based
@@ -98,6 +100,10 @@ void LineFeed(Cursor& cursor) {
 
 void WriteToStdout(const std::string& line) {
     const std::string text = Cp437ToUtf8(line) + "\n";
+    if (mirrorHeld) {
+        heldText += text;
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
@@ -237,4 +243,12 @@ void FlushStdoutMirror() {
     if (mirrorLine.empty()) return;
     WriteToStdout(mirrorLine);
     mirrorLine.clear();
+}
+
+void HoldStdoutMirror(bool hold) {
+    mirrorHeld = hold;
+    if (hold || heldText.empty()) return;
+    std::fwrite(heldText.data(), 1, heldText.size(), stdout);
+    std::fflush(stdout);
+    heldText.clear();
 }

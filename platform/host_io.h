@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-// ---- display backends (display_headless.cpp, display_window.cpp) ----------
+// ---- display backends (display_headless.cpp, display_window.cpp, display_terminal.cpp)
 
 // One way of showing the screen. `start` returns false with a message when the
 // backend cannot run; `present` shows the screen now; `pump` takes the host's
@@ -25,6 +25,7 @@ struct DisplayBackend {
 
 extern const DisplayBackend HeadlessDisplay;
 extern const DisplayBackend WindowDisplay;
+extern const DisplayBackend TerminalDisplay;  // display_terminal.cpp: text modes in the terminal
 
 // The backend in use (system.cpp); headless until PlatformStart picks one.
 const DisplayBackend& CurrentDisplay();

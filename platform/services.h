@@ -24,6 +24,9 @@ void InstallDosServices();     // int 21h functions 0Eh, 19h, EF01h (dos unit)
 // UTF-8. Flushed by Halt.
 void StdoutMirrorByte(uint8_t byte);
 void FlushStdoutMirror();
+// While held (the terminal backend shows the screen on the terminal the host's
+// stdout goes to), lines sent to the host are kept; releasing writes them.
+void HoldStdoutMirror(bool hold);
 
 // The display backend (system unit): presents the screen when it is due
 // (about 60 times a second in a window; never headless) and pumps host events.

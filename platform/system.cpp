@@ -71,13 +71,17 @@ std::string ExecutablePath() {
 
 const DisplayBackend& ChooseDisplay(ProgramKind kind) {
     std::string video = Lower(HostEnv("KUBOLUX_VIDEO"));
-    if (video.empty() || video == "window") return WindowDisplay;
+    if (video.empty()) {
+        // a text program started from a terminal shows itself there
+        bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+        return kind == ProgramKind::Text && fromTerminal ? TerminalDisplay : WindowDisplay;
+    }
+    if (video == "window") return WindowDisplay;
     if (video == "headless") return HeadlessDisplay;
     if (video == "terminal") {
         if (kind != ProgramKind::Text)
             StartFailure("KUBOLUX_VIDEO=terminal zeigt nur Textprogramme; hier geht window oder headless");
-        std::fprintf(stderr, "Hinweis: KUBOLUX_VIDEO=terminal ist noch nicht eingebaut, das Programm läuft ohne Anzeige (headless)\n");
-        return HeadlessDisplay;
+        return TerminalDisplay;
     }
     StartFailure("KUBOLUX_VIDEO: \"" + video + "\" ist unbekannt (window, terminal oder headless)");
 }
