@@ -17,7 +17,7 @@ constexpr int16_t Separator = -32768;
 // One edge and its walker, stepped like LineTo from the upper end down.
 struct EdgeWalker {
     int32_t yTop, yBottom;  // the edge's rows; the upper end is the first given one on a tie
-    int32_t lastY;          // last line it is active on: yBottom - 1, yBottom on maxY, yTop when flat
+    int32_t lastY;          // last line it is active on: yBottom - 1; yBottom on maxY; yTop if horizontal
     int32_t x, y;           // current position
     int32_t xEnd;           // xBottom
     int32_t dx, dy;         // |xBottom - xTop|, yBottom - yTop
@@ -76,8 +76,8 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     if (!w.block) return 0;
     w.capacity = 2 * usable;
     auto* bytes = static_cast<unsigned char*>(w.block);
+    w.crossings = CarveArray<Crossing>(bytes, w.capacity);  // first: the 8-byte words stay aligned
     w.walkers = CarveArray<EdgeWalker>(bytes, w.capacity);
-    w.crossings = CarveArray<Crossing>(bytes, w.capacity);
     w.byTop = CarveArray<int32_t>(bytes, w.capacity);
     return usable;
 }
