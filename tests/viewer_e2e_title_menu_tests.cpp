@@ -1,0 +1,142 @@
+// viewer_e2e_title_menu_tests.cpp -- the title menu, its keys and the main loop, run headless.
+#include <string>
+#include <vector>
+
+#include "viewer_e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::vector<std::string> Cube = {"wuerfel.3dd", "/d9600", "/f2000"};
+
+class TitleMenu : public ViewerTest {
+protected:
+    // The marks after `keys` typed in the first title menu.
+    std::vector<bool> MarksAfter(const std::string& keys) {
+        RunResult run = Run(Cube, keys + ShotKey("menu.png") + "Esc");
+        EXPECT_EQ(run.exitCode, 0) << keys << run.out;
+        return MenuMarks(Shot("menu.png"));
+    }
+    // The screen of the distance dialog after item 7 read `scene` again,
+    // with `keys` typed in the menu before.
+    Image SceneStatistics(const std::vector<std::string>& args, const std::string& keys, const std::string& scene) {
+        RunResult run = Run(args, keys + " \"" + scene + "\" Enter" + ShotKey("statistics.png") + "Esc");
+        EXPECT_EQ(run.exitCode, 128) << keys << run.out;
+        Image image = Shot("statistics.png");
+        fs::remove(dir / "statistics.png");
+        return image;
+    }
+};
+
+TEST_F(TitleMenu, LayoutWithTitleItemsHelpAndTheStartMark) {
+    RunResult run = Run(Cube, "Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image menu = Shot("start.png");
+    // the white frame around title and credit from (0, 0)
+    EXPECT_TRUE(IsWhite(menu.At(0, 0)));
+    EXPECT_GT(menu.Count(0, 0, 799, 60, IsWhite), 1000);
+    // seven magenta item lines, item 4 marked in yellow, yellow help lines below
+    const std::vector<bool> marks = MenuMarks(menu);
+    EXPECT_EQ(marks, Marks({4}));
+    int lastItemRow = 0;
+    for (int y = 0; y < 600; ++y)
+        if (menu.Count(0, y, 799, y, IsMagenta) > 0) lastItemRow = y;
+    EXPECT_GT(menu.Count(0, lastItemRow + 1, 799, 599, IsYellow), 300);
+    EXPECT_EQ(menu.Count(0, lastItemRow + 1, 799, 599, IsMagenta), 0);
+}
+
+TEST_F(TitleMenu, EnterWithNoMarkShowsTheMenuAgain) {
+    RunResult run = Run(Cube, "\"4\"" + ShotKey("before.png") + "Enter" + ShotKey("after.png") + "Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(MenuMarks(Shot("before.png")), Marks({}));
+    EXPECT_EQ(Shot("after.png"), Shot("before.png"));
+}
+
+TEST_F(TitleMenu, KeysToggleClearAndMoveTheMarks) {
+    struct Case {
+        std::string keys;
+        std::vector<bool> marks;
+    } cases[] = {
+        {"", Marks({4})},
+        {"\"4\"", Marks({})},
+        {"\"17\"", Marks({1, 4, 7})},
+        {"\"1234567\"", Marks({1, 2, 3, 5, 6, 7})},
+        {"\"r\"", Marks({})},
+        {"\"17R\"", Marks({})},
+        {"Up", Marks({3})},
+        {"Left", Marks({3})},
+        {"\"h\"", Marks({3})},
+        {"\"K\"", Marks({3})},
+        {"Down", Marks({5})},
+        {"Right", Marks({5})},
+        {"\"p\"", Marks({5})},
+        {"\"M\"", Marks({5})},
+        {"\"1\" Up", Marks({3, 7})},  // item 1's mark goes round to item 7
+        {"\"7\" Down", Marks({1, 5})},
+        {"\"89x\" F1 Home", Marks({4})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MarksAfter(c.keys), c.marks) << c.keys;
+}
+
+TEST_F(TitleMenu, EightNineAndOtherKeysBeep) {
+    struct Case {
+        std::string keys;
+        int bells;
+    } cases[] = {{"", 0}, {"\"8\"", 1}, {"\"9\"", 1}, {"\"89\"", 2}, {"\"x\" F1", 2}, {"Up \"14r\"", 0}};
+    for (const Case& c : cases) {
+        RunResult run = Run(Cube, c.keys + " Esc");
+        EXPECT_EQ(run.exitCode, 0) << c.keys;
+        EXPECT_EQ(run.TraceCount("bell"), c.bells) << c.keys;
+    }
+}
+
+TEST_F(TitleMenu, EscClearsTheMarksSoNothingRunsOnTheWayOut) {
+    // a demonstration would clear EscapeFlag and come back to the menu (255 here)
+    RunResult run = Run(Cube, "\"1237\" Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 115", "mode 3"}));
+}
+
+TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
+    // Demo 1 (stopped by Esc after its first turn), manual control (a key ends
+    // it), a new scene (the file name is asked in graphics mode), the menu again
+    RunResult run = Run(Cube, "\"17\"" + ShotKey("menu1.png") + "Enter \"x\" Esc" + ShotKey("manual.png") + "\"z\"" +
+                                  ShotKey("name.png") + "\"wuerfel\" Enter Enter Enter" + ShotKey("menu2.png") + "Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image manual = Shot("manual.png");
+    // the demonstration's status line is still there, and its turn is seen
+    EXPECT_GT(manual.NonBlack(0, PictureBottom + 20, 799, 599), 500);
+    RunResult plain = Run(Cube, "Enter" + ShotKey("unturned.png") + "Enter Esc");
+    EXPECT_FALSE(manual.SameRows(Shot("unturned.png"), 0, PictureBottom));
+    // item 7: text mode, then graphics again for the name and the reading
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 115", "mode 3", "mode 115", "mode 3"}));
+    const Image name = Shot("name.png");
+    EXPECT_GT(name.NonBlack(0, 0, 799, 70), 0);
+    EXPECT_EQ(name.NonBlack(0, 80, 799, 599), 0);  // the reader's first lines on a fresh screen
+    const Image menu2 = Shot("menu2.png");
+    EXPECT_EQ(MenuMarks(menu2), Marks({1, 4, 7}));
+    EXPECT_EQ(menu2, Shot("menu1.png"));
+}
+
+TEST_F(TitleMenu, PrecisionIsAskedAgainUntilItIsFrom1To32) {
+    // item 6, then item 7 reads the spheres again: the estimate shows the factor
+    const std::string newScene = " \"67\" Enter";
+    const Image p3 = SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p3"}, "\"47\" Enter", "kugeln");
+    const Image p8 = SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"47\" Enter", "kugeln");
+    ASSERT_NE(p3, p8);
+    RunResult asked = Run({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"46\" Enter" + ShotKey("ask1.png") + "\"40\" Enter" +
+                                                                          ShotKey("ask2.png") + "\"3\" Enter Esc");
+    EXPECT_EQ(asked.exitCode, 0) << asked.out;
+    EXPECT_NE(Shot("ask1.png"), Shot("ask2.png"));  // a second prompt
+    EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"},
+                              "\"46\" Enter \"40\" Enter \"3\" Enter" + newScene, "kugeln"),
+              p3);
+    // Esc after an invalid value keeps the factor from before the dialog
+    EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"46\" Enter \"0\" Enter Esc" + newScene, "kugeln"),
+              p8);
+    EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"46\" Enter \"40\" Enter Esc" + newScene, "kugeln"),
+              p8);
+}
+
+}  // namespace
