@@ -2,7 +2,9 @@
 //
 // While buffered, the driver table's pixel, span and row slots write to one
 // buffer row per screen line (MaxX + 1 colour indices when LogicalBits <= 8,
-// else MaxX + 1 RGB triples) and SetPalette goes to the buffer's own palette.
+// else MaxX + 1 RGB triples, kept blue first in blue-first 24-bit modes so
+// that they are copied as they are) and SetPalette goes to the buffer's own
+// palette. Reads through the driver table come from the buffer.
 // FlushBuffer converts every row to the mode's pixels and moves it to the
 // frame buffer; the buffer stays active until StopBufferedDrawing.
 #pragma once
