@@ -348,6 +348,33 @@ TEST_F(SceneReader, RunningOutOfMemoryEndsWithAMessage) {
         ::testing::ExitedWithCode(1), "\\[Nicht genügend Speicher\\]");
 }
 
+// Every sample scene reads: bodies, and as many polygons as the corner list holds.
+TEST_F(SceneReader, ReadsTheSampleScenes) {
+    const std::filesystem::path samples = std::filesystem::path(KUBOLUX_SOURCE_DIR) / "scenes";
+    if (!std::filesystem::exists(samples)) GTEST_SKIP() << "no sample scenes";
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+        if (entry.path().extension() != ".3dd") continue;
+        FreeScene();
+        name = entry.path().string();
+        ASSERT_TRUE(ReadScene(name)) << name;
+        EXPECT_GT(BodyCount, 0) << name;
+        for (uint16_t n = 1; n <= BodyCount; ++n) {
+            const Body& b = Bodies[n];
+            int32_t polygons = 0;
+            for (int32_t i = 0; i < b.CornerCount; ++i) {
+                const uint8_t kind = CornerAt(b.Corners + i).Kind;
+                if ((kind & CornerKindMask) == CornerStart) ++polygons;
+                const uint32_t vertex = CornerAt(b.Corners + i).Vertex;
+                EXPECT_TRUE(vertex >= b.Points && vertex < b.Points + static_cast<uint32_t>(b.PointCount));
+            }
+            EXPECT_EQ(polygons, b.PolygonCount) << name << " body " << n;
+        }
+        ++read;
+    }
+    EXPECT_GT(read, 0);
+}
+
 TEST(PolygonDone, ShowsPercentagesAbove100Unchanged) {
     RecordingIo::Install();
     FreeScene();
