@@ -287,6 +287,30 @@ TEST_F(RecordedFill, WithoutMemoryNothingIsDrawn) {
     EXPECT_EQ(Covered(), 66);
 }
 
+TEST_F(RecordedFill, LowMemoryFillsTheFirstPointsOnly) {
+    const std::vector<int16_t> shape = {10, 10, 150, 12, 170, 90, 120, 160, 40, 170, 5, 80};
+    // what the first k points fill, k = 0..6
+    std::vector<std::vector<uint8_t>> prefixes;
+    for (size_t k = 0; k <= 6; ++k) {
+        UseWindow(0, 0, Size - 1, Size - 1);
+        if (k > 0) Fill(std::vector<int16_t>(shape.begin(), shape.begin() + 2 * k));
+        prefixes.push_back(Grid);
+    }
+    size_t previous = 0;
+    for (size_t room = 0; room <= 4096; room += 16) {
+        UseWindow(0, 0, Size - 1, Size - 1);
+        SetHeapLimit(HeapInUse() + room);
+        Fill(shape);
+        SetHeapLimit(SIZE_MAX);
+        size_t k = 0;
+        while (k <= 6 && prefixes[k] != Grid) ++k;
+        ASSERT_LE(k, 6u) << "with " << room << " bytes free the fill is no prefix of the points";
+        EXPECT_GE(k, previous) << room;  // more memory, never fewer points
+        previous = k;
+    }
+    EXPECT_EQ(previous, 6u);
+}
+
 TEST_F(RecordedFill, CircleIsRoundAndSymmetric) {
     FillEllipse(100, 100, 10, 10);
     EXPECT_EQ(Line(100), "90..110");

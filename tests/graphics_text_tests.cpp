@@ -111,6 +111,13 @@ TEST_F(TextOnScreen, LetterAWithItsTopLeftAtThePoint) {
     EXPECT_EQ(CurrentY, 4);
 }
 
+TEST_F(TextOnScreen, UserScaleIsDrawnAsSizeOne) {
+    SelectFont(0, 0, 0);
+    SetTextAlign(1, 1);
+    DrawText(100, 50, "A");
+    ExpectText(0, "A", 1, 0, 100 - 4 + 1, 50 - 4);
+}
+
 TEST_F(TextOnScreen, LetterACentredAtDoubleSize) {
     SelectFont(0, 0, 2);
     SetTextAlign(1, 1);
