@@ -28,9 +28,11 @@ struct SceneIoTable {
     // prefix + value in decimal + suffix, without / with the new line.
     void (*WriteNumber)(std::string_view prefix, int32_t value, std::string_view suffix);
     void (*WriteNumberLn)(std::string_view prefix, int32_t value, std::string_view suffix);
-    // The current write position (x 0 means the start of a line).
+    // The current write position, x counted from the left edge of the
+    // message area (0: nothing written on this line yet).
     void (*GetPosition)(int16_t& x, int16_t& y);
-    // Text drawn opaque at (x, y); the write position does not move.
+    // Text drawn opaque at (x, y) as GetPosition gives them; the write
+    // position does not move.
     void (*DrawAt)(int16_t x, int16_t y, std::string_view text);
     // One-line field at the write position, then a new line: edits `text`
     // (at most maxLen characters); aborted is true when Esc ended it. A field
@@ -48,4 +50,4 @@ struct SceneIoTable {
 extern SceneIoTable SceneIo;               // in use
 extern const SceneIoTable SceneIoConsole;   // the text-console defaults
 extern const SceneIoTable SceneIoGraphics;  // MsgWrite..., DrawTextOpaque, InputText, KbdPeekKey;
-                                            // the position is CurrentX, CurrentY
+                                            // the position is CurrentX - Window.x1, CurrentY

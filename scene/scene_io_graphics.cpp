@@ -9,9 +9,14 @@
 
 namespace {
 
+// x from the message area's left edge, so 0 means a line not yet begun.
 void GraphicsPosition(int16_t& x, int16_t& y) {
-    x = CurrentX;
+    x = static_cast<int16_t>(CurrentX - Window.x1);
     y = CurrentY;
+}
+
+void GraphicsDrawAt(int16_t x, int16_t y, std::string_view text) {
+    DrawTextOpaque(static_cast<int16_t>(x + Window.x1), y, text);
 }
 
 void GraphicsWriteLn(std::string_view text) { MsgWriteLn(text); }
@@ -33,7 +38,7 @@ const SceneIoTable SceneIoGraphics = {
     .WriteNumber = MsgWriteNumber,
     .WriteNumberLn = MsgWriteNumberLn,
     .GetPosition = GraphicsPosition,
-    .DrawAt = DrawTextOpaque,
+    .DrawAt = GraphicsDrawAt,
     .InputText = InputText,
     .PeekKey = KbdPeekKey,
     .DropKeys = GraphicsDropKeys,

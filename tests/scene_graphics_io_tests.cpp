@@ -82,6 +82,17 @@ TEST_F(SceneGraphicsIo, ReadsAndWritesItsLinesOnTheScreen) {
     EXPECT_GT(LitPixels(10 * 17), 500);
 }
 
+// In a message area that does not start at x = 0, a remark after a full line
+// still gets no blank line before it, and the percentage lands behind the name.
+TEST_F(SceneGraphicsIo, MessageAreaAwayFromTheLeftEdge) {
+    SetWindow(40, 20, MaxX, MaxY, 1);
+    MoveTo(40, 20);
+    std::string name = dir.Write("dreieck.3dd", Scene);
+    ASSERT_TRUE(ReadScene(name));
+    EXPECT_EQ(CurrentX, 40);
+    EXPECT_EQ(CurrentY, 20 + 10 * 17);
+}
+
 TEST_F(SceneGraphicsIo, AnswerIAfterAFailedOpenReadsNothing) {
     std::string name = (dir.path / "fehlt.3dd").string();
     TypeKeys("\"i\"");
