@@ -147,25 +147,25 @@ struct DitherTables {
 };
 
 const DitherTables& Tables() {
-    static const DitherTables* const tables = [] {
-        auto* t = new DitherTables;
+    static const DitherTables tables = [] {
+        DitherTables t{};
         for (int k = 0; k < 16; ++k)
             for (int v = 0; v < 256; ++v) {
                 const uint8_t c = static_cast<uint8_t>(v);
                 const Rgb red{c, 0, 0}, green{0, c, 0}, blue{0, 0, c};
-                t->index332[0][k][v] = Red332(k, c);
-                t->index332[1][k][v] = Green332(k, c);
-                t->index332[2][k][v] = Blue332(k, c);
-                t->word15[0][k][v] = Dither15(k, red) & 0x7C00;
-                t->word15[1][k][v] = Dither15(k, green) & 0x03E0;
-                t->word15[2][k][v] = Dither15(k, blue) & 0x001F;
-                t->word16[0][k][v] = Dither16(k, red) & 0xF800;
-                t->word16[1][k][v] = Dither16(k, green) & 0x07E0;
-                t->word16[2][k][v] = Dither16(k, blue) & 0x001F;
+                t.index332[0][k][v] = Red332(k, c);
+                t.index332[1][k][v] = Green332(k, c);
+                t.index332[2][k][v] = Blue332(k, c);
+                t.word15[0][k][v] = Dither15(k, red) & 0x7C00;
+                t.word15[1][k][v] = Dither15(k, green) & 0x03E0;
+                t.word15[2][k][v] = Dither15(k, blue) & 0x001F;
+                t.word16[0][k][v] = Dither16(k, red) & 0xF800;
+                t.word16[1][k][v] = Dither16(k, green) & 0x07E0;
+                t.word16[2][k][v] = Dither16(k, blue) & 0x001F;
             }
         return t;
     }();
-    return *tables;
+    return tables;
 }
 
 }  // namespace
