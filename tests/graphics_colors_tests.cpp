@@ -63,8 +63,8 @@ TEST(NearestPaletteIndex, ExactMatchWinsOverALaterEqualEntry) {
     EXPECT_EQ(NearestPaletteIndex({50, 60, 70}, palette, 3, 5), 5);
 }
 
-TEST(NearestPaletteIndex, ExactMatchEndsTheSearch) {
-    // entries past the exact match are never looked at: here they lie outside the range given
+TEST(NearestPaletteIndex, ExactMatchEndsALargeSearch) {
+    // the weighted distances of a large search: the first exact entry is the answer
     Rgb palette[256];
     for (auto& p : palette) p = {200, 200, 200};
     palette[1] = {1, 2, 3};
