@@ -160,7 +160,9 @@ bool MessageBox(std::string_view text, char answer) {
     ConsoleWriteLn();
     bool result = true;
     if (ask) {
-        result = AskYesNo(std::string(" ") + std::string(text), answer);
+        std::string question = " ";
+        question.append(text);
+        result = AskYesNo(question, answer);
     } else {
         ConsoleWrite(" ");
         ConsoleWrite(text);
