@@ -1,0 +1,244 @@
+// grafconf end to end: the screens, the keys of both lists, the file written and its failures.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "cardcfg/card_table.h"
+#include "grafconf_e2e_support.h"
+#include "platform/cp437.h"
+
+using namespace grafconf_e2e;
+
+namespace {
+
+const std::string OldConfig = "GC 1.0\r\n9\r\n25\r\n";
+
+std::string ConfigOf(int card, int mode) {
+    return "GC 1.0\r\n" + std::to_string(card) + "\r\n" + std::to_string(mode) + "\r\n";
+}
+
+// Standard output of a run that chose `card` and wrote the file.
+std::string Transcript(const std::string& card, bool note) {
+    std::string out =
+        "Grafikkonfiguration V1.0\n\n(Abbruch mit [Strg-Untbr])\n\n\nBitte wählen Sie\nIhre Grafikkarte:\n\n"
+        "Gewählt:\n" + card + "\n\n";
+    if (note) out += "(Karte unterstützt\nhardwaremäßig keine\nTrue Color Betriebsart)\n";
+    return out + "Konfigurationsdatei erfolgreich erstellt.\n";
+}
+
+// Size of a PNG; false when it cannot be read.
+bool PngSize(const fs::path& path, int& width, int& height) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    width = static_cast<int>(png.width);
+    height = static_cast<int>(png.height);
+    png_image_free(&png);
+    return true;
+}
+
+class Grafconf : public GrafconfTest {};
+
+}  // namespace
+
+TEST_F(Grafconf, CardListScreen) {
+    RunResult run = Run(Shot("cards.png") + "Ctrl+Break");
+    EXPECT_EQ(run.exitCode, 255);
+    TextScreen s = Screen("cards.png");
+    EXPECT_EQ(s.Text(1, 1, 24), "Grafikkonfiguration V1.0");
+    EXPECT_EQ(s.Text(3, 1, 26), "(Abbruch mit [Strg-Untbr])");
+    EXPECT_EQ(s.Text(6, 1, 16), "Bitte wählen Sie"_cp437);
+    EXPECT_EQ(s.Text(7, 1, 17), "Ihre Grafikkarte:");
+    // 17 names of at most 15 characters, title 12: columns 31 to 49, rows 3 to 23
+    EXPECT_EQ(s.Text(3, 31, 49), "╔═══─ VGA-Chip ─══╗"_cp437);
+    EXPECT_EQ(s.Text(4, 31, 49), "║                 ║"_cp437);
+    EXPECT_EQ(s.Text(23, 31, 49), "╚═════════════════╝"_cp437);
+    EXPECT_EQ(s.Text(23, 30, 30), " ");
+    EXPECT_EQ(s.Text(24, 31, 31), " ");
+    for (int i = 0; i < CardCount; ++i) {
+        const std::string name(CardTable[i].name);
+        EXPECT_EQ(s.Text(5 + i, 33, 32 + static_cast<int>(name.size())), name) << i;
+        // the detected VESA card highlighted: blue on light grey; the others light grey on blue
+        EXPECT_EQ(s.Attr(33, 5 + i), i == VesaCardIndex ? 0x71 : 0x17) << i;
+    }
+}
+
+TEST_F(Grafconf, Et4000In640x480With256ColoursWritesItsTablePositions) {
+    RunResult run = Run("Home Down Down Enter " + Repeat("Down", 14) + Shot("modes.png") + "Enter",
+                        {{"KUBOLUX_CARD", "et4000"}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Config(), "GC 1.0\r\n2\r\n14\r\n");
+    EXPECT_EQ(run.out, Transcript("Tseng ET4000", true));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
+    // 17 modes, longest 21 characters: the window spans columns 28 to 52 and
+    // rows 3 to 23, the items stand on rows 5 to 21 from column 30
+    TextScreen s = Screen("modes.png");
+    EXPECT_EQ(s.Text(3, 28, 52), "╔════─ Grafikmodus ─════╗"_cp437);
+    EXPECT_EQ(s.Text(23, 28, 52), "╚═══════════════════════╝"_cp437);
+    EXPECT_EQ(s.Text(5, 30, 47), "320x200 (2 Farben)");
+    EXPECT_EQ(s.Text(21, 30, 50), "1024x768 (256 Farben)");
+    EXPECT_EQ(s.Text(19, 30, 49), "640x480 (256 Farben)");
+    EXPECT_EQ(s.Attr(30, 19), 0x71);
+    EXPECT_EQ(s.Attr(30, 18), 0x17);
+    EXPECT_EQ(s.Text(9, 1, 8), "Gewählt:"_cp437);
+    EXPECT_EQ(s.Text(10, 1, 12), "Tseng ET4000");
+}
+
+TEST_F(Grafconf, ListKeysWrapAndIgnoreOthers) {
+    struct Case {
+        std::string keys;
+        int card, mode;
+    };
+    // the card list starts on VESA (item 10), the mode list on its first item
+    const Case cases[] = {
+        {"Enter Enter", 9, 0},
+        {"Home Up Enter Enter", 16, 0},
+        {"End Down Enter Enter", 0, 0},
+        {"Left Left Right Enter Enter", 8, 0},
+        {"Up Down Down Enter End Home Right Enter", 10, 1},
+        {"Home Enter Up Enter", 0, 8},
+        {"Home Enter Left Down Enter", 0, 0},
+        {"\"x\" Esc Tab Backspace Space F1 PgUp PgDn Ins Del Ctrl+A \"ä\" Enter PgDn Esc Enter", 9, 0},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run(c.keys);
+        EXPECT_EQ(run.exitCode, 0) << c.keys;
+        EXPECT_EQ(Config(), ConfigOf(c.card, c.mode)) << c.keys;
+    }
+}
+
+TEST_F(Grafconf, WithoutVesaTheListStartsOnVgaStandardAndVesaOffersOneMode) {
+    struct Case {
+        const char* card;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {{"vga", {}}, {"vesa", {"/NoVESA"}}, {"vesa", {"-novesa"}}, {"et4000", {}}};
+    for (const Case& c : cases) {
+        RunResult run = Run(Shot("cards.png") + Repeat("Down", VesaCardIndex) + "Enter" + Shot("modes.png") + "Enter",
+                            {{"KUBOLUX_CARD", c.card}}, c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.card;
+        EXPECT_EQ(Config(), ConfigOf(VesaCardIndex, 0)) << c.card;
+        TextScreen cards = Screen("cards.png");
+        EXPECT_EQ(cards.Text(5, 33, 44), "VGA Standard") << c.card;
+        EXPECT_EQ(cards.Attr(33, 5), 0x71) << c.card;
+        EXPECT_EQ(cards.Attr(33, 14), 0x17) << c.card;
+        // one item of 20 characters: columns 28 to 52, rows 11 to 15
+        TextScreen modes = Screen("modes.png");
+        EXPECT_EQ(modes.Text(11, 28, 52), "╔════─ Grafikmodus ─════╗"_cp437) << c.card;
+        EXPECT_EQ(modes.Text(12, 29, 51), std::string(23, ' ')) << c.card;
+        EXPECT_EQ(modes.Text(13, 28, 52), "║ 320x200 (256 Farben)  ║"_cp437) << c.card;
+        EXPECT_EQ(modes.Text(14, 29, 51), std::string(23, ' ')) << c.card;
+        EXPECT_EQ(modes.Text(15, 28, 52), "╚═══════════════════════╝"_cp437) << c.card;
+        // no true colour mode among them
+        EXPECT_EQ(run.out, Transcript("VESA kompatibel", true)) << c.card;
+    }
+}
+
+TEST_F(Grafconf, WithVesaTheVesaCardListsTheDetectedModes) {
+    RunResult run = Run("Enter" + Shot("modes.png") + Repeat("Down", 12) + "Enter");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Config(), ConfigOf(VesaCardIndex, 12));
+    EXPECT_EQ(run.out, Transcript("VESA kompatibel", false));
+    // 30 modes in two columns of 15, the longest 26 characters: columns 11 to
+    // 69, rows 4 to 22; the fixed rows first, then what the VESA BIOS reported
+    TextScreen s = Screen("modes.png");
+    EXPECT_EQ(s.Char(11, 4), 0xC9);
+    EXPECT_EQ(s.Char(69, 22), 0xBC);
+    EXPECT_EQ(s.Text(6, 13, 32), "320x200 (256 Farben)");
+    EXPECT_EQ(s.Text(15, 13, 32), "640x400 (256 Farben)");
+    EXPECT_EQ(s.Text(18, 13, 32), "800x600 (256 Farben)");
+    EXPECT_EQ(s.Text(6, 41, 61), "1280x1024 (16 Farben)");
+}
+
+TEST_F(Grafconf, TrueColourNoteOnlyForCardsWithoutSuchModes) {
+    struct Case {
+        int card;
+        bool note;
+    };
+    const Case cases[] = {{0, true}, {2, true}, {10, false}, {11, false}, {16, false}};
+    for (const Case& c : cases) {
+        RunResult run = Run("Home " + Repeat("Down", c.card) + "Enter" + Shot("modes.png") + "Enter");
+        EXPECT_EQ(run.exitCode, 0) << c.card;
+        const std::string name(CardTable[c.card].name);
+        EXPECT_EQ(run.out, Transcript(name, c.note)) << c.card;
+        // on the screen left of the mode list, which covers the rest of wide lines
+        TextScreen s = Screen("modes.png");
+        EXPECT_EQ(s.Text(10, 1, 8), name.substr(0, 8)) << c.card;
+        EXPECT_EQ(s.Text(12, 1, 10) == "(Karte unt", c.note) << c.card;
+    }
+}
+
+TEST_F(Grafconf, CtrlBreakLeavesThePreviousFileAlone) {
+    // during the card list, during the mode list, and a script that runs out
+    for (const std::string keys : {"Ctrl+Break", "Enter Ctrl+Break", "Down Enter"}) {
+        WriteText(dir / "GRAFCARD.CFG", OldConfig);
+        RunResult run = Run(keys);
+        EXPECT_EQ(run.exitCode, 255) << keys;
+        EXPECT_EQ(Config(), OldConfig) << keys;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"})) << keys;
+    }
+}
+
+TEST_F(Grafconf, WriteProtectedDirectoryFailsBeforeTheLists) {
+    WriteText(dir / "GRAFCARD.CFG", OldConfig);
+    // root ignores permission bits; the immutable attribute holds even for root
+    const std::string protect = "chattr +i " + Quote(dir.string()) + " 2>/dev/null";
+    if (std::system(protect.c_str()) != 0) GTEST_SKIP() << "chattr +i is not available here";
+    const bool writable = std::ofstream(dir / "probe").is_open();
+    RunResult run;
+    if (!writable) run = Run(Shot("screen.png") + "Enter Enter");
+    std::system(("chattr -i " + Quote(dir.string())).c_str());
+    ASSERT_FALSE(writable) << "the immutable directory took a new file";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n");
+    EXPECT_EQ(Config(), OldConfig);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
+}
+
+TEST_F(Grafconf, FailedReplacementKeepsTheTargetAndLeavesNoNewFile) {
+    // a directory in the file's place: the new file is written, the rename fails
+    fs::create_directory(dir / "GRAFCARD.CFG");
+    WriteText(dir / "GRAFCARD.CFG" / "inside", "x");
+    RunResult run = Run("Enter Enter");
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string last = "Konfigurationsdatei kann nicht erstellt werden.\n";
+    ASSERT_GE(run.out.size(), last.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
+    EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
+    EXPECT_EQ(ReadText(dir / "GRAFCARD.CFG" / "inside"), "x");
+}
+
+TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
+    struct Case {
+        const char* card;
+        std::string keys;
+        const char* cardLine;
+        const char* modeLine;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"et4000", "Home Down Down Enter " + Repeat("Down", 14) + "Enter", "Tseng ET4000", "640x480x256", 640, 480},
+        {"vesa", "Enter " + Repeat("Down", 12) + "Enter", "VESA kompatibel", "800x600x256", 800, 600},
+        {"speedstar24", "Home " + Repeat("Down", 10) + "Enter End Enter", "SpeedStar 24", "640x480x16777216", 640,
+         480},
+    };
+    fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", dir / "KUBOLUX4");
+    fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "wuerfel.3dd", dir / "wuerfel.3dd");
+    for (const Case& c : cases) {
+        RunResult configured = Run(c.keys, {{"KUBOLUX_CARD", c.card}});
+        ASSERT_EQ(configured.exitCode, 0) << c.card;
+        fs::remove(root / "first.png");
+        RunResult run = Run(Shot("first.png") + "Esc", {{"KUBOLUX_CARD", c.card}, {"KUBOLUX_CLOCK", "10:00:00"}},
+                            {"wuerfel.3dd", "/d9600", "/f2000"}, "KUBOLUX4");
+        EXPECT_EQ(run.exitCode, 0) << c.card << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(std::string("Grafikkarte: ") + c.cardLine + "\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("Modus: ") + c.modeLine + "\n"), std::string::npos) << run.out;
+        int width = 0, height = 0;
+        EXPECT_TRUE(PngSize(root / "first.png", width, height)) << c.card;
+        EXPECT_EQ(width, c.width) << c.card;
+        EXPECT_EQ(height, c.height) << c.card;
+    }
+}
