@@ -11,9 +11,10 @@
 // reads 0. Integers: decimal with an optional sign, or "$" and hexadecimal
 // digits after the optional sign, kept modulo 65536. Reals: an optional sign,
 // digits with an optional fraction ("1", "1.5", ".5", "2.") and an optional
-// exponent ("e"/"E", optional sign, digits), kept as 32-bit floats. A run
-// that is no such number is refused: the reader gets false and the run's
-// text (at most 255 characters) in `SceneBadNumber`.
+// exponent ("e"/"E", optional sign, digits), kept as 32-bit floats (too
+// small: 0). A run that is no such number, or too large for a float, is
+// refused: the reader gets false and the run's text (at most 255 characters)
+// in `SceneBadNumber`.
 #pragma once
 
 #include <cstdint>
