@@ -33,18 +33,20 @@ constexpr int Spheres = 3;
 // Writes the benchmark scene with CR LF line ends; returns its path.
 std::string WriteScene() {
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("kubolux_scene_bench_" + std::to_string(std::rand()) + ".3dd");
+        std::filesystem::temp_directory_path() /
+        ("kubolux_scene_bench_" + std::to_string(std::rand()) + ".3dd");
     std::ofstream out(path, std::ios::binary);
     out << "rm Benchmark: Gitter aus Vierecken und Kugeln\r\n";
     for (int b = 0; b < MeshBodies; ++b) {
-        out << "ka\r\ntm 1 0 0 0 0.5 0.25 0 -0.25 0.5\r\nof " << b * 10 << " -300 " << b << "\r\nco " << b % 256
-            << "\r\n";
+        out << "ka\r\ntm 1 0 0 0 0.5 0.25 0 -0.25 0.5\r\nof " << b * 10 << " -300 " << b
+            << "\r\nco " << b % 256 << "\r\n";
         for (int r = 0; r < MeshRows; ++r)
             for (int c = 0; c < MeshColumns; ++c) {
                 const int x = c * 17 - 850, y = r * 13 - 200, z = (c * r) % 97;
                 out << "pa " << x << ' ' << y << ' ' << z << "\r\n";
                 out << "ls " << x + 17 << ' ' << y << ' ' << ((c + 1) * r) % 97 << "\r\n";
-                out << "ls " << x + 17 << ' ' << y + 13 << ' ' << ((c + 1) * (r + 1)) % 97 << "\r\n";
+                out << "ls " << x + 17 << ' ' << y + 13 << ' ' << ((c + 1) * (r + 1)) % 97
+                    << "\r\n";
                 out << "lu " << x << ' ' << y + 13 << ' ' << (c * (r + 1)) % 97 << "\r\npe\r\n";
             }
         out << "ke\r\n";
@@ -64,7 +66,8 @@ double Tokenize(const std::string& path) {
     for (NextKeyword(); !SceneKeyword().empty(); NextKeyword()) {
         const std::string_view k = SceneKeyword();
         const bool reals = k == "tm" || k == "ba";
-        int numbers = k == "tm" ? 9 : (k == "ka" || k == "pe" || k == "ke" ? 0 : (k == "co" ? 1 : 3));
+        int numbers =
+            k == "tm" ? 9 : (k == "ka" || k == "pe" || k == "ke" ? 0 : (k == "co" ? 1 : 3));
         for (int n = 0; n < numbers; ++n) {
             if (reals) {
                 float r = 0;
@@ -117,7 +120,8 @@ void Quiet() {
         .SetColour = [](Rgb) {},
         .Write = [](std::string_view) {},
         .WriteLn = [](std::string_view) {},
-        .WriteNumber = [](std::string_view, int32_t, std::string_view) { firstPassEnd = std::chrono::steady_clock::now(); },
+        .WriteNumber = [](std::string_view, int32_t,
+                          std::string_view) { firstPassEnd = std::chrono::steady_clock::now(); },
         .WriteNumberLn = [](std::string_view, int32_t, std::string_view) {},
         .GetPosition = [](int16_t& x, int16_t& y) { x = y = 0; },
         .DrawAt = [](int16_t, int16_t, std::string_view) {},
@@ -128,7 +132,9 @@ void Quiet() {
     };
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void BM_ReadSceneVsTokenize(benchmark::State& state) {
     Quiet();

@@ -11,9 +11,13 @@ namespace {
 
 void ConsoleSetColour(Rgb) {}
 
-void ConsoleWriteText(std::string_view text) { WriteStdout(text); }
+void ConsoleWriteText(std::string_view text) {
+    WriteStdout(text);
+}
 
-void ConsoleWriteLine(std::string_view text) { WriteStdoutLn(text); }
+void ConsoleWriteLine(std::string_view text) {
+    WriteStdoutLn(text);
+}
 
 std::string NumberText(std::string_view prefix, int32_t value, std::string_view suffix) {
     std::string line(prefix);
@@ -85,7 +89,9 @@ void ConsoleDropKeys() {
     while (ConsoleKeyPressed()) ConsoleReadKey();
 }
 
-void ConsoleHalt(int code) { Halt(code); }
+void ConsoleHalt(int code) {
+    Halt(code);
+}
 
 }  // namespace
 

@@ -47,7 +47,7 @@ struct SceneIoTable {
     void (*Halt)(int code);
 };
 
-extern SceneIoTable SceneIo;               // in use
+extern SceneIoTable SceneIo;                // in use
 extern const SceneIoTable SceneIoConsole;   // the text-console defaults
 extern const SceneIoTable SceneIoGraphics;  // MsgWrite..., DrawTextOpaque, InputText, KbdPeekKey;
                                             // the position is CurrentX - Window.x1, CurrentY

@@ -19,7 +19,9 @@ void GraphicsDrawAt(int16_t x, int16_t y, std::string_view text) {
     DrawTextOpaque(static_cast<int16_t>(x + Window.x1), y, text);
 }
 
-void GraphicsWriteLn(std::string_view text) { MsgWriteLn(text); }
+void GraphicsWriteLn(std::string_view text) {
+    MsgWriteLn(text);
+}
 
 // Every waiting keystroke goes, the half-read extended key too.
 void GraphicsDropKeys() {
@@ -27,7 +29,9 @@ void GraphicsDropKeys() {
     PendingScanCode = 0;
 }
 
-void GraphicsHalt(int code) { Halt(code); }
+void GraphicsHalt(int code) {
+    Halt(code);
+}
 
 }  // namespace
 

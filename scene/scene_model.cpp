@@ -115,6 +115,12 @@ void SceneRelease(void* block, std::size_t size) {
     memoryInUse -= size;
 }
 
-std::size_t SceneMemoryInUse() { return memoryInUse; }
-std::size_t SceneMemoryPeak() { return memoryPeak; }
-void ResetSceneMemoryPeak() { memoryPeak = memoryInUse; }
+std::size_t SceneMemoryInUse() {
+    return memoryInUse;
+}
+std::size_t SceneMemoryPeak() {
+    return memoryPeak;
+}
+void ResetSceneMemoryPeak() {
+    memoryPeak = memoryInUse;
+}

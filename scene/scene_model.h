@@ -45,22 +45,24 @@ using Matrix = std::array<std::array<float, 3>, 3>;
 // Scale factors along the scene's x, y and z axes.
 using ScaleFactors = std::array<float, 3>;
 
-inline constexpr Matrix IdentityMatrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+inline constexpr Matrix IdentityMatrix = {
+    {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
 inline constexpr Point ZeroPoint = {0, 0, 0};
 inline constexpr ScaleFactors UnitScale = {1.0f, 1.0f, 1.0f};
 
 // Corner kinds: bits 0-6 the edge kind, bit 7 the end of the polygon.
-inline constexpr uint8_t CornerStart = 1;        // first corner of a polygon ("pa")
-inline constexpr uint8_t CornerHiddenEdge = 4;   // edge into this corner not drawn in wire frame ("lu")
+inline constexpr uint8_t CornerStart = 1;  // first corner of a polygon ("pa")
+inline constexpr uint8_t CornerHiddenEdge =
+    4;  // edge into this corner not drawn in wire frame ("lu")
 inline constexpr uint8_t CornerVisibleEdge = 5;  // edge into this corner drawn in wire frame ("ls")
 inline constexpr uint8_t CornerLast = 0x80;      // last corner of its polygon
 inline constexpr uint8_t CornerKindMask = 0x7F;  // the edge kind bits
 
 // One distinct point of a body.
 struct ScenePoint {
-    Point Local;             // body-local coordinates as read or generated; never changed
-    Point World;             // Matrix · Local rounded, plus Offset (kept by the transform routines)
-    Point Screen;            // written by the renderer; valid only while ScreenDone is 1
+    Point Local;   // body-local coordinates as read or generated; never changed
+    Point World;   // Matrix · Local rounded, plus Offset (kept by the transform routines)
+    Point Screen;  // written by the renderer; valid only while ScreenDone is 1
     uint8_t ScreenDone = 0;  // 1 when Screen holds this picture's projection
 };
 
@@ -93,10 +95,10 @@ extern Rgb ShadePalette[256];       // filled at start-up by BuildShadePalette; 
 // Store layout: fixed blocks of records, never moved.
 inline constexpr uint32_t CornerBlockShift = 13;  // 8192 corners per block
 inline constexpr uint32_t PointBlockShift = 12;   // 4096 points per block
-extern Corner** CornerBlocks;      // block table of the corner store
-extern ScenePoint** PointBlocks;   // block table of the point store
-extern uint32_t SceneCornerTotal;  // corners in the store, all bodies
-extern uint32_t ScenePointTotal;   // points in the store, all bodies
+extern Corner** CornerBlocks;                     // block table of the corner store
+extern ScenePoint** PointBlocks;                  // block table of the point store
+extern uint32_t SceneCornerTotal;                 // corners in the store, all bodies
+extern uint32_t ScenePointTotal;                  // points in the store, all bodies
 
 // The corner / point with store index `index` (below SceneCornerTotal / ScenePointTotal).
 inline Corner& CornerAt(uint32_t index) {
@@ -113,7 +115,8 @@ bool AppendPointInNewBlock(const ScenePoint& point, uint32_t& index);
 // Appends a corner / a point to the store and returns its index; false when
 // the heap has no room for another block (nothing changed then).
 inline bool AppendCorner(const Corner& corner, uint32_t& index) {
-    if ((SceneCornerTotal & ((1u << CornerBlockShift) - 1)) == 0) return AppendCornerInNewBlock(corner, index);
+    if ((SceneCornerTotal & ((1u << CornerBlockShift) - 1)) == 0)
+        return AppendCornerInNewBlock(corner, index);
     index = SceneCornerTotal++;
     Corner& stored = CornerAt(index);  // field by field: no copy of the padding
     stored.Kind = corner.Kind;
@@ -121,7 +124,8 @@ inline bool AppendCorner(const Corner& corner, uint32_t& index) {
     return true;
 }
 inline bool AppendPoint(const ScenePoint& point, uint32_t& index) {
-    if ((ScenePointTotal & ((1u << PointBlockShift) - 1)) == 0) return AppendPointInNewBlock(point, index);
+    if ((ScenePointTotal & ((1u << PointBlockShift) - 1)) == 0)
+        return AppendPointInNewBlock(point, index);
     index = ScenePointTotal++;
     ScenePoint& stored = PointAt(index);
     stored.Local = point.Local;

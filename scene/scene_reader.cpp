@@ -22,10 +22,10 @@ int32_t RepeatedCorners = 0;
 namespace {
 
 struct ReaderState {
-    std::string fileName;          // name shown in error messages
-    int16_t percentX = 0;          // where the percentage is drawn
+    std::string fileName;  // name shown in error messages
+    int16_t percentX = 0;  // where the percentage is drawn
     int16_t percentY = 0;
-    uint32_t shownPercent = 0;     // the percentage on the screen
+    uint32_t shownPercent = 0;  // the percentage on the screen
 };
 ReaderState reader;
 
@@ -52,7 +52,9 @@ int32_t FreeKilobytes() {
     return kb > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(kb);
 }
 
-int SpherePrecision() { return PrecisionFactor < 1 ? 1 : (PrecisionFactor > 32 ? 32 : PrecisionFactor); }
+int SpherePrecision() {
+    return PrecisionFactor < 1 ? 1 : (PrecisionFactor > 32 ? 32 : PrecisionFactor);
+}
 
 // ".3DD" unless the file-name part (behind the last '/' or drive) has a '.'.
 void AddDefaultExtension(std::string& name) {
@@ -102,7 +104,8 @@ void EstimatePass() {
     ScanSceneLines(ShowRemark, counts);
     if (SceneTextError() != 0) ReadFailure();
     EstimatedBodies = static_cast<uint16_t>(counts.body);
-    EstimatedPolygons = static_cast<uint16_t>(counts.polygon + counts.sphere * static_cast<uint32_t>(8 * p * p));
+    EstimatedPolygons =
+        static_cast<uint16_t>(counts.polygon + counts.sphere * static_cast<uint32_t>(8 * p * p));
     SceneIo.WriteNumber("Körper: "_cp437, EstimatedBodies, "");
     SceneIo.WriteNumberLn(", Polygone: ", EstimatedPolygons, "");
     SceneIo.WriteLn("");
@@ -120,9 +123,12 @@ void ReadPolygon() {
             PolygonDone();
             return;
         }
-        if (keyword == "ls") kind = CornerVisibleEdge;
-        else if (keyword == "lu") kind = CornerHiddenEdge;
-        else SceneSyntaxError();
+        if (keyword == "ls")
+            kind = CornerVisibleEdge;
+        else if (keyword == "lu")
+            kind = CornerHiddenEdge;
+        else
+            SceneSyntaxError();
     }
 }
 
@@ -141,13 +147,17 @@ void ReadBody() {
     } else {
         const int16_t green = Integer();
         const int16_t blue = Integer();
-        body.Colour = {static_cast<uint8_t>(first), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)};
+        body.Colour = {static_cast<uint8_t>(first), static_cast<uint8_t>(green),
+                       static_cast<uint8_t>(blue)};
     }
     SkipSceneLine();
     for (NextKeyword(); SceneKeyword() != "ke"; NextKeyword()) {
-        if (SceneKeyword() == "pa") ReadPolygon();
-        else if (SceneKeyword() == "ba") GenerateSphere();
-        else SceneSyntaxError();
+        if (SceneKeyword() == "pa")
+            ReadPolygon();
+        else if (SceneKeyword() == "ba")
+            GenerateSphere();
+        else
+            SceneSyntaxError();
     }
     TotalPolygons = static_cast<uint16_t>(TotalPolygons + body.PolygonCount);
 }
@@ -200,17 +210,26 @@ void PolygonDone() {
 
 void FileErrorPrompt(uint16_t& code) {
     switch (code) {
-        case 2: SceneIo.WriteLn("Datei nicht gefunden..."); break;
-        case 3: SceneIo.WriteLn("ZugriffsPfad existiert nicht..."); break;
-        case 152: SceneIo.WriteLn("Lesefehler. Laufwerk offen?"); break;
-        default: SceneIo.WriteLn("Fehler Nr. " + std::to_string(code)); break;
+        case 2:
+            SceneIo.WriteLn("Datei nicht gefunden...");
+            break;
+        case 3:
+            SceneIo.WriteLn("ZugriffsPfad existiert nicht...");
+            break;
+        case 152:
+            SceneIo.WriteLn("Lesefehler. Laufwerk offen?");
+            break;
+        default:
+            SceneIo.WriteLn("Fehler Nr. " + std::to_string(code));
+            break;
     }
     for (;;) {
         std::string answer;
         bool aborted = false;
         SceneIo.InputText("[W]iederholen, [A]bbrechen, [I]gnorieren?", 1, answer, aborted);
         if (aborted || answer.empty()) continue;
-        const char choice = answer[0] >= 'a' && answer[0] <= 'z' ? static_cast<char>(answer[0] - 32) : answer[0];
+        const char choice =
+            answer[0] >= 'a' && answer[0] <= 'z' ? static_cast<char>(answer[0] - 32) : answer[0];
         if (choice == 'W') {
             SceneIo.WriteLn("Neuer Versuch...");
             return;

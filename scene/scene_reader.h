@@ -31,17 +31,17 @@
 extern bool DirectStart;  // options Q and U of the command line: remarks are not shown
 
 // Reader counters of the last ReadScene.
-extern uint16_t EstimatedBodies;    // first pass: lines containing "ka" (and no "pa")
-extern uint16_t EstimatedPolygons;  // first pass: "pa" lines + 8·PrecisionFactor² per "ba" line (wraps)
-extern int32_t CornersRead;         // corners built, all bodies
-extern int32_t RepeatedCorners;     // of them, corners that share an earlier point
+extern uint16_t EstimatedBodies;  // first pass: lines containing "ka" (and no "pa")
+extern uint16_t
+    EstimatedPolygons;       // first pass: "pa" lines + 8·PrecisionFactor² per "ba" line (wraps)
+extern int32_t CornersRead;  // corners built, all bodies
+extern int32_t RepeatedCorners;  // of them, corners that share an earlier point
 
 // Reads the scene file `fileName` into Bodies; a scene still loaded is freed
-// (FreeScene) when the new one is built. An empty name, or a file that cannot be opened, lets the user
-// edit the name ("Bild-Dateiname: "); a name whose file-name part has no "."
-// gets ".3DD". The name as finally opened is passed back. Returns false when
-// the user gave up at the name input (Esc, or I after a failed open): nothing
-// is read then.
+// (FreeScene) when the new one is built. An empty name, or a file that cannot be opened, lets the
+// user edit the name ("Bild-Dateiname: "); a name whose file-name part has no "." gets ".3DD". The
+// name as finally opened is passed back. Returns false when the user gave up at the name input
+// (Esc, or I after a failed open): nothing is read then.
 bool ReadScene(std::string& fileName);
 
 // After a failed open: the message for the DOS code `code` and the question

@@ -12,15 +12,15 @@ constexpr uint8_t CtrlZ = 26;
 constexpr std::size_t MaxRun = 255;  // longest run kept for a number or a message
 
 struct TextState {
-    DosFile* file = nullptr;           // source file, or null for memory
-    std::string_view memory;           // source memory
-    const uint8_t* data = nullptr;     // current block
-    uint32_t pos = 0, end = 0;         // reading position and end of the block
-    bool finished = true;              // no block follows the current one
-    uint16_t error = 0;                // DOS code of a failed read
-    char keyword[2] = {};              // last keyword
+    DosFile* file = nullptr;        // source file, or null for memory
+    std::string_view memory;        // source memory
+    const uint8_t* data = nullptr;  // current block
+    uint32_t pos = 0, end = 0;      // reading position and end of the block
+    bool finished = true;           // no block follows the current one
+    uint16_t error = 0;             // DOS code of a failed read
+    char keyword[2] = {};           // last keyword
     uint8_t keywordLength = 0;
-    char run[MaxRun] = {};             // last refused number
+    char run[MaxRun] = {};  // last refused number
     std::size_t runLength = 0;
 };
 
@@ -63,7 +63,9 @@ inline int Peek() {
     return text.data[text.pos];
 }
 
-inline bool LineEnd(int c) { return c < 0 || c == '\r' || c == '\n'; }
+inline bool LineEnd(int c) {
+    return c < 0 || c == '\r' || c == '\n';
+}
 
 // Passes one line end (CR LF, LF or CR) at the reading position.
 void SkipLineEnd() {
@@ -107,7 +109,7 @@ bool NextRun(char* joined, const char*& run, std::size_t& length, bool& tooLong)
     const uint8_t* start = text.data + text.pos;
     const uint8_t* stop = text.data + text.end;
     const uint8_t* p = start;
-    while (p < stop && *p > ' ') ++p;
+    while (p<stop&& * p> ' ') ++p;
     if (p < stop || text.finished) {
         run = reinterpret_cast<const char*>(start);
         length = static_cast<std::size_t>(p - start);
@@ -122,8 +124,10 @@ bool NextRun(char* joined, const char*& run, std::size_t& length, bool& tooLong)
     length = 0;
     int c;
     while ((c = Peek()) > ' ') {
-        if (length < MaxRun) joined[length++] = static_cast<char>(c);
-        else tooLong = true;
+        if (length < MaxRun)
+            joined[length++] = static_cast<char>(c);
+        else
+            tooLong = true;
         ++text.pos;
     }
     run = joined;
@@ -136,7 +140,9 @@ bool Refuse(const char* run, std::size_t length) {
     return false;
 }
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -240,11 +246,17 @@ void CloseSceneText() {
     text.finished = true;
 }
 
-uint16_t SceneTextError() { return text.error; }
+uint16_t SceneTextError() {
+    return text.error;
+}
 
-bool SceneEof() { return Peek() < 0; }
+bool SceneEof() {
+    return Peek() < 0;
+}
 
-bool SceneEoln() { return LineEnd(Peek()); }
+bool SceneEoln() {
+    return LineEnd(Peek());
+}
 
 void SkipSceneLine() {
     for (;;) {
@@ -308,9 +320,12 @@ bool IsRemark(const uint8_t* line, std::size_t length) {
 
 // Counts one line that is no remark; the flags say which pairs it holds.
 void CountLine(bool pa, bool ka, bool ba, SceneLineCounts& counts) {
-    if (pa) ++counts.polygon;
-    else if (ka) ++counts.body;
-    else if (ba) ++counts.sphere;
+    if (pa)
+        ++counts.polygon;
+    else if (ka)
+        ++counts.body;
+    else if (ba)
+        ++counts.sphere;
 }
 
 // A line given whole (a line across a block edge, already cut to MaxRun).
@@ -403,8 +418,10 @@ void NextKeyword() {
             if (text.keywordLength > 0 && !remark) {
                 // At least two bytes are left: a CR LF behind the keyword is in the block.
                 const uint8_t* q = text.data + text.pos;
-                if (q[0] == '\r') text.pos += q[1] == '\n' ? 2 : 1;
-                else if (q[0] == '\n') text.pos += 1;
+                if (q[0] == '\r')
+                    text.pos += q[1] == '\n' ? 2 : 1;
+                else if (q[0] == '\n')
+                    text.pos += 1;
                 return;
             }
         } else {
@@ -420,7 +437,9 @@ void NextKeyword() {
     } while (text.keywordLength == 0 && !SceneEof());
 }
 
-std::string_view SceneKeyword() { return {text.keyword, text.keywordLength}; }
+std::string_view SceneKeyword() {
+    return {text.keyword, text.keywordLength};
+}
 
 bool ReadSceneInteger(int16_t& value) {
     // Fast path: an optional minus and decimal digits, inside the block,
@@ -433,7 +452,8 @@ bool ReadSceneInteger(int16_t& value) {
     if (negative) ++p;
     uint32_t acc = 0;
     const uint8_t* digits = p;
-    while (p < stop && static_cast<uint32_t>(*p - '0') <= 9) acc = (acc * 10u + (*p++ - '0')) & 0xFFFFu;
+    while (p < stop && static_cast<uint32_t>(*p - '0') <= 9)
+        acc = (acc * 10u + (*p++ - '0')) & 0xFFFFu;
     if (p > digits && p < stop && *p <= ' ') {
         if (negative) acc = (0x10000u - acc) & 0xFFFFu;
         value = static_cast<int16_t>(static_cast<uint16_t>(acc));
@@ -467,4 +487,6 @@ bool ReadSceneReal(float& value) {
     return true;
 }
 
-std::string_view SceneBadNumber() { return {text.run, text.runLength}; }
+std::string_view SceneBadNumber() {
+    return {text.run, text.runLength};
+}

@@ -32,7 +32,9 @@ inline uint64_t Key(Point p) {
            static_cast<uint64_t>(static_cast<uint16_t>(p.z)) << 32;
 }
 
-inline uint32_t Home(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)); }
+inline uint32_t Home(uint64_t key) {
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
+}
 
 // Slot of the point with this key, or the free slot where it would go.
 inline uint32_t Probe(uint64_t key) {
@@ -104,8 +106,10 @@ void AddSphere(int16_t radius, float fraction) {
     const float dPhi = static_cast<float>((Pi / 2) / p);
     const int32_t r2 = static_cast<int32_t>(radius) * radius;  // exact
     for (int i = 0; i < n; ++i) {
-        const float y = static_cast<float>(radius * std::cos(static_cast<long double>(i) * fraction * Pi / (2 * p)));
-        const long double x = std::sqrt(static_cast<long double>(r2) - static_cast<long double>(y) * y);
+        const float y = static_cast<float>(
+            radius * std::cos(static_cast<long double>(i) * fraction * Pi / (2 * p)));
+        const long double x =
+            std::sqrt(static_cast<long double>(r2) - static_cast<long double>(y) * y);
         profile[i] = {RoundToInt16(x), RoundToInt16(y), 0};
         old[i] = profile[i];
     }
@@ -122,8 +126,10 @@ void AddSphere(int16_t radius, float fraction) {
             old[j] = newPoint;
             newPoint = TransformPoint(rot, ZeroPoint, profile[j + 1]);
             if (!SamePoint(newPoint, old[j + 1])) AddCorner(CornerVisibleEdge, newPoint);
-            if (!SamePoint(old[j], s)) AddCorner(CornerHiddenEdge | CornerLast, old[j]);
-            else CornerAt(SceneCornerTotal - 1).Kind |= CornerLast;
+            if (!SamePoint(old[j], s))
+                AddCorner(CornerHiddenEdge | CornerLast, old[j]);
+            else
+                CornerAt(SceneCornerTotal - 1).Kind |= CornerLast;
             PolygonDone();
         }
         old[n - 1] = newPoint;

@@ -17,12 +17,17 @@ constexpr Extended HalfPi = 1.5707963268L;  // the decimal value the angles use,
 constexpr Extended DegToRadFactor = 0.01745329252L;
 constexpr Extended RadToDegFactor = 57.29577951L;
 
-int16_t Component(Point p, int r) { return r == 0 ? p.x : (r == 1 ? p.y : p.z); }
+int16_t Component(Point p, int r) {
+    return r == 0 ? p.x : (r == 1 ? p.y : p.z);
+}
 
 void SetComponent(Point& p, int r, int16_t v) {
-    if (r == 0) p.x = v;
-    else if (r == 1) p.y = v;
-    else p.z = v;
+    if (r == 0)
+        p.x = v;
+    else if (r == 1)
+        p.y = v;
+    else
+        p.z = v;
 }
 
 // Row r of M times p, summed left to right in extended precision.
@@ -31,7 +36,9 @@ Extended RowProduct(const Matrix& m, int r, Point p) {
            static_cast<Extended>(m[r][2]) * p.z;
 }
 
-int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+int16_t Wrap16(int32_t value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
 
 }  // namespace
 
@@ -48,10 +55,13 @@ int16_t RoundToInt16(long double value) {
     // Large values: their low 16 bits are the remainder mod 65536 of the rounded value.
     Extended low = std::fmod(std::nearbyint(value), 65536.0L);
     if (low < 0) low += 65536.0L;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(low))));
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(low))));
 }
 
-bool SamePoint(Point a, Point b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool SamePoint(Point a, Point b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 Point TransformPoint(const Matrix& m, Point offset, Point p) {
     return {Wrap16(RoundToInt16(RowProduct(m, 0, p)) + offset.x),
@@ -60,12 +70,17 @@ Point TransformPoint(const Matrix& m, Point offset, Point p) {
 }
 
 Point RotatePoint(const Matrix& m, Point p) {
-    return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)), RoundToInt16(RowProduct(m, 2, p))};
+    return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)),
+            RoundToInt16(RowProduct(m, 2, p))};
 }
 
-float DegToRad(float degrees) { return static_cast<float>(degrees * DegToRadFactor); }
+float DegToRad(float degrees) {
+    return static_cast<float>(degrees * DegToRadFactor);
+}
 
-float RadToDeg(float radians) { return static_cast<float>(radians * RadToDegFactor); }
+float RadToDeg(float radians) {
+    return static_cast<float>(radians * RadToDegFactor);
+}
 
 namespace {
 
@@ -82,14 +97,18 @@ void TurnRows(Matrix& m, int a, int b, float angle) {
 
 }  // namespace
 
-void RotateX(Matrix& m, float angle) { TurnRows(m, 1, 2, angle); }
+void RotateX(Matrix& m, float angle) {
+    TurnRows(m, 1, 2, angle);
+}
 
 void RotateY(Matrix& m, float angle) {
     // Ry has +s in row 1 and -s in row 3: the same turn of rows (3, 1).
     TurnRows(m, 2, 0, angle);
 }
 
-void RotateZ(Matrix& m, float angle) { TurnRows(m, 0, 1, angle); }
+void RotateZ(Matrix& m, float angle) {
+    TurnRows(m, 0, 1, angle);
+}
 
 float Determinant(const Matrix& m) {
     using E = Extended;
@@ -99,7 +118,8 @@ float Determinant(const Matrix& m) {
     return static_cast<float>(a - b + c);
 }
 
-void TransformBody(uint16_t body, float ax, float ay, float az, const ScaleFactors& scale, Point shift) {
+void TransformBody(uint16_t body, float ax, float ay, float az, const ScaleFactors& scale,
+                   Point shift) {
     if (body < 1 || body > BodyCount) return;
     Body& b = Bodies[body];
     if (ax != 0.0f) RotateX(b.Matrix, ax);
@@ -127,17 +147,21 @@ void BuildViewMatrix() {
 void ViewAnglesFromMatrix() {
     Matrix t = ViewMatrix;
     // Gamma from the first column's x and y.
-    if (t[0][0] == 0.0f) ViewGamma = static_cast<float>(t[1][0] > 0.0f ? HalfPi : -HalfPi);
+    if (t[0][0] == 0.0f)
+        ViewGamma = static_cast<float>(t[1][0] > 0.0f ? HalfPi : -HalfPi);
     else
         ViewGamma = static_cast<float>(std::atan(static_cast<Extended>(t[1][0]) / t[0][0]) +
                                        (t[0][0] < 0.0f ? Pi : 0.0L));
     RotateZ(t, -ViewGamma);
     // Beta from the first column's x and z.
-    if (t[0][0] == 0.0f) ViewBeta = static_cast<float>(t[2][0] > 0.0f ? -HalfPi : HalfPi);
-    else ViewBeta = static_cast<float>(-std::atan(static_cast<Extended>(t[2][0]) / t[0][0]));
+    if (t[0][0] == 0.0f)
+        ViewBeta = static_cast<float>(t[2][0] > 0.0f ? -HalfPi : HalfPi);
+    else
+        ViewBeta = static_cast<float>(-std::atan(static_cast<Extended>(t[2][0]) / t[0][0]));
     RotateY(t, -ViewBeta);
     // Alpha from the second column's y and z.
-    if (t[1][1] == 0.0f) ViewAlpha = static_cast<float>(t[2][1] > 0.0f ? HalfPi : -HalfPi);
+    if (t[1][1] == 0.0f)
+        ViewAlpha = static_cast<float>(t[2][1] > 0.0f ? HalfPi : -HalfPi);
     else
         ViewAlpha = static_cast<float>(std::atan(static_cast<Extended>(t[2][1]) / t[1][1]) +
                                        (t[1][1] < 0.0f ? Pi : 0.0L));

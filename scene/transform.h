@@ -18,10 +18,11 @@
 
 // View rotation and its angles (radians), set at start-up and by the viewer's
 // controls; BuildViewMatrix and ViewAnglesFromMatrix convert between them.
-extern Matrix ViewMatrix;  // Rz(ViewGamma) · Ry(ViewBeta) · Rx(ViewAlpha) when built from the angles
-extern float ViewAlpha;    // about the X axis
-extern float ViewBeta;     // about the Y axis
-extern float ViewGamma;    // about the Z axis
+extern Matrix
+    ViewMatrix;  // Rz(ViewGamma) · Ry(ViewBeta) · Rx(ViewAlpha) when built from the angles
+extern float ViewAlpha;  // about the X axis
+extern float ViewBeta;   // about the Y axis
+extern float ViewGamma;  // about the Z axis
 
 // True when x, y and z are equal.
 bool SamePoint(Point a, Point b);
@@ -51,7 +52,8 @@ float Determinant(const Matrix& m);
 // ax, then ay, then az (zero angles skipped), multiplies matrix row r by
 // scale[r] (where not 1.0), adds shift to Offset (16-bit) and recomputes World
 // of all its points. Pass UnitScale and ZeroPoint for no scaling or shifting.
-void TransformBody(uint16_t body, float ax, float ay, float az, const ScaleFactors& scale, Point shift);
+void TransformBody(uint16_t body, float ax, float ay, float az, const ScaleFactors& scale,
+                   Point shift);
 
 // ViewMatrix := Identity turned by ViewAlpha about X, ViewBeta about Y,
 // ViewGamma about Z (zero angles skipped).

@@ -79,7 +79,8 @@ TEST_F(SceneReader, ReadsTheTriangleExample) {
 TEST_F(SceneReader, ReportsProgressAndStatistics) {
     const std::string scene =
         "rm Zwei Körper\n"
-        "rm\n" + Triangle +
+        "rm\n" +
+        Triangle +
         "ka\n"
         "tm 2 0 0 0 2 0 0 0 2\n"
         "of 10 20 30\n"
@@ -135,7 +136,8 @@ TEST_F(SceneReader, ReportsProgressAndStatistics) {
 
 TEST_F(SceneReader, LineEndsAndCtrlZ) {
     const std::string cases[] = {Triangle, Crlf(Triangle), Crlf(Triangle) + "\x1a" + "garbage\r\n",
-                                 Triangle.substr(0, Triangle.size() - 1), "\n\n" + Triangle + "\n\n"};
+                                 Triangle.substr(0, Triangle.size() - 1),
+                                 "\n\n" + Triangle + "\n\n"};
     for (const std::string& text : cases) {
         FreeScene();
         ASSERT_TRUE(Read(text));
@@ -151,12 +153,12 @@ struct ColourCase {
 
 TEST_F(SceneReader, ColourForms) {
     const ColourCase cases[] = {
-        {"co 12\n", {12, 243, 7}},            // palette entry 12
-        {"co 268\n", {12, 243, 7}},           // taken mod 256
+        {"co 12\n", {12, 243, 7}},   // palette entry 12
+        {"co 268\n", {12, 243, 7}},  // taken mod 256
         {"co 255 0 0\n", {255, 0, 0}},
         {"co 300 0 0\n", {44, 0, 0}},
         {"co 1 2 3 rest ignored\n", {1, 2, 3}},
-        {"co 12 \n34\n56\n", {12, 34, 56}},   // a blank after one number: green and blue follow
+        {"co 12 \n34\n56\n", {12, 34, 56}},  // a blank after one number: green and blue follow
         {"co -1 $10 0\n", {255, 16, 0}},
     };
     for (const auto& c : cases) {
@@ -301,16 +303,16 @@ struct ErrorCase {
 TEST_F(SceneReader, SyntaxErrorsEndWithCode1) {
     const std::string head = "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nco 1\n";
     const ErrorCase cases[] = {
-        {"ka\ntm 1 0 0 0 1 0 0 0 1 \nof 0 0 0\n", " "},       // blank behind the last number
+        {"ka\ntm 1 0 0 0 1 0 0 0 1 \nof 0 0 0\n", " "},  // blank behind the last number
         {"ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0  \nco 1\n", "  "},
         {head + "pa 0 0 0 \nls 1 1 1\npe\nke\n", " "},
         {head + "ba 10 1 1 \nke\n", " "},
-        {head + "pa 0 0 0 x\nls 1 1 1\npe\nke\n", " x"},      // the blank and the next character
+        {head + "pa 0 0 0 x\nls 1 1 1\npe\nke\n", " x"},  // the blank and the next character
         {"tm 1 0 0 0 1 0 0 0 1\n", "tm"},
         {"ka\nof 0 0 0\n", "of"},
         {head + "pa 0 0 0\npa 1 1 1\npe\nke\n", "pa"},
         {head + "xx\nke\n", "xx"},
-        {head + "pa 0 0 0\n", ""},                               // the file ends inside a body
+        {head + "pa 0 0 0\n", ""},                                 // the file ends inside a body
         {"ka\ntm 1 0 0\nrm no remark here\n0 1 0 0 0 1\n", "rm"},  // read as a number
         {"ka\ntm 1 0 0 0 1 0 0 0 1\nof 1 a 2\n", "a"},
         {head + "ba 10 x 1\nke\n", "x"},
@@ -366,7 +368,8 @@ TEST_F(SceneReader, ReadsTheSampleScenes) {
                 const uint8_t kind = CornerAt(b.Corners + i).Kind;
                 if ((kind & CornerKindMask) == CornerStart) ++polygons;
                 const uint32_t vertex = CornerAt(b.Corners + i).Vertex;
-                EXPECT_TRUE(vertex >= b.Points && vertex < b.Points + static_cast<uint32_t>(b.PointCount));
+                EXPECT_TRUE(vertex >= b.Points &&
+                            vertex < b.Points + static_cast<uint32_t>(b.PointCount));
             }
             EXPECT_EQ(polygons, b.PolygonCount) << name << " body " << n;
         }

@@ -41,8 +41,10 @@ struct WalkingWindow {
         for (size_t i = start; i < points.size(); ++i)
             if (points[i] == p) return i;
         points.push_back(p);
-        if (count <= 256) ++count;
-        else ++start;
+        if (count <= 256)
+            ++count;
+        else
+            ++start;
         return points.size() - 1;
     }
 };
@@ -77,17 +79,19 @@ TEST_F(SceneBuild, TwoTrianglesWithACommonEdgeShareTwoPoints) {
 
 TEST_F(SceneBuild, WindowHolds257Points) {
     struct Case {
-        int others;      // distinct points added between the two uses
-        bool shared;     // the second use finds the first point
+        int others;   // distinct points added between the two uses
+        bool shared;  // the second use finds the first point
     };
     for (const Case c : {Case{1, true}, Case{256, true}, Case{257, false}, Case{600, false}}) {
         FreeScene();
         ASSERT_TRUE(StartBody());
         AddCorner(CornerStart, {7, 7, 7});
-        for (int i = 0; i < c.others; ++i) AddCorner(CornerVisibleEdge, {static_cast<int16_t>(i + 100), 0, 0});
+        for (int i = 0; i < c.others; ++i)
+            AddCorner(CornerVisibleEdge, {static_cast<int16_t>(i + 100), 0, 0});
         AddCorner(CornerVisibleEdge | CornerLast, {7, 7, 7});
         const Body& b = Current();
-        EXPECT_EQ(CornerOf(b, b.CornerCount - 1).Vertex == CornerOf(b, 0).Vertex, c.shared) << c.others;
+        EXPECT_EQ(CornerOf(b, b.CornerCount - 1).Vertex == CornerOf(b, 0).Vertex, c.shared)
+            << c.others;
         EXPECT_EQ(b.PointCount, c.others + (c.shared ? 1 : 2));
         EXPECT_EQ(LocalOf(b, b.CornerCount - 1), (Point{7, 7, 7}));
     }
@@ -200,7 +204,8 @@ TEST_F(SceneBuild, HalfSphereStopsAtTheEquator) {
     AddSphere(50, 0.5f);
     const Body& b = Current();
     int16_t lowest = 50;
-    for (int32_t i = 0; i < b.PointCount; ++i) lowest = std::min(lowest, PointAt(b.Points + i).Local.y);
+    for (int32_t i = 0; i < b.PointCount; ++i)
+        lowest = std::min(lowest, PointAt(b.Points + i).Local.y);
     EXPECT_EQ(lowest, 0);
     EXPECT_EQ(b.PolygonCount, 32);
 }

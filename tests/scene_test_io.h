@@ -38,30 +38,35 @@ struct RecordingIo {
         SceneIo = {
             .SetColour = [](Rgb) {},
             .Write = [](std::string_view t) { current += Cp437ToUtf8(t); },
-            .WriteLn = [](std::string_view t) {
-                lines.push_back(current + Cp437ToUtf8(t));
-                current.clear();
-            },
-            .WriteNumber = [](std::string_view p, int32_t v, std::string_view s) {
-                current += Cp437ToUtf8(p) + std::to_string(v) + Cp437ToUtf8(s);
-            },
-            .WriteNumberLn = [](std::string_view p, int32_t v, std::string_view s) {
-                lines.push_back(current + Cp437ToUtf8(p) + std::to_string(v) + Cp437ToUtf8(s));
-                current.clear();
-            },
-            .GetPosition = [](int16_t& x, int16_t& y) {
-                x = static_cast<int16_t>(current.size());
-                y = static_cast<int16_t>(lines.size());
-            },
+            .WriteLn =
+                [](std::string_view t) {
+                    lines.push_back(current + Cp437ToUtf8(t));
+                    current.clear();
+                },
+            .WriteNumber =
+                [](std::string_view p, int32_t v, std::string_view s) {
+                    current += Cp437ToUtf8(p) + std::to_string(v) + Cp437ToUtf8(s);
+                },
+            .WriteNumberLn =
+                [](std::string_view p, int32_t v, std::string_view s) {
+                    lines.push_back(current + Cp437ToUtf8(p) + std::to_string(v) + Cp437ToUtf8(s));
+                    current.clear();
+                },
+            .GetPosition =
+                [](int16_t& x, int16_t& y) {
+                    x = static_cast<int16_t>(current.size());
+                    y = static_cast<int16_t>(lines.size());
+                },
             .DrawAt = [](int16_t, int16_t, std::string_view t) { drawn.emplace_back(t); },
-            .InputText = [](std::string_view prompt, uint8_t, std::string& text, bool& aborted) {
-                prompts.emplace_back(prompt);
-                if (answers.empty()) Halt(99);
-                const std::string answer = answers.front();
-                answers.pop_front();
-                aborted = answer == "\x1b";
-                if (!aborted) text = answer;
-            },
+            .InputText =
+                [](std::string_view prompt, uint8_t, std::string& text, bool& aborted) {
+                    prompts.emplace_back(prompt);
+                    if (answers.empty()) Halt(99);
+                    const std::string answer = answers.front();
+                    answers.pop_front();
+                    aborted = answer == "\x1b";
+                    if (!aborted) text = answer;
+                },
             .PeekKey = []() -> uint16_t { return keys.empty() ? 0 : keys.front(); },
             .DropKeys = [] { keys.clear(); },
             .Halt = Halt,

@@ -18,10 +18,10 @@ struct IntegerCase {
 
 TEST(ReadSceneInteger, ReadsDecimalHexAndWrapsModulo65536) {
     const IntegerCase cases[] = {
-        {"12", 12},        {"-5", -5},          {"+7", 7},          {"$FF", 255},
-        {"$ff", 255},      {"-$10", -16},       {"65536", 0},       {"70000", 4464},
-        {"32768", -32768}, {"-32769", 32767},   {"$10000", 0},      {"007", 7},
-        {" \t\r\n 42", 42}, {"", 0},            {"   \r\n  ", 0},   {"\x01 9", 9},
+        {"12", 12},         {"-5", -5},        {"+7", 7},        {"$FF", 255},
+        {"$ff", 255},       {"-$10", -16},     {"65536", 0},     {"70000", 4464},
+        {"32768", -32768},  {"-32769", 32767}, {"$10000", 0},    {"007", 7},
+        {" \t\r\n 42", 42}, {"", 0},           {"   \r\n  ", 0}, {"\x01 9", 9},
     };
     for (const auto& c : cases) {
         OpenSceneMemory(c.text);
@@ -65,9 +65,9 @@ struct RealCase {
 
 TEST(ReadSceneReal, ReadsFractionsAndExponentsAsFloat) {
     const RealCase cases[] = {
-        {"1", 1.0f},      {"1.5", 1.5f},    {"-0.25", -0.25f}, {"+2", 2.0f},  {"1e3", 1000.0f},
-        {"2.5E-1", 0.25f}, {".5", 0.5f},    {"2.", 2.0f},      {"0.1", 0.1f}, {"1e-50", 0.0f},
-        {"", 0.0f},       {"3.4e38", 3.4e38f},
+        {"1", 1.0f},      {"1.5", 1.5f},     {"-0.25", -0.25f}, {"+2", 2.0f},
+        {"1e3", 1000.0f}, {"2.5E-1", 0.25f}, {".5", 0.5f},      {"2.", 2.0f},
+        {"0.1", 0.1f},    {"1e-50", 0.0f},   {"", 0.0f},        {"3.4e38", 3.4e38f},
     };
     for (const auto& c : cases) {
         OpenSceneMemory(c.text);
@@ -147,7 +147,8 @@ TEST(ReadSceneLine, SplitsAtEveryLineEndAndKeeps255Characters) {
     std::vector<std::string> lines;
     std::string_view line;
     while (ReadSceneLine(line)) lines.emplace_back(line);
-    const std::vector<std::string> expected = {"one", "two", "three", "four", "", std::string(255, 'x'), "last"};
+    const std::vector<std::string> expected = {
+        "one", "two", "three", "four", "", std::string(255, 'x'), "last"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -161,7 +162,9 @@ TEST(ReadSceneLine, EndsAtCtrlZ) {
 
 std::vector<std::string> remarks;  // remark lines handed over by ScanSceneLines
 
-void CollectRemark(std::string_view line) { remarks.emplace_back(line); }
+void CollectRemark(std::string_view line) {
+    remarks.emplace_back(line);
+}
 
 struct ScanCase {
     std::string text;
@@ -170,7 +173,8 @@ struct ScanCase {
 };
 
 TEST(ScanSceneLines, CountsLinesByTheFirstPairTheyContain) {
-    const std::string longLine = std::string(254, 'x') + "pa";  // 'a' is character 256: beyond the cut
+    const std::string longLine =
+        std::string(254, 'x') + "pa";  // 'a' is character 256: beyond the cut
     const std::string longLineIn = std::string(253, 'x') + "pa";
     const ScanCase cases[] = {
         {"pa 1 2 3\r\nls 1 2 3\r\npe\r\n", {1, 0, 0}, {}},

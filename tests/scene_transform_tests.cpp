@@ -10,7 +10,9 @@
 
 namespace {
 
-Matrix Diagonal(float a, float b, float c) { return {{{a, 0, 0}, {0, b, 0}, {0, 0, c}}}; }
+Matrix Diagonal(float a, float b, float c) {
+    return {{{a, 0, 0}, {0, b, 0}, {0, 0, c}}};
+}
 
 struct RoundCase {
     long double value;
@@ -19,14 +21,25 @@ struct RoundCase {
 
 TEST(RoundToInt16, RoundsHalfToEvenAndKeepsTheLow16Bits) {
     const RoundCase cases[] = {
-        {0.5L, 0},         {1.5L, 2},          {2.5L, 2},        {-0.5L, 0},       {-1.5L, -2},
-        {-2.5L, -2},       {2.4999L, 2},       {2.5001L, 3},     {32767.5L, -32768}, {65539.0L, 3},
-        {-65537.0L, -1},   {0x1p70L, 0},       {0x1p70L + 0x1p60L, 0},
+        {0.5L, 0},
+        {1.5L, 2},
+        {2.5L, 2},
+        {-0.5L, 0},
+        {-1.5L, -2},
+        {-2.5L, -2},
+        {2.4999L, 2},
+        {2.5001L, 3},
+        {32767.5L, -32768},
+        {65539.0L, 3},
+        {-65537.0L, -1},
+        {0x1p70L, 0},
+        {0x1p70L + 0x1p60L, 0},
         {std::numeric_limits<long double>::quiet_NaN(), 0},
         {std::numeric_limits<long double>::infinity(), 0},
         {0.5L + 0x1p-60L, 1},  // extended precision keeps the bit that decides
     };
-    for (const auto& c : cases) EXPECT_EQ(RoundToInt16(c.value), c.rounded) << static_cast<double>(c.value);
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundToInt16(c.value), c.rounded) << static_cast<double>(c.value);
 }
 
 TEST(TransformPoint, IdentityAndZeroOffsetKeepThePoint) {
@@ -43,8 +56,10 @@ TEST(TransformPoint, RoundsTiesToEven) {
 
 TEST(TransformPoint, WrapsAt65536) {
     // Products beyond 16 bits keep their low 16 bits; so does the sum with the offset.
-    EXPECT_EQ(TransformPoint(Diagonal(4.0f, 2.0f, 1.0f), ZeroPoint, {16385, 20000, 0}), (Point{4, -25536, 0}));
-    EXPECT_EQ(TransformPoint(IdentityMatrix, {30000, 1, -1}, {30000, 32767, -32768}), (Point{-5536, -32768, 32767}));
+    EXPECT_EQ(TransformPoint(Diagonal(4.0f, 2.0f, 1.0f), ZeroPoint, {16385, 20000, 0}),
+              (Point{4, -25536, 0}));
+    EXPECT_EQ(TransformPoint(IdentityMatrix, {30000, 1, -1}, {30000, 32767, -32768}),
+              (Point{-5536, -32768, 32767}));
     EXPECT_EQ(RotatePoint(Diagonal(-2.0f, 1.0f, 1.0f), {-32768, 0, 0}), (Point{0, 0, 0}));
 }
 
@@ -61,9 +76,9 @@ struct TurnCase {
 TEST(RotateXYZ, QuarterTurnsMoveTheAxes) {
     const float quarter = static_cast<float>(M_PI / 2);
     const TurnCase cases[] = {
-        {RotateX, {0, 1, 0}, {0, 0, 1}},   {RotateX, {0, 0, 1}, {0, -1, 0}},
-        {RotateY, {1, 0, 0}, {0, 0, -1}},  {RotateY, {0, 0, 1}, {1, 0, 0}},
-        {RotateZ, {1, 0, 0}, {0, 1, 0}},   {RotateZ, {0, 1, 0}, {-1, 0, 0}},
+        {RotateX, {0, 1, 0}, {0, 0, 1}},  {RotateX, {0, 0, 1}, {0, -1, 0}},
+        {RotateY, {1, 0, 0}, {0, 0, -1}}, {RotateY, {0, 0, 1}, {1, 0, 0}},
+        {RotateZ, {1, 0, 0}, {0, 1, 0}},  {RotateZ, {0, 1, 0}, {-1, 0, 0}},
     };
     for (const auto& c : cases) {
         Matrix m = IdentityMatrix;
@@ -112,18 +127,16 @@ TEST(Determinant, ExpandsAlongTheFirstColumn) {
 }
 
 struct AngleCase {
-    float alpha, beta, gamma;  // degrees in
+    float alpha, beta, gamma;           // degrees in
     float alphaOut, betaOut, gammaOut;  // degrees out
 };
 
 TEST(ViewAnglesFromMatrix, InvertsBuildViewMatrix) {
     const AngleCase cases[] = {
-        {0, 0, 200, 0, 0, 200},   // stays 200
-        {0, 0, 300, 0, 0, -60},   // comes back as -60
-        {30, 20, 10, 30, 20, 10},
-        {200, 0, 0, 200, 0, 0},
-        {0, -45, 0, 0, -45, 0},
-        {0, 0, 0, 0, 0, 0},
+        {0, 0, 200, 0, 0, 200},  // stays 200
+        {0, 0, 300, 0, 0, -60},  // comes back as -60
+        {30, 20, 10, 30, 20, 10}, {200, 0, 0, 200, 0, 0},
+        {0, -45, 0, 0, -45, 0},   {0, 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         ViewAlpha = DegToRad(c.alpha);
@@ -131,7 +144,8 @@ TEST(ViewAnglesFromMatrix, InvertsBuildViewMatrix) {
         ViewGamma = DegToRad(c.gamma);
         BuildViewMatrix();
         ViewAnglesFromMatrix();
-        EXPECT_NEAR(RadToDeg(ViewAlpha), c.alphaOut, 1e-3f) << c.alpha << " " << c.beta << " " << c.gamma;
+        EXPECT_NEAR(RadToDeg(ViewAlpha), c.alphaOut, 1e-3f)
+            << c.alpha << " " << c.beta << " " << c.gamma;
         EXPECT_NEAR(RadToDeg(ViewBeta), c.betaOut, 1e-3f);
         EXPECT_NEAR(RadToDeg(ViewGamma), c.gammaOut, 1e-3f);
     }
@@ -179,7 +193,7 @@ TEST_F(TransformBodyTest, ScalesRowsAndShiftsTheOffset) {
     TransformBody(1, 0, 0, 0, {2.0f, 1.0f, 0.5f}, {10, -20, 32767});
     EXPECT_EQ(body().Matrix, Diagonal(2.0f, 1.0f, 0.5f));
     EXPECT_EQ(body().Offset, (Point{10, -20, 32767}));
-    EXPECT_EQ(World(0), (Point{16, -16, -32767}));  // 2.5 -> 2, then 32767 + 2 wraps
+    EXPECT_EQ(World(0), (Point{16, -16, -32767}));   // 2.5 -> 2, then 32767 + 2 wraps
     EXPECT_EQ(World(1), (Point{-10, -20, -32765}));  // 3.5 -> 4
 }
 
