@@ -178,7 +178,10 @@ bool LightSideParameter(Point p0, Point p1, Point p2, Point light, float& t) {
 
 void BuildDrawList(std::vector<DrawItem>& items) {
     items.clear();
-    items.reserve(TotalPolygons);
+    // TotalPolygons is a 16-bit count that wraps: one allocation needs the bodies' own counts
+    size_t polygons = 0;
+    for (uint16_t b = 1; b <= BodyCount; ++b) polygons += static_cast<size_t>(Bodies[b].PolygonCount);
+    items.reserve(polygons);
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         ResetScreenDone(body);
