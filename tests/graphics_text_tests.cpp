@@ -1,6 +1,8 @@
 // graphics_text_tests.cpp -- text metrics, alignment, directions, scaling, clipping and messages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "graphics/colors.h"
@@ -12,6 +14,17 @@
 #include "platform/cp437.h"
 
 namespace {
+
+// The program's events go to a trace file, so that the bell can be seen.
+const std::string TracePath = std::string(KUBOLUX_BUILD_DIR) + "/graphics_text_tests.trace";
+const bool TraceSet = setenv("KUBOLUX_TRACE", TracePath.c_str(), 1) == 0;
+
+int Bells() {
+    std::ifstream trace(TracePath);
+    int n = 0;
+    for (std::string line; std::getline(trace, line);) n += line == "bell";
+    return n;
+}
 
 // 640 × 480 with 256 colours: the 8 × 14 font by default.
 class TextOnScreen : public ::testing::Test {
@@ -190,7 +203,10 @@ TEST_F(TextOnScreen, ShowGraphicsMessageCentresWhiteTextAndRestoresTheSettings) 
     SetTextAlign(2, 0);
     SetDrawColor(ColorRed);
     SetWindow(0, 0, 319, 479, 1);  // the window is left as it is: the message is cut
+    ASSERT_TRUE(TraceSet);
+    const int bells = Bells();
     ShowGraphicsMessage("Halt");
+    EXPECT_EQ(Bells(), bells + 1);
     // font 0, centred on (319, 239): x from 319 - 16 + 1, y from 239 - 4
     ExpectText(0, "Halt", 1, 0, 304, 235);
     TextSettings s;
