@@ -1,0 +1,213 @@
+// render_pictures_bench.cpp -- draw lists, filled and wire-frame pictures of large scenes at 800 × 600 × 24.
+//
+// The scene: bodies of up to 4096 small quads facing the viewer, spread over
+// the picture at pseudo-random depths, on the emulated VESA card.
+// Counters: DrawList/100000 "ratio_to_10k" = its time per list / the time for
+// 10,000 polygons (target at most 15); FilledPicture "pictures_per_s" and
+// "ratio_to_fill" = one picture / filling its polygons alone (target at most
+// 3; "rest_to_fill" = projection, lighting and sorting / fill, at most 2);
+// WireFramePicture "pictures_per_s"; FillOnly "pictures_per_s".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "cardcfg/card_table.h"
+#include "cardcfg/detection.h"
+#include "graphics/colors.h"
+#include "graphics/graphics_mode.h"
+#include "graphics/polygon_fill.h"
+#include "graphics/primitives.h"
+#include "platform/video.h"
+#include "render/filled_picture.h"
+#include "render/picture.h"
+#include "render/projection.h"
+#include "render/view_state.h"
+#include "render/wire_frame.h"
+#include "scene/scene_model.h"
+#include "scene/sphere.h"
+#include "scene/transform.h"
+#include "shell/startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int QuadsPerBody = 4096;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+bool EnterVesa800x600x24() {
+    static bool entered = false;
+    if (entered) return true;
+    if (!SelectEmulatedCard("vesa")) return false;
+    DetectCard();
+    SelectCard(VesaCardIndex);
+    for (int row = 0; row < CurrentCard.modeCount; ++row) {
+        const ModeRecord& m = CurrentCard.modes[row];
+        if (m.width == 800 && m.height == 600 && PhysicalBitsOf(m) == 24) {
+            CurrentMode = m;
+            entered = EnterGraphicsMode(24);
+        }
+    }
+    if (!entered) return false;
+    ComputeScreenGeometry();
+    ViewMatrix = IdentityMatrix;
+    ViewDistance = 9600;
+    FocalLength = 2000;
+    LightingOn = true;
+    BackFaceCulling = true;
+    LightSource = {-4000, 24000, -10000};
+    StatusFieldOn = false;
+    ClockOn = false;
+    BufferedDrawing = false;
+    MetafileOpen = false;
+    return true;
+}
+
+// A scene of `polygons` quads (the same scene for the same count).
+void BuildScene(int polygons) {
+    static int built = -1;
+    if (built == polygons) return;
+    FreeScene();
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    for (int made = 0; made < polygons;) {
+        StartBody();
+        Body& body = Bodies[BodyCount];
+        body.Colour = {static_cast<uint8_t>(80 + next(176)), static_cast<uint8_t>(80 + next(176)),
+                       static_cast<uint8_t>(80 + next(176))};
+        for (int q = 0; q < QuadsPerBody && made < polygons; ++q, ++made) {
+            const int16_t x = static_cast<int16_t>(next(10400) - 5200), y = static_cast<int16_t>(next(7000) - 3500);
+            const int16_t z = static_cast<int16_t>(next(4000) - 2000), s = static_cast<int16_t>(40 + next(60));
+            // clockwise on the screen: front facing
+            AddCorner(CornerStart, {x, y, z});
+            AddCorner(CornerVisibleEdge, {x, static_cast<int16_t>(y + s), z});
+            AddCorner(CornerVisibleEdge, {static_cast<int16_t>(x + s), static_cast<int16_t>(y + s),
+                                          static_cast<int16_t>(z + next(30))});
+            AddCorner(CornerVisibleEdge | CornerLast, {static_cast<int16_t>(x + s), y, z});
+            ++body.PolygonCount;
+            ++TotalPolygons;
+        }
+    }
+    built = polygons;
+}
+
+bool Prepare(benchmark::State& state, int polygons) {
+    if (!EnterVesa800x600x24()) {
+        state.SkipWithError("800 x 600 x 24 not available");
+        return false;
+    }
+    BuildScene(polygons);
+    return true;
+}
+
+double DrawListSeconds10k = 0;  // time per list of the 10,000-polygon run
+
+void BM_DrawList(benchmark::State& state) {
+    const int polygons = static_cast<int>(state.range(0));
+    if (!Prepare(state, polygons)) return;
+    std::vector<DrawItem> items;
+    int64_t lists = 0;
+    Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        BuildDrawList(items);
+        benchmark::DoNotOptimize(items.data());
+        ++lists;
+    }
+    const double perList = Seconds(start, Clock::now()) / static_cast<double>(lists);
+    state.counters["items"] = static_cast<double>(items.size());
+    state.counters["lists_per_s"] = benchmark::Counter(static_cast<double>(lists), benchmark::Counter::kIsRate);
+    if (polygons == 10000) DrawListSeconds10k = perList;
+    if (polygons == 100000 && DrawListSeconds10k > 0) state.counters["ratio_to_10k"] = perList / DrawListSeconds10k;
+}
+BENCHMARK(BM_DrawList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The fill of one picture alone: its polygons in list order, colours and pixels ready.
+struct FillJob {
+    std::vector<Rgb> colours;
+    std::vector<uint16_t> counts;
+    std::vector<int16_t> pixels;
+};
+
+FillJob PrepareFill() {
+    FillJob job;
+    std::vector<DrawItem> items;
+    BuildDrawList(items);
+    for (const DrawItem& item : items) {
+        const Rgb c = Bodies[item.BodyNumber].Colour;
+        job.colours.push_back({static_cast<uint8_t>(item.Brightness * c.r / 255),
+                               static_cast<uint8_t>(item.Brightness * c.g / 255),
+                               static_cast<uint8_t>(item.Brightness * c.b / 255)});
+        job.counts.push_back(item.CornerTotal);
+        for (uint16_t k = 0; k < item.CornerTotal; ++k) {
+            const Point& s = PointAt(CornerAt(item.FirstCorner + k).Vertex).Screen;
+            int16_t x, y;
+            PictureToPixel(s.x, s.y, x, y);
+            job.pixels.push_back(x);
+            job.pixels.push_back(y);
+        }
+    }
+    return job;
+}
+
+void Fill(const FillJob& job) {
+    SavedDrawing saved;
+    UsePictureWindow(saved);
+    const int16_t* p = job.pixels.data();
+    for (size_t i = 0; i < job.counts.size(); ++i) {
+        SetDrawColor(job.colours[i]);
+        FillPolygon(job.counts[i], p);
+        p += 2 * job.counts[i];
+    }
+    RestoreWindow(saved);
+}
+
+double FillSeconds(const FillJob& job, int repeats) {
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < repeats; ++i) Fill(job);
+    return Seconds(start, Clock::now()) / repeats;
+}
+
+void BM_FillOnly(benchmark::State& state) {
+    if (!Prepare(state, 100000)) return;
+    const FillJob job = PrepareFill();
+    for (auto _ : state) Fill(job);
+    state.counters["pictures_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FilledPicture(benchmark::State& state) {
+    if (!Prepare(state, 100000)) return;
+    if (!SurfaceMode) ToggleSurfaceMode();
+    int64_t pictures = 0;
+    Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        DrawFilledPicture();
+        ++pictures;
+    }
+    const double perPicture = Seconds(start, Clock::now()) / static_cast<double>(pictures);
+    const double fill = FillSeconds(PrepareFill(), 3);
+    state.counters["pictures_per_s"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+    state.counters["ratio_to_fill"] = perPicture / fill;
+    state.counters["rest_to_fill"] = (perPicture - fill) / fill;
+}
+BENCHMARK(BM_FilledPicture)->Unit(benchmark::kMillisecond);
+
+void BM_WireFramePicture(benchmark::State& state) {
+    if (!Prepare(state, 100000)) return;
+    if (SurfaceMode) ToggleSurfaceMode();
+    for (auto _ : state) DrawWireFramePicture();
+    state.counters["pictures_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WireFramePicture)->Unit(benchmark::kMillisecond);
+
+}  // namespace
