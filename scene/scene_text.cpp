@@ -109,7 +109,7 @@ bool NextRun(char* joined, const char*& run, std::size_t& length, bool& tooLong)
     const uint8_t* start = text.data + text.pos;
     const uint8_t* stop = text.data + text.end;
     const uint8_t* p = start;
-    while (p<stop&& * p> ' ') ++p;
+    while (p < stop && (*p > ' ')) ++p;
     if (p < stop || text.finished) {
         run = reinterpret_cast<const char*>(start);
         length = static_cast<std::size_t>(p - start);
@@ -201,7 +201,13 @@ bool ParseReal(const char* s, std::size_t n, float& value) {
     const auto result = std::from_chars(first, s + n, parsed, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Too small for a float: zero of its sign. Too large: not a number we can keep.
-        if (!negativeExponent) return false;
+        // A double tells which; beyond a double, the exponent's sign does (the
+        // mantissa has at most MaxRun digits).
+        double wide = 0.0;
+        const auto widened = std::from_chars(first, s + n, wide, std::chars_format::general);
+        const bool tiny =
+            widened.ec == std::errc() ? (wide > -1.0 && wide < 1.0) : negativeExponent;
+        if (!tiny) return false;
         parsed = s[0] == '-' ? -0.0f : 0.0f;
     } else if (result.ec != std::errc() || result.ptr != s + n) {
         return false;

@@ -65,9 +65,9 @@ struct RealCase {
 
 TEST(ReadSceneReal, ReadsFractionsAndExponentsAsFloat) {
     const RealCase cases[] = {
-        {"1", 1.0f},      {"1.5", 1.5f},     {"-0.25", -0.25f}, {"+2", 2.0f},
-        {"1e3", 1000.0f}, {"2.5E-1", 0.25f}, {".5", 0.5f},      {"2.", 2.0f},
-        {"0.1", 0.1f},    {"1e-50", 0.0f},   {"", 0.0f},        {"3.4e38", 3.4e38f},
+        {"1", 1.0f},        {"1.5", 1.5f}, {"-0.25", -0.25f},   {"+2", 2.0f},  {"1e3", 1000.0f},
+        {"2.5E-1", 0.25f},  {".5", 0.5f},  {"2.", 2.0f},        {"0.1", 0.1f}, {"1e-50", 0.0f},
+        {"-1e-400", -0.0f}, {"", 0.0f},    {"3.4e38", 3.4e38f},
     };
     for (const auto& c : cases) {
         OpenSceneMemory(c.text);
@@ -78,7 +78,18 @@ TEST(ReadSceneReal, ReadsFractionsAndExponentsAsFloat) {
 }
 
 TEST(ReadSceneReal, RefusesRunsThatAreNoReal) {
-    const std::string cases[] = {"1e", "e5", "1.2.3", "abc", "1e50", "inf", "nan", "$10", "-", "."};
+    const std::string cases[] = {"1e",
+                                 "e5",
+                                 "1.2.3",
+                                 "abc",
+                                 "1e50",
+                                 "1e400",
+                                 "100000000000000000000000000000000000000000000000000e-1",
+                                 "inf",
+                                 "nan",
+                                 "$10",
+                                 "-",
+                                 "."};
     for (const auto& text : cases) {
         OpenSceneMemory(text);
         float value = 0.0f;
