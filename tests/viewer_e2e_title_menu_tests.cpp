@@ -119,6 +119,17 @@ TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
     EXPECT_EQ(menu2, Shot("menu1.png"));
 }
 
+TEST_F(TitleMenu, ClockSwitchedWithManualControlActsInTheNextPass) {
+    // items 4 and 5: manual control runs first, so the clock (and its dial) comes a pass later
+    RunResult run = Run(Cube, "\"5\" Enter" + ShotKey("pass1.png") + "\"x\" Enter" + ShotKey("pass2.png") + "\"x\"" +
+                                  ShotKey("menu.png") + "Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Pixel hourMark = {128, 128, 128};  // the thick mark at 3 o'clock
+    EXPECT_TRUE(Shot("pass1.png").Black(CentreX + 250, CentreY));
+    EXPECT_EQ(Shot("pass2.png").At(CentreX + 250, CentreY), hourMark);
+    EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({4, 5}));
+}
+
 TEST_F(TitleMenu, PrecisionIsAskedAgainUntilItIsFrom1To32) {
     // item 6, then item 7 reads the spheres again: the estimate shows the factor
     const std::string newScene = " \"67\" Enter";
