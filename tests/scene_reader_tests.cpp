@@ -1,6 +1,7 @@
 // ReadScene on files: passes, counts, colours, messages, syntax errors, the open loop.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/heap.h"
@@ -348,6 +349,43 @@ TEST_F(SceneReader, RunningOutOfMemoryEndsWithAMessage) {
             Read(Crlf(scene));
         },
         ::testing::ExitedWithCode(1), "\\[Nicht genügend Speicher\\]");
+}
+
+// Damaged files end normally or with the syntax-error exit, never with a crash.
+TEST_F(SceneReader, DamagedFilesNeverCrash) {
+    const std::string good = Crlf(
+        "rm test\n" + Triangle +
+        "ka\ntm 1 0 0 0 1 0 0 0 1\nof 1 2 3\nco 1 2 3\nba 50 0.5 1\npa 1 2 3\nlu 4 5 6\npe\nke\n");
+    const auto endsCleanly = [](int status) {
+        return ::testing::ExitedWithCode(0)(status) || ::testing::ExitedWithCode(1)(status);
+    };
+    std::mt19937 random(7);
+    const std::string alphabet = "katmofcopalslupebake rm0123456789-$.e\r\n\t\x1a\x01\xff";
+    for (int round = 0; round < 40; ++round) {
+        std::string damaged = good;
+        for (int edit = 0; edit < 1 + round % 5; ++edit) {
+            const std::size_t at = random() % damaged.size();
+            const char c = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+                case 0:
+                    damaged[at] = c;
+                    break;
+                case 1:
+                    damaged.insert(at, 1, c);
+                    break;
+                default:
+                    damaged.erase(at, 1);
+                    break;
+            }
+        }
+        EXPECT_EXIT(
+            {
+                Read(damaged);
+                std::_Exit(0);
+            },
+            endsCleanly, "")
+            << damaged;
+    }
 }
 
 // Every sample scene reads: bodies, and as many polygons as the corner list holds.
