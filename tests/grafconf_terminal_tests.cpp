@@ -1,0 +1,206 @@
+// grafconf in a real terminal (tmux): the screen drawn there, keys typed there, the terminal put back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "grafconf_e2e_support.h"
+#include "platform/interrupts.h"
+#include "platform/system.h"
+
+using namespace grafconf_e2e;
+
+namespace {
+
+const std::string OldConfig = "GC 1.0\r\n9\r\n25\r\n";
+
+// A tmux server of our own (socket in the scratch directory) with one 80 × 25
+// pane. The pane runs a script: it notes the terminal settings, runs the
+// program, notes its exit code and the settings again, then idles so the
+// pane stays as the program left it.
+class GrafconfInTerminal : public GrafconfTest {
+protected:
+    void SetUp() override {
+        if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        GrafconfTest::SetUp();
+        socket = (root / "tmux.sock").string();
+        WriteText(dir / "GRAFCARD.CFG", OldConfig);
+    }
+    void TearDown() override {
+        if (!socket.empty()) std::system(("tmux -S " + Quote(socket) + " kill-server > /dev/null 2>&1").c_str());
+        GrafconfTest::TearDown();
+    }
+
+    // Starts `command` (run in the program directory) in the pane.
+    void Start(const std::string& command) {
+        const fs::path script = root / "run.sh";
+        WriteText(script, "cd " + Quote(dir.string()) + "\n" +
+                              "stty -g > ../stty.before\n" +
+                              command + " 2> ../err.txt\n" +
+                              "echo $? > ../rc.new\n" +
+                              "stty -g > ../stty.after\n" +
+                              "mv ../rc.new ../rc.txt\n" +
+                              "exec sleep 100000\n");
+        const std::string tmux = "tmux -u -S " + Quote(socket) + " -f /dev/null start-server \\; set -g status off \\; "
+                                 "new-session -d -s t -x 80 -y 25 " + Quote("sh " + Quote(script.string()));
+        ASSERT_EQ(std::system(tmux.c_str()), 0);
+    }
+    // grafconf itself in the terminal, on the VESA card, with further settings.
+    void StartGrafconf(const std::string& settings = "") {
+        Start("env -u DISPLAY KUBOLUX_VIDEO=terminal KUBOLUX_CARD=vesa " + settings + " ./grafconf");
+    }
+
+    std::string Tmux(const std::string& arguments) {
+        const fs::path out = root / "tmux.out";
+        std::system(("tmux -u -S " + Quote(socket) + " " + arguments + " > " + Quote(out.string()) + " 2>&1").c_str());
+        return ReadText(out);
+    }
+    // The pane's lines (with -e: with the escape sequences of their colours).
+    std::vector<std::string> Pane(bool colours = false) {
+        std::istringstream text(Tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t t"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        lines.resize(25);
+        return lines;
+    }
+    std::string PaneText() {
+        std::string all;
+        for (const std::string& line : Pane()) all += line + "\n";
+        return all;
+    }
+    void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
+
+    // Polls until `done` holds; false after half a minute (the program hangs).
+    bool WaitUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 600; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool WaitForText(const std::string& text) {
+        return WaitUntil([&] { return PaneText().find(text) != std::string::npos; });
+    }
+    // The program's exit code once the script has noted it; -1 when it never ends.
+    int WaitForExit() {
+        if (!WaitUntil([&] { return fs::exists(root / "rc.txt"); })) return -1;
+        return std::atoi(ReadText(root / "rc.txt").c_str());
+    }
+    // The terminal's settings as before, its normal screen and cursor back.
+    void ExpectTerminalRestored() {
+        EXPECT_EQ(ReadText(root / "stty.after"), ReadText(root / "stty.before"));
+        EXPECT_EQ(Tmux("display -p -t t '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+    }
+
+    std::string socket;
+};
+
+// A line of the pane holding `text` with the light grey background (the highlight) just before it.
+bool Highlighted(const std::vector<std::string>& colourLines, const std::string& text) {
+    for (const std::string& line : colourLines) {
+        const size_t at = line.find(text);
+        if (at == std::string::npos) continue;
+        return line.rfind("47m", at) != std::string::npos && line.rfind("44m", at) < line.rfind("47m", at);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(GrafconfInTerminal, ChoosesWithTheKeysAndPutsTheTerminalBack) {
+    StartGrafconf();
+    ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
+    std::vector<std::string> pane = Pane();
+    EXPECT_EQ(pane[0], "Grafikkonfiguration V1.0");
+    EXPECT_EQ(pane[2].substr(0, 26), "(Abbruch mit [Strg-Untbr])");
+    EXPECT_EQ(pane[5].substr(0, 17), "Bitte wählen Sie");
+    // columns 31 to 49, rows 3 to 23 (UTF-8 in the pane)
+    EXPECT_EQ(pane[2].substr(26), "    ╔═══─ VGA-Chip ─══╗");
+    EXPECT_EQ(pane[4], std::string(30, ' ') + "║ VGA Standard    ║");
+    EXPECT_EQ(pane[22], std::string(30, ' ') + "╚═════════════════╝");
+    std::vector<std::string> colours = Pane(true);
+    EXPECT_TRUE(Highlighted(colours, "VESA kompatibel"));
+    EXPECT_FALSE(Highlighted(colours, "OAK"));
+
+    Keys("Up Up");
+    ASSERT_TRUE(WaitUntil([&] { return Highlighted(Pane(true), "Paradise"); })) << PaneText();
+    EXPECT_FALSE(Highlighted(Pane(true), "VESA kompatibel"));
+    Keys("Enter");
+    ASSERT_TRUE(WaitForText("Grafikmodus")) << PaneText();
+    EXPECT_NE(PaneText().find("║ 1024x768 (256 Farben) ║"), std::string::npos) << PaneText();
+    Keys("End Enter");
+
+    ASSERT_EQ(WaitForExit(), 0) << ReadText(root / "err.txt");
+    EXPECT_EQ(Config(), "GC 1.0\r\n7\r\n15\r\n");
+    ExpectTerminalRestored();
+    // the list is gone with the program's screen; its standard output stays
+    const std::string after = PaneText();
+    EXPECT_EQ(after.find("╔"), std::string::npos) << after;
+    EXPECT_EQ(after.rfind("Grafikkonfiguration V1.0\n\n(Abbruch mit [Strg-Untbr])\n", 0), 0u) << after;
+    EXPECT_NE(after.find("Gewählt:\nParadise\n\n(Karte unterstützt\nhardwaremäßig keine\nTrue Color Betriebsart)\n"
+                         "Konfigurationsdatei erfolgreich erstellt.\n"),
+              std::string::npos)
+        << after;
+}
+
+TEST_F(GrafconfInTerminal, CtrlCIsCtrlBreak) {
+    StartGrafconf();
+    ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
+    Keys("Enter");
+    ASSERT_TRUE(WaitForText("Grafikmodus")) << PaneText();
+    Keys("C-c");
+    EXPECT_EQ(WaitForExit(), 255);
+    EXPECT_EQ(Config(), OldConfig);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
+    ExpectTerminalRestored();
+    EXPECT_NE(PaneText().find("Gewählt:\nVESA kompatibel\n"), std::string::npos) << PaneText();
+}
+
+TEST_F(GrafconfInTerminal, TermSignalEndsThroughTheExitHandlers) {
+    Start("sh -c 'echo $$ > ../pid; exec env KUBOLUX_VIDEO=terminal ./grafconf'");
+    ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
+    const std::string pid = ReadText(root / "pid");
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(WaitForExit(), 255);
+    EXPECT_EQ(Config(), OldConfig);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
+    ExpectTerminalRestored();
+}
+
+TEST_F(GrafconfInTerminal, FromATerminalTheTerminalIsTheDefault) {
+    Start("env -u KUBOLUX_VIDEO -u DISPLAY -u WAYLAND_DISPLAY ./grafconf");
+    ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText() << ReadText(root / "err.txt");
+    Keys("Home Enter Enter");
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(Config(), "GC 1.0\r\n0\r\n0\r\n");
+    ExpectTerminalRestored();
+}
+
+TEST_F(GrafconfInTerminal, GraphicsModeIsRefusedWithAMessage) {
+    const std::string self = std::string(KUBOLUX_BUILD_DIR) + "/tests/grafconf_terminal_tests";
+    Start("env KUBOLUX_VIDEO=terminal " + Quote(self) +
+          " --gtest_also_run_disabled_tests --gtest_filter=TerminalChild.DISABLED_SetsAGraphicsMode");
+    EXPECT_EQ(WaitForExit(), 1) << PaneText();
+    EXPECT_NE(ReadText(root / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"), std::string::npos)
+        << ReadText(root / "err.txt");
+    ExpectTerminalRestored();
+}
+
+// Run only by the test above, inside the terminal: a text program asks for mode 13h.
+TEST(TerminalChild, DISABLED_SetsAGraphicsMode) {
+    char name[] = "child";
+    char* argv[] = {name, nullptr};
+    PlatformStart(1, argv, ProgramKind::Text);
+    Registers regs;
+    regs.ax = 0x0013;
+    Interrupt(0x10, regs);
+    regs.ax = 0x0000;
+    Interrupt(0x16, regs);  // the picture is due while the program waits
+    ADD_FAILURE() << "the graphics mode was accepted";
+}
