@@ -89,8 +89,24 @@ TEST_F(CommandLine, OneOfDistanceAndFocalLengthAsksBothWithTheDefaults) {
          {std::vector<std::string>{"/d5000"}, {"/f1000"}, {"/d5000", "/fx"}, {"/dx", "/f1000"}})
         EXPECT_TRUE(Picture(With({"wuerfel.3dd"}, options), "Enter Enter").SameRows(reference, 0, PictureBottom))
             << ::testing::PrintToString(options);
+    // values above 65535 and below 0 wrap to 16 bits
+    EXPECT_TRUE(Picture({"wuerfel.3dd", "/d75136", "/f67536"}).SameRows(reference, 0, PictureBottom));
+    EXPECT_TRUE(Picture({"wuerfel.3dd", "/d-55936", "/f2000"}).SameRows(reference, 0, PictureBottom));
     // and the dialog looks the same as with neither value given
     EXPECT_EQ(FirstScreen({"wuerfel.3dd", "/d5000"}, 128), FirstScreen({"wuerfel.3dd"}, 128));
+}
+
+TEST_F(CommandLine, InvalidPrecisionAsksForItBeforeTheSceneIsRead) {
+    const std::vector<std::string> spheres = {"kugeln.3dd", "/d9600", "/f2000"};
+    const Image p1 = Picture(With(spheres, {"/p1"}));
+    const Image p3 = Picture(With(spheres, {"/p3"}));
+    ASSERT_FALSE(p1.SameRows(p3, 0, PictureBottom));
+    EXPECT_TRUE(Picture(With(spheres, {"/p32"})).SameRows(Picture(With(spheres, {"-P32"})), 0, PictureBottom));
+    for (const std::string option : {"/p0", "/p33", "/px", "/p", "/p-1"}) {
+        EXPECT_TRUE(Picture(With(spheres, {option}), "\"1\" Enter").SameRows(p1, 0, PictureBottom)) << option;
+        // Esc keeps the factor the program starts with
+        EXPECT_TRUE(Picture(With(spheres, {option}), "Esc").SameRows(p3, 0, PictureBottom)) << option;
+    }
 }
 
 TEST_F(CommandLine, LastSceneNameCounts) {
