@@ -84,9 +84,15 @@ void PackedLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     if (dx == 0) y = std::min(y0, y1), yStep = 1;
     int32_t lineStep = yStep * pitch;
     uint32_t offset = static_cast<uint32_t>(y * pitch + x);
-    auto plot = [value](uint32_t at) {
-        if ((at >> 16) != CurrentBank) SwitchBank(static_cast<uint16_t>(at >> 16));
-        WriteByte(FrameWindowLinear + (at & 0xFFFF), value);
+    // the window's bytes straight, re-fetched whenever the bank changes
+    uint8_t* window = VideoWindowPointer(FrameWindowLinear, 0x10000, true);
+    auto plot = [value, &window](uint32_t at) {
+        if ((at >> 16) != CurrentBank) {
+            SwitchBank(static_cast<uint16_t>(at >> 16));
+            window = VideoWindowPointer(FrameWindowLinear, 0x10000, true);
+        }
+        if (window) window[at & 0xFFFF] = value;
+        else WriteByte(FrameWindowLinear + (at & 0xFFFF), value);
     };
     int32_t n = std::max(dx, dy);
     int32_t err = n >> 1;

@@ -19,10 +19,11 @@ constexpr uint32_t StackHighest = 0xA0000;  // conventional memory ends here
 
 }  // namespace
 
-void EnsurePlatformSetup() {
-    static bool done = false;
-    if (done) return;
-    done = true;  // before the installs: they use the tables themselves
+bool PlatformSetupDone = false;
+
+void RunPlatformSetup() {
+    if (PlatformSetupDone) return;
+    PlatformSetupDone = true;  // before the installs: they use the tables themselves
     InstallVideoBios();
     InstallKeyboardBios();
     InstallIdleService();

@@ -123,6 +123,11 @@ void WriteByte(uint32_t linear, uint8_t value) {
     // ROM and nothing: ignored
 }
 
+uint8_t* VideoWindowPointer(uint32_t linear, uint32_t count, bool write) {
+    if (!IsWindow(linear) || VideoWindowPlanar()) return nullptr;
+    return VideoWindowRun(linear, count, write);
+}
+
 uint16_t ReadWord(uint32_t linear) {
     return static_cast<uint16_t>(ReadByte(linear) | (ReadByte(linear + 1) << 8));
 }

@@ -71,6 +71,12 @@ inline void FarWrite16(FarPtr p, uint16_t v) { WriteWord(LinearAddress(p, 2), v)
 // memory only; never the video window); nullptr when the range is not RAM.
 uint8_t* HostPointer(uint32_t linear, uint32_t count);
 
+// Host pointer to `count` bytes of the video window at `linear` while the card
+// shows a packed-pixel mode (writing: the write bank, else the read bank).
+// Valid until the next port write or mode set; nullptr in planar and text
+// modes and outside the window.
+uint8_t* VideoWindowPointer(uint32_t linear, uint32_t count, bool write);
+
 // Selectors (DPMI 0000h/0001h/0007h/0008h): allocate one (base 0, limit 0),
 // set base and limit, free. Allocation fails (returns 0) when the table is full.
 uint16_t AllocateSelector();

@@ -8,8 +8,13 @@
 
 #include <cstdint>
 
-// interrupts.cpp / ports.cpp: run every install function below once.
-void EnsurePlatformSetup();
+// interrupts.cpp: runs every install function below once. The check is
+// inline because every access to the video window makes it.
+extern bool PlatformSetupDone;
+void RunPlatformSetup();
+inline void EnsurePlatformSetup() {
+    if (!PlatformSetupDone) RunPlatformSetup();
+}
 
 void InstallVideoBios();       // int 10h, VGA and chip ports, VESA BIOS (video units)
 void InstallKeyboardBios();    // int 16h, the BIOS ring pointers (keyboard unit)

@@ -50,6 +50,11 @@ uint8_t VideoWindowRead(uint32_t linear) {
 
 void VideoWindowWrite(uint32_t linear, uint8_t value) {
     EnsurePlatformSetup();
+    // the common case first: a pixel byte of a packed mode
+    if (Card.kind == FrameKind::Packed && linear - GraphicsWindow < GraphicsWindowSize) {
+        Memory[(Card.writeBase + (linear - GraphicsWindow)) & (VideoMemorySize - 1)] = value;
+        return;
+    }
     if (Card.kind == FrameKind::Text) {
         int64_t off = TextOffset(linear);
         if (off >= 0) Memory[off] = value;
