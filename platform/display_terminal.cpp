@@ -111,6 +111,7 @@ void OnResize(int) { Resized = 1; }
 void InstallSignals() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the program's own reads and waits carry on
     action.sa_handler = OnBreakSignal;
     for (int s : BreakSignals) sigaction(s, &action, &Term.previous[SignalSlot(s)]);
     action.sa_handler = OnFatalSignal;

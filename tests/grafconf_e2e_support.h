@@ -166,7 +166,8 @@ protected:
     }
 
     // Runs `program` (grafconf by default) from the scratch directory, headless,
-    // with the key script, card `vesa` unless `env` says otherwise.
+    // with the key script, card `vesa` unless `env` says otherwise; only the
+    // variables given are set, and neither stdin nor stdout is a terminal.
     RunResult Run(const std::string& keys, std::map<std::string, std::string> env = {},
                   const std::vector<std::string>& args = {}, const std::string& program = "grafconf") {
         env.emplace("KUBOLUX_CARD", "vesa");
@@ -178,7 +179,7 @@ protected:
         command += " timeout 120 ./" + program;
         for (const std::string& a : args) command += " " + Quote(a);
         const fs::path out = root / "out.txt", err = root / "err.txt", rc = root / "rc.txt";
-        command += " > " + Quote(out.string()) + " 2> " + Quote(err.string()) + "; echo $? > " + Quote(rc.string());
+        command += " < /dev/null > " + Quote(out.string()) + " 2> " + Quote(err.string()) + "; echo $? > " + Quote(rc.string());
         std::system(command.c_str());
         RunResult result;
         result.exitCode = std::atoi(ReadText(rc).c_str());

@@ -242,3 +242,12 @@ TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
         EXPECT_EQ(height, c.height) << c.card;
     }
 }
+
+TEST_F(Grafconf, OutsideATerminalTheWindowIsTheDefault) {
+    // no display for the window: its message and exit code 1, nothing written
+    RunResult run = Run("Enter Enter", {{"KUBOLUX_VIDEO", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Keine Anzeige verfügbar"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"grafconf"}));
+}
