@@ -1,5 +1,6 @@
 // Program start from the automation variables, the command line, the exit chain and Halt.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,15 +152,16 @@ TEST(PlatformStart, WindowWithoutDisplayEndsWithAClearMessage) {
         testing::ExitedWithCode(1), "Keine Anzeige verfügbar \\(KUBOLUX_VIDEO=headless");
 }
 
-TEST(PlatformStart, TerminalForATextProgramRunsWithoutDisplay) {
+TEST(PlatformStart, TerminalWithoutATerminalEndsWithAClearMessage) {
     EXPECT_EXIT(
         {
             ClearAutomation();
             setenv("KUBOLUX_VIDEO", "terminal", 1);
+            setsid();  // no controlling terminal, wherever the tests run from
             StartText();
-            Halt(CurrentDisplay().interactive ? 5 : 0);
+            std::_Exit(0);
         },
-        testing::ExitedWithCode(0), "terminal");
+        testing::ExitedWithCode(1), "kein Terminal verfügbar");
 }
 
 TEST(PlatformStart, WindowKeepsWaitingWhenTheScriptRunsOut) {
