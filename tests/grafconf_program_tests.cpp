@@ -136,6 +136,23 @@ TEST_F(Grafconf, WithoutVesaTheListStartsOnVgaStandardAndVesaOffersOneMode) {
     }
 }
 
+TEST_F(Grafconf, DetectedCardIsHighlightedFirstAndOtherArgumentsAreIgnored) {
+    struct Case {
+        const char* card;
+        std::vector<std::string> args;
+        int detected;
+    };
+    const Case cases[] = {
+        {"ati", {"/NoVESA"}, 4},      {"atiwonxl", {"/novesa"}, 4}, {"video7", {"/NOVESA"}, 3},
+        {"video7", {}, 0},            {"vesa", {"egal", "/x", "-?"}, 9},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run("Enter Enter", {{"KUBOLUX_CARD", c.card}}, c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.card;
+        EXPECT_EQ(Config(), ConfigOf(c.detected, 0)) << c.card;
+    }
+}
+
 TEST_F(Grafconf, WithVesaTheVesaCardListsTheDetectedModes) {
     RunResult run = Run("Enter" + Shot("modes.png") + Repeat("Down", 12) + "Enter");
     EXPECT_EQ(run.exitCode, 0);
