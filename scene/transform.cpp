@@ -1,7 +1,11 @@
 // transform.cpp -- rotations, point transforms and view angles in extended precision.
 #include "scene/transform.h"
 
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 Matrix ViewMatrix = IdentityMatrix;
 float ViewAlpha = 0.0f;
@@ -63,15 +67,68 @@ bool SamePoint(Point a, Point b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-Point TransformPoint(const Matrix& m, Point offset, Point p) {
-    return {Wrap16(RoundToInt16(RowProduct(m, 0, p)) + offset.x),
-            Wrap16(RoundToInt16(RowProduct(m, 1, p)) + offset.y),
-            Wrap16(RoundToInt16(RowProduct(m, 2, p)) + offset.z)};
+namespace {
+
+// True when, for every 16-bit point, each row's products and partial sums are
+// exact in double and below 2^51: the double sum is then the exact sum, which
+// is also what extended precision holds, and both round it alike.
+bool ExactInDouble(const Matrix& m) {
+    for (const auto& row : m) {
+        int high = INT_MIN, low = INT_MAX;  // |element| < 2^high; lowest set bit 2^low
+        for (const float e : row) {
+            if (e == 0.0f) continue;
+            if (!std::isfinite(e)) return false;
+            int exponent = 0;
+            const float fraction = std::frexp(e, &exponent);
+            const auto mantissa = static_cast<uint32_t>(std::fabs(std::ldexp(fraction, 24)));
+            high = std::max(high, exponent);
+            low = std::min(low, exponent - 24 + std::countr_zero(mantissa));
+        }
+        // |point| <= 2^15 and three terms: |sum| < 2^(high + 17), a multiple of 2^low.
+        if (high != INT_MIN && (high + 17 - low > 53 || high + 17 > 51)) return false;
+    }
+    return true;
 }
 
+// ExactInDouble of the last two matrices seen (a body's and a rotation's).
+bool CachedExactInDouble(const Matrix& m) {
+    struct Entry {
+        Matrix matrix;
+        bool exact = false;
+        bool used = false;
+    };
+    static Entry entries[2];
+    static int next = 0;
+    for (const Entry& e : entries)
+        if (e.used && std::memcmp(&e.matrix, &m, sizeof m) == 0) return e.exact;
+    Entry& e = entries[next];
+    next ^= 1;
+    e = {m, ExactInDouble(m), true};
+    return e.exact;
+}
+
+// Row r of M times p in double, rounded half to even (|sum| < 2^51), low 16 bits.
+int16_t RoundedRowInDouble(const Matrix& m, int r, Point p) {
+    const double sum = static_cast<double>(m[r][0]) * p.x + static_cast<double>(m[r][1]) * p.y +
+                       static_cast<double>(m[r][2]) * p.z;
+    constexpr double Shift = 0x1.8p52;  // leaves no fraction bits: rounds in the current mode
+    const double rounded = (sum + Shift) - Shift;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(rounded)));
+}
+
+}  // namespace
+
 Point RotatePoint(const Matrix& m, Point p) {
+    if (CachedExactInDouble(m))
+        return {RoundedRowInDouble(m, 0, p), RoundedRowInDouble(m, 1, p),
+                RoundedRowInDouble(m, 2, p)};
     return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)),
             RoundToInt16(RowProduct(m, 2, p))};
+}
+
+Point TransformPoint(const Matrix& m, Point offset, Point p) {
+    const Point q = RotatePoint(m, p);
+    return {Wrap16(q.x + offset.x), Wrap16(q.y + offset.y), Wrap16(q.z + offset.z)};
 }
 
 float DegToRad(float degrees) {

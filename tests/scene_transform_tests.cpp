@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "scene/scene_model.h"
 #include "scene/sphere.h"
@@ -66,6 +67,50 @@ TEST(TransformPoint, WrapsAt65536) {
 TEST(TransformPoint, AppliesRowsToTheColumnVector) {
     const Matrix m = {{{1, 2, 3}, {0, 1, 0}, {-1, 0, 0.25f}}};
     EXPECT_EQ(TransformPoint(m, {10, 20, 30}, {1, 2, 4}), (Point{27, 22, 30}));
+}
+
+// The extended-precision definition, element by element, as a reference.
+Point ExtendedReference(const Matrix& m, Point offset, Point p) {
+    int16_t q[3];
+    const int16_t in[3] = {p.x, p.y, p.z}, off[3] = {offset.x, offset.y, offset.z};
+    for (int r = 0; r < 3; ++r) {
+        long double sum = 0;
+        for (int c = 0; c < 3; ++c) sum += static_cast<long double>(m[r][c]) * in[c];
+        q[r] = static_cast<int16_t>(static_cast<uint16_t>(RoundToInt16(sum) + off[r]));
+    }
+    return {q[0], q[1], q[2]};
+}
+
+TEST(TransformPoint, KeepsTheExtendedSumWhereADoubleWouldLoseIt) {
+    // 0.5 + 2^-60 needs 61 bits: it rounds to 1, not to the even 0.
+    const Matrix m = {{{0.5f, 0x1p-60f, 0}, {0.5f, -0x1p-60f, 0}, {1.5f, 0x1p-70f, 0}}};
+    EXPECT_EQ(TransformPoint(m, ZeroPoint, {1, 1, 0}), (Point{1, 0, 2}));
+    EXPECT_EQ(RotatePoint(m, {3, -1, 0}), (Point{1, 2, 4}));  // 1.5 - 2^-60 rounds down
+}
+
+TEST(TransformPoint, MatchesTheExtendedDefinitionOnRandomMatrices) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f), scale(-40.0f, 40.0f);
+    std::uniform_int_distribution<int> coordinate(-32768, 32767), exponent(-70, 20);
+    for (int round = 0; round < 2000; ++round) {
+        Matrix m = IdentityMatrix;
+        RotateX(m, angle(random));
+        RotateY(m, angle(random));
+        RotateZ(m, angle(random));
+        for (auto& row : m)
+            for (float& e : row)
+                if (round % 3 == 0)
+                    e *= scale(random);
+                else if (round % 3 == 1)
+                    e = std::ldexp(e, exponent(random));
+        const Point offset{static_cast<int16_t>(coordinate(random)), 0, 7};
+        for (int i = 0; i < 20; ++i) {
+            const Point p{static_cast<int16_t>(coordinate(random)),
+                          static_cast<int16_t>(coordinate(random)),
+                          static_cast<int16_t>(i % 2 ? -32768 : coordinate(random))};
+            ASSERT_EQ(TransformPoint(m, offset, p), ExtendedReference(m, offset, p)) << round;
+        }
+    }
 }
 
 struct TurnCase {
