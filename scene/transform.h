@@ -3,7 +3,9 @@
 // Angles are radians in 32-bit floats. Intermediate results are computed in
 // the processor's extended precision (long double) and rounded to 32-bit
 // floats where they are stored: matrix elements, angles, sines and cosines.
-// Every matrix-point product is rounded to the nearest integer, ties to even;
+// (Point products use doubles where a double holds every sum of the matrix
+// exactly: the same results, faster.) Every matrix-point product is rounded
+// to the nearest integer, ties to even;
 // a rounded value that does not fit 16 bits keeps its low 16 bits, and
 // offsets are added modulo 65536.
 //
