@@ -161,16 +161,29 @@ TEST_F(GrafconfInTerminal, CtrlCIsCtrlBreak) {
     EXPECT_NE(PaneText().find("Gewählt:\nVESA kompatibel\n"), std::string::npos) << PaneText();
 }
 
-TEST_F(GrafconfInTerminal, TermSignalEndsThroughTheExitHandlers) {
-    Start("sh -c 'echo $$ > ../pid; exec env KUBOLUX_VIDEO=terminal ./grafconf'");
-    ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
-    const std::string pid = ReadText(root / "pid");
-    ASSERT_FALSE(pid.empty());
-    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
-    EXPECT_EQ(WaitForExit(), 255);
-    EXPECT_EQ(Config(), OldConfig);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
-    ExpectTerminalRestored();
+TEST_F(GrafconfInTerminal, SignalsPutTheTerminalBack) {
+    struct Case {
+        const char* signal;
+        int exitCode;  // as the shell reports it: 255 after the exit handlers, 128 + number when killed
+    };
+    // TERM and HUP end as Ctrl-Break does, through the exit handlers; a fatal
+    // signal restores the terminal at once and kills the program as before
+    const Case cases[] = {{"TERM", 255}, {"HUP", 255}, {"SEGV", 128 + 11}};
+    for (const Case& c : cases) {
+        Start("ulimit -c 0; sh -c 'echo $$ > ../pid; exec env KUBOLUX_VIDEO=terminal ./grafconf'");
+        ASSERT_TRUE(WaitForText("Dynamite W32/i")) << c.signal << "\n" << PaneText();
+        const std::string pid = ReadText(root / "pid");
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(std::system(("kill -" + std::string(c.signal) + " " + pid).c_str()), 0);
+        EXPECT_EQ(WaitForExit(), c.exitCode) << c.signal;
+        EXPECT_EQ(Config(), OldConfig) << c.signal;
+        if (c.exitCode == 255) {
+            EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"})) << c.signal;
+        }
+        ExpectTerminalRestored();
+        std::system(("tmux -S " + Quote(socket) + " kill-server > /dev/null 2>&1").c_str());
+        for (const char* name : {"pid", "rc.txt", "stty.before", "stty.after"}) fs::remove(root / name);
+    }
 }
 
 TEST_F(GrafconfInTerminal, FromATerminalTheTerminalIsTheDefault) {
