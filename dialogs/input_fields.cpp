@@ -8,6 +8,7 @@
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ bool IsFieldCharacter(char ch) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return true;
     switch (c) {
         case '(': case ')': case '-': case '.': case ':': case '\\': case '_': case '~': return true;
+        case PathSeparator: return true;  // file names are typed as host paths
         default: return false;
     }
 }

@@ -5,7 +5,7 @@
 // offered text, cursor keys and Enter keep it. Editing keys: Backspace, Left,
 // Right, Home, End, Del, Ctrl-Y (clear). Enter or Esc ends the field; a field
 // of one character ends as soon as it holds one. Only FieldCharacters are
-// accepted (letters of either case, digits and ( ) - . : \ _ ~).
+// accepted (letters of either case, digits and ( ) - . : \ _ ~, and / for paths).
 #pragma once
 
 #include <cstdint>

@@ -39,14 +39,6 @@ namespace {
 constexpr uint16_t DefaultDistance = 9600;
 constexpr uint16_t DefaultFocalLength = 2000;
 
-void SceneSetColour(Rgb colour) { SetDrawColor(colour); }
-void SceneWrite(std::string_view text) { MsgWrite(text); }
-void SceneWriteLn(std::string_view text) { MsgWriteLn(text); }
-void SceneGetPosition(int16_t& x, int16_t& y) {
-    x = CurrentX;
-    y = CurrentY;
-}
-[[noreturn]] void SceneHalt(int code) { Halt(code); }
 
 void ApplyOption(const std::string& argument) {
     char letter = argument.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1]))) : 0;
@@ -183,19 +175,7 @@ void AskViewDistance(uint16_t distance, uint16_t focal) {
     FocalLength = focal;
 }
 
-void ConnectSceneMessages() {
-    SceneIo.SetColour = SceneSetColour;
-    SceneIo.Write = SceneWrite;
-    SceneIo.WriteLn = SceneWriteLn;
-    SceneIo.WriteNumber = MsgWriteNumber;
-    SceneIo.WriteNumberLn = MsgWriteNumberLn;
-    SceneIo.GetPosition = SceneGetPosition;
-    SceneIo.DrawAt = DrawTextOpaque;
-    SceneIo.InputText = InputText;
-    SceneIo.PeekKey = KbdPeekKey;
-    SceneIo.DropKeys = KbdFlush;
-    SceneIo.Halt = SceneHalt;
-}
+void ConnectSceneMessages() { SceneIo = SceneIoGraphics; }
 
 void RunViewer() {
     // units: card detection, text windows with their cursor handler, key hooks

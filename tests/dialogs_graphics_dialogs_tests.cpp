@@ -131,7 +131,8 @@ TEST_F(GraphicsDialogs, EditFieldKeys) {
         {"640", 6, "Esc", "", true},
         {"123", 3, "End \"4\" Enter", "124", false},
         {"", 1, "Up \"w\"", "w", false},       // a cursor key does not end a one-character field
-        {"", 6, "\"ä+*/ x\" Enter", "x", false},  // characters outside the set are ignored
+        {"", 6, "\"ä+* x\" Enter", "x", false},  // characters outside the set are ignored
+        {"", 12, "\"../a/b.3dd\" Enter", "../a/b.3dd", false},  // paths with the host separator
         {"abc", 6, "Home Del \"Z\" Enter", "Zbc", false},
         {"abc", 6, "Left Ctrl+Y \"q\" Enter", "q", false},
         {"a", 6, "\"B\" \"c\" Enter", "Bc", false},  // lower and upper case kept
