@@ -179,6 +179,16 @@ TEST_F(CommandLine, UStartsWithTheClockInFilledPicturesWithoutStatusField) {
     EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({4}));
 }
 
+TEST_F(CommandLine, KeysTypedAheadWhileTheSceneIsRead) {
+    typeAhead = true;
+    // Esc ends the program; any other key stays for the title menu, where "x" beeps
+    RunResult esc = Run(With({"haus.3dd"}, Defaults), "Esc");
+    EXPECT_EQ(esc.exitCode, 128) << esc.out;
+    RunResult other = Run(With({"haus.3dd"}, Defaults), "\"x\" Esc");
+    EXPECT_EQ(other.exitCode, 0) << other.out;
+    EXPECT_EQ(other.TraceCount("bell"), 1);
+}
+
 TEST_F(CommandLine, ExitCodes) {
     std::ofstream(dir / "kaputt.3dd", std::ios::binary) << "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nxx\r\n";
     struct Case {

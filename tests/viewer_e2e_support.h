@@ -145,7 +145,7 @@ protected:
         env.emplace("KUBOLUX_CLOCK", "10:00:00");
         env["KUBOLUX_VIDEO"] = "headless";
         fs::remove(dir / "start.png");
-        env["KUBOLUX_KEYS"] = "shot:" + Path("start.png") + " " + keys;
+        env["KUBOLUX_KEYS"] = typeAhead ? keys : "shot:" + Path("start.png") + " " + keys;
         env["KUBOLUX_TRACE"] = (dir / "trace.txt").string();
         fs::remove(dir / "trace.txt");
         std::string command = "cd " + Quote((cwd.empty() ? dir : cwd).string()) + " && env -i PATH=/usr/bin:/bin";
@@ -180,6 +180,7 @@ protected:
     }
 
     fs::path dir;
+    bool typeAhead = false;  // true: the script's keys may arrive while the scene is read
 };
 
 // 800 × 600 VESA mode: picture window rows 0..533, origin at (400, 267),
