@@ -6,11 +6,15 @@
 // 10,000 polygons (target at most 15); FilledPicture "pictures_per_s" and
 // "ratio_to_fill" = one picture / filling its polygons alone (target at most
 // 3; "rest_to_fill" = projection, lighting and sorting / fill, at most 2);
-// WireFramePicture "pictures_per_s"; FillOnly "pictures_per_s".
+// WireFramePicture "pictures_per_s"; FillOnly "pictures_per_s"; both pictures
+// "allocations" = heap allocations per picture (filled: the draw items and
+// the pixel buffer).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "cardcfg/card_table.h"
@@ -29,6 +33,20 @@
 #include "scene/sphere.h"
 #include "scene/transform.h"
 #include "shell/startup.h"
+
+namespace {
+uint64_t Allocations = 0;  // operator new calls so far
+}  // namespace
+
+// the replacements pair malloc with free; GCC sees only the new-expressions
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++Allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -188,12 +206,14 @@ void BM_FilledPicture(benchmark::State& state) {
     if (!Prepare(state, 100000)) return;
     if (!SurfaceMode) ToggleSurfaceMode();
     int64_t pictures = 0;
+    const uint64_t allocationsBefore = Allocations;
     Clock::time_point start = Clock::now();
     for (auto _ : state) {
         DrawFilledPicture();
         ++pictures;
     }
     const double perPicture = Seconds(start, Clock::now()) / static_cast<double>(pictures);
+    state.counters["allocations"] = static_cast<double>(Allocations - allocationsBefore) / static_cast<double>(pictures);
     const double fill = FillSeconds(PrepareFill(), 3);
     state.counters["pictures_per_s"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
     state.counters["ratio_to_fill"] = perPicture / fill;
@@ -204,7 +224,11 @@ BENCHMARK(BM_FilledPicture)->Unit(benchmark::kMillisecond);
 void BM_WireFramePicture(benchmark::State& state) {
     if (!Prepare(state, 100000)) return;
     if (SurfaceMode) ToggleSurfaceMode();
+    DrawWireFramePicture();  // the line lists reach their size
+    const uint64_t allocationsBefore = Allocations;
     for (auto _ : state) DrawWireFramePicture();
+    state.counters["allocations"] =
+        static_cast<double>(Allocations - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["pictures_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
