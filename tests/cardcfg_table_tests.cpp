@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "cardcfg/card_procedures.h"
 #include "cardcfg/card_table.h"
@@ -127,6 +129,127 @@ TEST(CardTable, RowsFieldByField) {
         EXPECT_EQ(m.blueFirst, c.blueFirst);
         EXPECT_EQ(m.frameSelector, 0);
     }
+}
+
+// Every row of every card, as the mode lists give them: size, depth in bits
+// (4 = 16 colours in four planes), mode number, and the two fields that some
+// rows set apart from the rules (bytes per line, 0 = by the rule; blue first).
+struct ListedRow {
+    int16_t width, height;
+    int bits;
+    int16_t number;
+    uint16_t bytesPerLine = 0;
+    uint8_t blueFirst = 0;
+};
+using RowList = std::vector<ListedRow>;
+
+RowList Joined(std::initializer_list<RowList> parts) {
+    RowList all;
+    for (const RowList& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+const RowList VgaBlockRows = {{320, 200, 1, 0x0D}, {640, 200, 1, 0x0E}, {640, 350, 1, 0x10},
+                              {640, 480, 1, 0x11}, {320, 200, 4, 0x0D}, {640, 200, 4, 0x0E},
+                              {640, 350, 4, 0x10}, {640, 480, 4, 0x12}};
+const RowList Et4000ListRows = Joined(
+    {VgaBlockRows,
+     {{800, 600, 4, 0x29}, {1024, 768, 4, 0x37}, {1280, 1024, 4, 0x3D}, {320, 200, 8, 0x13},
+      {640, 350, 8, 0x2D}, {640, 400, 8, 0x2F}, {640, 480, 8, 0x2E}, {800, 600, 8, 0x30},
+      {1024, 768, 8, 0x38}}});
+const RowList AtiRows = Joined(
+    {VgaBlockRows,
+     {{800, 600, 4, 0x54}, {1024, 768, 4, 0x55}, {320, 200, 8, 0x13}, {640, 400, 8, 0x61},
+      {640, 480, 8, 0x62}, {800, 600, 8, 0x63}, {1024, 768, 8, 0x64}}});
+const RowList Trident8800Rows = Joined(
+    {VgaBlockRows,
+     {{800, 600, 4, 0x5B}, {1024, 768, 4, 0x5F}, {320, 200, 8, 0x13}, {640, 400, 8, 0x5C},
+      {640, 480, 8, 0x5D}}});
+const RowList SpeedStar24First22 = Joined(
+    {Et4000ListRows,
+     {{320, 200, 15, 0x13}, {640, 350, 15, 0x2D}, {640, 400, 15, 0x2F}, {640, 480, 15, 0x2E},
+      {800, 600, 15, 0x30}}});
+RowList DynamiteSizes(int bits) {
+    return {{320, 200, bits, 0x13}, {640, 350, bits, 0x2D}, {640, 400, bits, 0x2F},
+            {640, 480, bits, 0x2E}, {800, 600, bits, 0x30}, {1024, 768, bits, 0x38}};
+}
+
+const RowList ListedRows[CardCount] = {
+    Joined({VgaBlockRows, {{320, 200, 8, 0x13}}}),
+    Joined({VgaBlockRows,
+            {{800, 600, 4, 0x29}, {960, 720, 4, 0x36}, {1024, 768, 4, 0x37}, {320, 200, 8, 0x13},
+             {640, 350, 8, 0x2D}, {640, 480, 8, 0x2E}, {800, 600, 8, 0x30}}}),
+    Et4000ListRows,
+    {{320, 200, 1, 0x0D}, {640, 200, 1, 0x0E}, {640, 350, 1, 0x10}, {640, 480, 1, 0x11},
+     {1024, 768, 1, 0x63}, {320, 200, 4, 0x0D}, {640, 200, 4, 0x0E}, {640, 350, 4, 0x10},
+     {640, 480, 4, 0x12}, {720, 540, 4, 0x61}, {800, 600, 4, 0x62}, {1024, 768, 4, 0x65},
+     {320, 200, 8, 0x13}, {640, 400, 8, 0x66}, {640, 480, 8, 0x67}, {800, 600, 8, 0x69}},
+    AtiRows,
+    Trident8800Rows,
+    Joined({Trident8800Rows, {{800, 600, 8, 0x5E}, {1024, 768, 8, 0x62}}}),
+    {{320, 200, 1, 0x0D}, {640, 200, 1, 0x0E}, {640, 350, 1, 0x10}, {640, 480, 1, 0x11},
+     {800, 600, 1, 0x59}, {320, 200, 4, 0x0D}, {640, 200, 4, 0x0E}, {640, 350, 4, 0x10},
+     {640, 480, 4, 0x12}, {800, 600, 4, 0x58}, {1024, 768, 4, 0x5D}, {320, 200, 8, 0x13},
+     {640, 400, 8, 0x5E}, {640, 480, 8, 0x5F}, {800, 600, 8, 0x5C}, {1024, 768, 8, 0x60}},
+    Joined({VgaBlockRows,
+            {{800, 600, 4, 0x52}, {1024, 768, 4, 0x56}, {1280, 1024, 4, 0x58}, {320, 200, 8, 0x13},
+             {640, 480, 8, 0x53}, {800, 600, 8, 0x54}, {1024, 768, 8, 0x59}}}),
+    Joined({{{320, 200, 8, 0x13}}, VgaBlockRows}),
+    Joined({SpeedStar24First22, {{640, 480, 24, 0x2E, 2048}}}),
+    Joined({VgaBlockRows,
+            {{800, 600, 4, 0x58}, {1024, 768, 4, 0x5D}, {1280, 960, 4, 0x6C}, {1280, 1024, 4, 0x64},
+             {320, 200, 8, 0x13}, {640, 400, 8, 0x5E}, {640, 480, 8, 0x5F}, {800, 600, 8, 0x5C},
+             {1024, 768, 8, 0x60}, {640, 480, 15, 0x62}, {800, 600, 15, 0x63},
+             {640, 480, 24, 0x72}}}),
+    Joined({Et4000ListRows,
+            {{640, 350, 15, 0x2D}, {640, 400, 15, 0x2F}, {640, 480, 15, 0x2E}, {800, 600, 15, 0x30}}}),
+    Joined({SpeedStar24First22, {{640, 480, 24, 0x3E, 2048, 1}}}),
+    Joined({SpeedStar24First22, {{640, 480, 24, 0x2E, 2048, 1}}}),
+    Joined({AtiRows, {{640, 480, 15, 0x72}, {800, 600, 15, 0x73}}}),
+    Joined({{{320, 200, 1, 0x0D}, {640, 480, 1, 0x11}, {640, 200, 1, 0x0E}, {640, 350, 1, 0x10},
+             {320, 200, 4, 0x0D}, {640, 200, 4, 0x0E}, {640, 350, 4, 0x10}, {640, 480, 4, 0x12},
+             {800, 600, 1, 0x29}, {1024, 768, 1, 0x37}, {1280, 1024, 1, 0x3D}, {800, 600, 4, 0x29},
+             {1024, 768, 4, 0x37}, {1280, 1024, 4, 0x3D}, {320, 200, 8, 0x13}, {640, 350, 8, 0x2D},
+             {640, 400, 8, 0x2F}, {640, 480, 8, 0x2E}, {800, 600, 8, 0x30}, {1024, 768, 8, 0x38},
+             {1280, 1024, 8, 0x3F}},
+            DynamiteSizes(15), DynamiteSizes(16), {{640, 480, 24, 0x2E, 0, 1}}}),
+};
+
+// The field rules of the mode lists, written out once more.
+ModeRecord ExpectedRow(const ListedRow& r) {
+    ModeRecord m;
+    m.width = r.width;
+    m.height = r.height;
+    m.bitsPerPlane = static_cast<int16_t>(r.bits == 4 ? 1 : r.bits);
+    m.planes = static_cast<int16_t>(r.bits == 4 ? 4 : 1);
+    const int bytesPerPixelTimes8 = r.bits <= 4 ? 1 : r.bits == 8 ? 8 : r.bits == 24 ? 24 : 16;
+    m.bytesPerLine = r.bytesPerLine ? r.bytesPerLine
+                                    : static_cast<uint16_t>(r.width * bytesPerPixelTimes8 / 8);
+    m.modeNumber = r.number;
+    const bool wide = (r.width == 320 && r.height == 200) || (r.width == 640 && r.height == 400);
+    m.aspectX = wide ? 8333
+                : r.width == 640 && r.height == 200 ? 4500
+                : r.width == 640 && r.height == 350 ? 7750
+                                                    : 10000;
+    m.aspectY = 10000;
+    m.memoryKind = 1;
+    m.blueFirst = r.blueFirst;
+    m.frameSelector = 0;
+    return m;
+}
+
+TEST(CardTable, EveryRowOfEveryCardFollowsItsList) {
+    for (int card = 0; card < CardCount; ++card) {
+        const RowList& rows = ListedRows[card];
+        // The VESA card lists its fixed rows before the detection fills the rest.
+        if (card != VesaCardIndex) {
+            EXPECT_EQ(CardTable[card].modeCount, rows.size()) << card;
+        }
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            EXPECT_EQ(CardTable[card].modes[row], ExpectedRow(rows[row]))
+                << "card " << card << " row " << row;
+    }
+    EXPECT_EQ(ListedRows[VesaCardIndex].size(), static_cast<std::size_t>(VesaFixedRows));
 }
 
 // Rows [first, first + count) of card a equal rows [0, count) of card b.
