@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int TextColumns = 80;
+inline constexpr int TextColumns = 80;  // the emulated text screen, in cells
 inline constexpr int TextRows = 25;
 
 // What the terminal shows: the cells as last drawn and its cursor.
