@@ -135,6 +135,11 @@ constexpr Rows<20> SpeedStar24xModesInit = Join(VgaBlock, Rows<12>{
     Row(640, 480, C256, 0x5F),  Row(800, 600, C256, 0x5C),  Row(1024, 768, C256, 0x60),
     Row(640, 480, C32K, 0x62),  Row(800, 600, C32K, 0x63),  Row(640, 480, C16M, 0x72)});
 
+// The four 32768-colour rows are set with SetModeBios like the rest of this
+// card. Their numbers 2Dh..30h are also the chip's 256-colour modes, which the
+// plain BIOS call sets (the HiColor modes answer only AX = 10F0h): on such a
+// card these rows show the 256-colour mode. Kept so, as GRAFCARD.CFG files
+// rely on the rows and their order.
 constexpr Rows<21> Et4000HiColorModesInit = Join(Et4000List, Rows<4>{
     Row(640, 350, C32K, 0x2D), Row(640, 400, C32K, 0x2F), Row(640, 480, C32K, 0x2E),
     Row(800, 600, C32K, 0x30)});

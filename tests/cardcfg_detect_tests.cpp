@@ -146,6 +146,50 @@ TEST_F(Detection, SpeedStarTrueColourClearsTheFirstMegabyte) {
     RestoreModeBios();
 }
 
+// The screen of the mode now set, showing the same bytes of video memory.
+ScreenImage ScreenOfPattern() {
+    uint8_t* memory = VideoMemory();
+    for (uint32_t i = 0; i < (1u << 20); ++i) memory[i] = static_cast<uint8_t>(i * 37 + (i >> 9));
+    ScreenImage image;
+    CaptureScreen(image);
+    return image;
+}
+
+TEST_F(Detection, Et4000HiColorRowsOfTheBiosCallShowTheChipsEightBitModes) {
+    // The table sets these rows with the plain BIOS call; their numbers are the
+    // chip's 256-colour modes, its 32768-colour modes need AX = 10F0h.
+    ASSERT_TRUE(SelectEmulatedCard("et4000hicolor"));
+    const CardRecord& card = CardTable[12];
+    for (int row = 17; row < card.modeCount; ++row) {
+        const ModeRecord& hiColor = card.modes[row];
+        SCOPED_TRACE(hiColor.modeNumber);
+        ASSERT_EQ(PhysicalBitsOf(hiColor), 15);
+        const ModeRecord* eightBit = nullptr;
+        for (int i = 0; i < 17; ++i)
+            if (card.modes[i].modeNumber == hiColor.modeNumber) eightBit = &card.modes[i];
+        ASSERT_NE(eightBit, nullptr);
+        ASSERT_EQ(PhysicalBitsOf(*eightBit), 8);
+
+        ASSERT_TRUE(card.setMode(hiColor));
+        EXPECT_EQ(CurrentVideoMode(), hiColor.modeNumber);
+        const ScreenImage shown = ScreenOfPattern();
+        ASSERT_TRUE(card.setMode(*eightBit));
+        const ScreenImage eight = ScreenOfPattern();
+        Registers r;
+        r.ax = 0x10F0;
+        r.bx = static_cast<uint16_t>(hiColor.modeNumber);
+        Interrupt(0x10, r);
+        ASSERT_EQ(r.ax, 0x0010);
+        const ScreenImage fifteen = ScreenOfPattern();
+        card.restoreMode();
+
+        EXPECT_EQ(shown.width, hiColor.width);
+        EXPECT_EQ(shown.height, hiColor.height);
+        EXPECT_TRUE(shown.rgb == eight.rgb);
+        EXPECT_FALSE(shown.rgb == fifteen.rgb);
+    }
+}
+
 // In a child process: PlatformStart with the arguments, TakeNoVesaSwitch,
 // then exit code 0 when what is left and the switch are as expected.
 void RunWithArguments(std::vector<std::string> args, std::vector<std::string> left, bool probe) {
