@@ -151,7 +151,7 @@ protected:
         std::string command = "cd " + Quote((cwd.empty() ? dir : cwd).string()) + " && env -i PATH=/usr/bin:/bin";
         if (const char* asan = std::getenv("ASAN_OPTIONS")) command += " ASAN_OPTIONS=" + Quote(asan);
         for (const auto& [name, value] : env) command += " " + name + "=" + Quote(value);
-        command += " timeout 120 " + Quote(std::string(KUBOLUX_BUILD_DIR) + "/KUBOLUX4");
+        command += " timeout 120 " + Quote(program.string());
         for (const std::string& a : args) command += " " + Quote(a);
         command += " > " + Quote((dir / "out.txt").string()) + " 2>&1";
         int status = std::system(command.c_str());
@@ -181,6 +181,7 @@ protected:
 
     fs::path dir;
     bool typeAhead = false;  // true: the script's keys may arrive while the scene is read
+    fs::path program = fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4";  // with its GRAFCARD.CFG beside it
 };
 
 // 800 × 600 VESA mode: picture window rows 0..533, origin at (400, 267),
