@@ -103,4 +103,18 @@ TEST_F(Demos, Demo3RestoresTheDistance) {
         EXPECT_EQ(dialog(Cube, "\"437\" Enter" + keys), reference) << keys;
 }
 
+TEST_F(Demos, Demo3KeepsTheLastOrientation) {
+    // manual control's picture after Demo 3: turned, at the old distance
+    RunResult plain = Run(Cube, "Enter" + ShotKey("plain.png") + "Enter Esc");
+    RunResult run = Run(Cube, "\"3\" Enter" + Xs(48) + ShotKey("after.png") + "Enter Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image plainPicture = Shot("plain.png"), after = Shot("after.png");
+    EXPECT_FALSE(after.SameRows(plainPicture, 0, PictureBottom));
+    // the same distance: the cube's outline spans about as many pixels as before
+    const int plainInk = plainPicture.NonBlack(0, 0, 799, PictureBottom);
+    const int afterInk = after.NonBlack(0, 0, 799, PictureBottom);
+    EXPECT_GT(afterInk, plainInk / 2);
+    EXPECT_LT(afterInk, plainInk * 2);
+}
+
 }  // namespace
