@@ -128,6 +128,8 @@ bool VesaModeRow(uint16_t number, const uint8_t (&info)[VesaBufferSize], const M
         width = static_cast<int16_t>(WordAt(info, 18));
         height = static_cast<int16_t>(WordAt(info, 20));
         bits = info[25];
+        // only the depths a mode row can have (no packed 4-bit or 32-bit rows)
+        if (bits != 1 && bits != 8 && bits != 15 && bits != 16 && bits != 24) return false;
         planes = 1;
         if (SameModeListed(rows, used, width, height, bits)) return false;
     }

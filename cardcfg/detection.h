@@ -45,6 +45,9 @@ bool VesaDetect(uint8_t (&info)[VesaBufferSize]);
 bool VesaGetModeInfo(uint16_t mode, uint8_t (&info)[VesaBufferSize]);
 // Fills the VESA card's rows from 9 on from the mode list of controller block
 // `info` and sets its modeCount (also in CurrentCard when it is current).
+// Standard numbers take their geometry from a built-in table; other numbers
+// need graphics, extended information, one plane and 1, 8, 15, 16 or 24 bits,
+// and are dropped when an earlier row has their size and depth.
 void EnumerateVesaModes(const uint8_t (&info)[VesaBufferSize]);
 
 // The system's real-mode call for services that exchange a buffer: ES:DI

@@ -238,6 +238,22 @@ TEST_P(VesaEnumeration, NonStandardModesComeFromTheBiosWithoutDuplicates) {
     EXPECT_EQ(Row(12).aspectX, 7750);
 }
 
+TEST_P(VesaEnumeration, NonStandardModesOfOtherDepthsAreSkipped) {
+    // A row holds 1, 8, 15, 16 or 24 bits per pixel; a 32-bit or packed 4-bit
+    // mode would be drawn wrongly and 2 to the power of its bits overflows.
+    Vesa.list = {0x150, 0x151, 0x152, 0x153, 0x154, 0x155, 0x156, 0x157, 0x158};
+    Vesa.modes = {{0x150, 640, 480, 32}, {0x151, 800, 600, 4},   {0x152, 800, 600, 255},
+                  {0x153, 640, 480, 0},  {0x154, 1152, 864, 1},  {0x155, 1152, 864, 8},
+                  {0x156, 1152, 864, 15}, {0x157, 1152, 864, 16}, {0x158, 1152, 864, 24}};
+    DetectCard();
+    ASSERT_EQ(VesaCard().modeCount, 14);
+    const int16_t bits[] = {1, 8, 15, 16, 24};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Row(9 + i).modeNumber, 0x154 + i);
+        EXPECT_EQ(Row(9 + i).bitsPerPlane, bits[i]);
+    }
+}
+
 TEST_P(VesaEnumeration, UnsupportedAndFailingModesAreSkipped) {
     Vesa.list = {0x103, 0x105, 0x107, 0x1FF, 0x111};
     Vesa.modes = {{0x103, 800, 600, 8, 1, 0x1A},            // attribute bit 0 clear
