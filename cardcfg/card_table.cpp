@@ -138,8 +138,7 @@ constexpr Rows<20> SpeedStar24xModesInit = Join(VgaBlock, Rows<12>{
 // The four 32768-colour rows are set with SetModeBios like the rest of this
 // card. Their numbers 2Dh..30h are also the chip's 256-colour modes, which the
 // plain BIOS call sets (the HiColor modes answer only AX = 10F0h): on such a
-// card these rows show the 256-colour mode. Kept so, as GRAFCARD.CFG files
-// rely on the rows and their order.
+// card these rows show the 256-colour mode. The rows stay as the card lists them.
 constexpr Rows<21> Et4000HiColorModesInit = Join(Et4000List, Rows<4>{
     Row(640, 350, C32K, 0x2D), Row(640, 400, C32K, 0x2F), Row(640, 480, C32K, 0x2E),
     Row(800, 600, C32K, 0x30)});
