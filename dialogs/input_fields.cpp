@@ -1,6 +1,7 @@
 // input_fields.cpp -- the field editor and the number inputs.
 #include "dialogs/input_fields.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -112,14 +113,15 @@ void EditField(int16_t x, int16_t y, std::string_view prompt, uint8_t maxLen, st
             ClearField(f);
         }
         if (!IsFieldCharacter(ch)) ch = 0;
-        if (static_cast<unsigned char>(ch) >= 32) {
+        if (static_cast<unsigned char>(ch) >= 32 && maxLen > 0) {
             if (f.pos > maxLen) {  // full: the typed character replaces the last one
                 --f.pos;
                 if (text.size() >= maxLen) text.erase(maxLen - 1, 1);
             }
             text.insert(f.pos - 1, 1, ch);
             if (text.size() > maxLen) text.resize(maxLen);
-            ++f.pos;
+            // an offered text longer than the field was cut: the cursor stays at its end
+            f.pos = std::min(f.pos + 1, text.size() + 1);
             RedrawFrom(f, f.pos);
         }
     } while (ch != KeyEnter && ch != KeyEsc && !(maxLen == 1 && text.size() == 1));

@@ -1,6 +1,7 @@
 // Messages and value input fields on the emulated graphics screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "graphics/text.h"
 #include "platform/cp437.h"
 #include "platform/host_input.h"
+#include "platform/host_io.h"
+#include "platform/interrupts.h"
+#include "platform/timing.h"
 #include "platform/video.h"
 
 namespace {
@@ -186,4 +190,208 @@ TEST_F(GraphicsDialogs, InputTextStartsAFreshLine) {
     EXPECT_EQ(text, "datei");
     EXPECT_EQ(CurrentX, 100);
     EXPECT_EQ(CurrentY, 130 + 17);
+}
+
+namespace {
+
+// Pixels of a rectangle as they stand each time the program reads a key (int 16h 00h).
+class PixelsAtReads {
+public:
+    PixelsAtReads(int16_t x1, int16_t y1, int16_t x2, int16_t y2) : x1(x1), y1(y1), x2(x2), y2(y2) {
+        active = this;
+        previous = GetInterruptVector(0x16);
+        SetInterruptVector(0x16, Hook);
+    }
+    ~PixelsAtReads() {
+        SetInterruptVector(0x16, previous);
+        active = nullptr;
+    }
+    Rgb At(std::size_t read, int16_t x, int16_t y) const {
+        return shots.at(read)[static_cast<std::size_t>((y - y1) * (x2 - x1 + 1) + (x - x1))];
+    }
+    // Bounding box of the pixels of colour c in one picture; false when there are none.
+    bool Box(std::size_t read, Rgb c, int& left, int& top, int& right, int& bottom) const {
+        left = top = 32767;
+        right = bottom = -1;
+        for (int16_t y = y1; y <= y2; ++y)
+            for (int16_t x = x1; x <= x2; ++x)
+                if (At(read, x, y) == c) {
+                    left = std::min<int>(left, x), right = std::max<int>(right, x);
+                    top = std::min<int>(top, y), bottom = std::max<int>(bottom, y);
+                }
+        return right >= 0;
+    }
+    std::vector<std::vector<Rgb>> shots;
+
+private:
+    static void Hook(Registers& r) {
+        if (r.ah() == 0x00) {
+            std::vector<Rgb> shot;
+            for (int16_t y = active->y1; y <= active->y2; ++y)
+                for (int16_t x = active->x1; x <= active->x2; ++x) {
+                    Rgb c;
+                    GetPixelRGB(x, y, c);
+                    shot.push_back(c);
+                }
+            active->shots.push_back(shot);
+        }
+        active->previous(r);
+    }
+    static inline PixelsAtReads* active = nullptr;
+    InterruptHandler previous = nullptr;
+    int16_t x1, y1, x2, y2;
+};
+
+}  // namespace
+
+TEST_F(GraphicsDialogs, ContinuePromptStandsCentredOnTheBottomLine) {
+    SetDrawColor(ColorBlue);
+    FillRectangle(100, 100, 400, 300);
+    SetDrawColor(ColorWhite);
+    MoveTo(100, 300 - 2 * 14 + 1);
+    TypeKeys("Space");
+    PixelsAtReads capture(100, 100, 400, 300);
+    MsgWrite("x");
+    ASSERT_EQ(capture.shots.size(), 1u);
+    // 32 characters of 8 pixels centred on x = 250, on the rows y2 - h .. y2 - 1
+    int left, top, right, bottom;
+    ASSERT_TRUE(capture.Box(0, ColorWhite, left, top, right, bottom));
+    EXPECT_GE(left, 250 - 128);
+    EXPECT_LT(left, 250 - 128 + 8);
+    EXPECT_LT(right, 250 + 128);
+    EXPECT_GE(right, 250 + 128 - 8);
+    EXPECT_GE(top, 300 - 14);
+    EXPECT_LE(bottom, 300 - 1);
+}
+
+TEST_F(GraphicsDialogs, EditFieldInvertsTheOfferedTextUntilTheFirstKey) {
+    SetDrawColor(ColorBlue);
+    FillRectangle(100, 100, 400, 300);
+    SetDrawColor(ColorWhite);
+    TypeKeys("Right Enter");
+    PixelsAtReads capture(150, 140, 220, 170);
+    std::string text = "640";
+    bool aborted = false;
+    EditField(110, 150, "Wert: ", 6, text, aborted);
+    ASSERT_EQ(capture.shots.size(), 2u);
+    const int16_t fx = 110 + 6 * 8;
+    // before the first key: bar in the text colour up to (fx + 24, y + 14), text in the colour below
+    EXPECT_EQ(capture.At(0, fx, 150), ColorWhite);
+    EXPECT_EQ(capture.At(0, fx + 24, 164), ColorWhite);
+    EXPECT_EQ(capture.At(0, fx + 25, 150), ColorBlue);
+    EXPECT_EQ(capture.At(0, fx, 165), ColorBlue);
+    // after it: the same text in exchanged colours, one blank wider
+    int inverted = 0;
+    for (int16_t y = 150; y <= 164; ++y)
+        for (int16_t x = fx; x <= fx + 24; ++x) {
+            bool textPixel = capture.At(0, x, y) == ColorBlue;
+            inverted += textPixel;
+            EXPECT_EQ(capture.At(1, x, y), textPixel ? ColorWhite : ColorBlue) << x << "," << y;
+        }
+    EXPECT_GT(inverted, 20);
+    for (int16_t y = 150; y <= 164; ++y)
+        for (int16_t x = fx + 25; x <= fx + 32; ++x) EXPECT_EQ(capture.At(1, x, y), ColorBlue) << x << "," << y;
+    EXPECT_EQ(text, "640");
+}
+
+TEST_F(GraphicsDialogs, EditFieldFirstCharacterReplacesTheOfferedText) {
+    SetDrawColor(ColorBlue);
+    FillRectangle(100, 100, 400, 300);
+    SetDrawColor(ColorWhite);
+    TypeKeys("\"8\" Enter");
+    PixelsAtReads capture(150, 140, 220, 170);
+    std::string text = "640";
+    bool aborted = false;
+    EditField(110, 150, "Wert: ", 6, text, aborted);
+    ASSERT_EQ(capture.shots.size(), 2u);
+    const int16_t fx = 110 + 6 * 8;
+    // nothing of the old bar or text is left; "8" stands white on blue in the first place
+    int left, top, right, bottom;
+    ASSERT_TRUE(capture.Box(1, ColorWhite, left, top, right, bottom));
+    EXPECT_GE(left, fx);
+    EXPECT_LT(right, fx + 8);
+    EXPECT_GE(top, 150);
+    EXPECT_LT(bottom, 164);
+    Rgb now;
+    GetDrawColor(now);
+    EXPECT_EQ(now, ColorWhite);
+    EXPECT_EQ(text, "8");
+}
+
+TEST_F(GraphicsDialogs, EditFieldOfferedTextLongerThanTheField) {
+    // the cursor never stands behind the text's end, however long the offered text
+    struct Case { const char* offered; uint8_t maxLen; const char* keys; const char* result; };
+    const Case cases[] = {
+        {"-1234567", 6, "End \"5\" Backspace Enter", "-1234"},
+        {"12345678", 6, "End Left \"x\" Backspace \"y\" Enter", "12345y"},
+        {"abcdefgh", 3, "End \"x\" Left Del Enter", "ab"},
+        {"", 0, "\"a\" Enter", ""},  // a field without room takes nothing
+    };
+    for (const Case& c : cases) {
+        TypeKeys(c.keys);
+        std::string text = c.offered;
+        bool aborted = false;
+        EditField(110, 150, "Wert: ", c.maxLen, text, aborted);
+        EXPECT_EQ(text, c.result) << c.offered << " " << c.keys;
+        EXPECT_FALSE(KbdKeyPressed()) << c.keys;
+    }
+}
+
+namespace {
+
+// KeyPressedHook stand-in: samples the cursor's top pixel and reports a key
+// once the virtual clock has run `runMs` since the first call.
+struct BlinkProbe {
+    int16_t x = 0, y = 0;
+    uint64_t start = 0, runMs = 0;
+    std::vector<std::pair<uint64_t, bool>> samples;  // ms since the call, cursor shown
+};
+BlinkProbe probe;
+
+bool ProbeKeyPressed() {
+    uint64_t now = ElapsedMilliseconds();
+    if (probe.samples.empty()) probe.start = now;
+    Rgb c;
+    GetPixelRGB(probe.x, probe.y, c);
+    probe.samples.push_back({now - probe.start, c == ColorWhite});
+    return now - probe.start >= probe.runMs;
+}
+
+}  // namespace
+
+TEST_F(GraphicsDialogs, CursorBlinksHalfASecondAndPutsThePixelsBack) {
+    std::string error;
+    ASSERT_TRUE(StartVirtualClock("12:00:00", error)) << error;
+    // a column of changing colours under the cursor
+    for (int16_t row = 0; row < 14; ++row) {
+        SetDrawColor(row % 2 ? ColorRed : ColorGreen);
+        PutPixel(200, static_cast<int16_t>(200 + row));
+    }
+    SetDrawColor(ColorWhite);
+    std::vector<Rgb> before;
+    for (int16_t row = -1; row <= 14; ++row) before.push_back(Pixel(200, static_cast<int16_t>(200 + row)));
+    PushKey(0x1E61);  // something queued, so that waiting does not count as the end of input
+    probe = {200, 200, 0, 1600, {}};
+    KeyPressedHook = ProbeKeyPressed;
+    BlinkCursorUntilKey(200, 200);
+    KeyPressedHook = KbdKeyPressed;
+    StopVirtualClock();
+
+    ASSERT_GT(probe.samples.size(), 40u);
+    EXPECT_FALSE(probe.samples.front().second);  // hidden at the start
+    for (auto [ms, shown] : probe.samples) {
+        uint64_t inSecond = ms % 1000;
+        if (inSecond >= 30 && inSecond <= 470) {
+            EXPECT_TRUE(shown) << ms;
+        }
+        if (inSecond >= 530 && inSecond <= 970) {
+            EXPECT_FALSE(shown) << ms;
+        }
+    }
+    for (int16_t row = -1; row <= 14; ++row)
+        EXPECT_EQ(Pixel(200, static_cast<int16_t>(200 + row)), before[row + 1]) << row;
+    Rgb now;
+    GetDrawColor(now);
+    EXPECT_EQ(now, ColorWhite);
+    EXPECT_EQ(KbdPeekKey(), 0x1E61);
 }
