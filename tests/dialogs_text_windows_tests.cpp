@@ -256,3 +256,26 @@ TEST_F(TextScreen, ListKeysWrapAndIgnoreOthers) {
         EXPECT_EQ(ChooseFromList("Titel", 39, 0, c.initial, Items(17, 20)), c.result) << c.keys;
     }
 }
+
+TEST_F(TextScreen, MonochromeListInvertsTheForeground) {
+    Registers r;
+    r.ax = 0x0007;  // the monochrome text mode: screen memory at B000h
+    Interrupt(0x10, r);
+    ConsoleWindow(1, 1, 80, 25);
+    TextAttr = 0x07;
+    ClrScr();
+    std::vector<uint16_t> before = Snapshot();
+    TypeKeys("Down Enter");
+    ScreenAtFirstRead capture;
+    EXPECT_EQ(ChooseFromList("─ VGA-Chip ─"_cp437, 39, 0, 3, Items(17, 20)), 4);
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_FALSE(capture.cells.empty());
+    EXPECT_EQ(capture.Char(28, 3), 0xC9);
+    EXPECT_EQ(capture.Char(52, 23), 0xBC);
+    EXPECT_EQ(capture.Row(7, 30, 35), "Item 3");
+    // the highlighted item in the window's attribute, the others with the foreground inverted
+    EXPECT_EQ(capture.Attr(30, 7), 0x1F);
+    EXPECT_EQ(capture.Attr(30, 6), 0x10);
+    EXPECT_EQ(capture.Attr(30, 21), 0x10);
+    EXPECT_EQ(capture.Attr(40, 12), 0x1F);  // the window's own cells
+}
