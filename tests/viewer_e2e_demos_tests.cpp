@@ -103,6 +103,22 @@ TEST_F(Demos, Demo3RestoresTheDistance) {
         EXPECT_EQ(dialog(Cube, "\"437\" Enter" + keys), reference) << keys;
 }
 
+TEST_F(Demos, RunsWithTheSameScriptGiveTheSameScreens) {
+    const std::string keys = "\"41\" Enter" + Xs(3) + "\"c\"" + Xs(4) + ShotKey("shot.png") + "Esc Esc";
+    struct Case {
+        std::vector<std::string> args;
+        std::string keys;
+    } cases[] = {{House, keys}, {{"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:7000" + ShotKey("shot.png") + "Enter Esc"}};
+    for (const Case& c : cases) {
+        Run(c.args, c.keys);
+        const Image first = Shot("shot.png");
+        fs::remove(dir / "shot.png");
+        Run(c.args, c.keys);
+        EXPECT_EQ(Shot("shot.png"), first) << c.args[0];
+        EXPECT_GT(first.NonBlack(0, 0, 799, PictureBottom), 1000) << c.args[0];
+    }
+}
+
 TEST_F(Demos, Demo3KeepsTheLastOrientation) {
     // manual control's picture after Demo 3: turned, at the old distance
     RunResult plain = Run(Cube, "Enter" + ShotKey("plain.png") + "Enter Esc");
