@@ -258,7 +258,10 @@ void GetWindow(ClipWindow& window) { window = Window; }
 
 void ClearWindow() {
     uint16_t index = CurrentColorIndex;
+    Rgb rgb = CurrentColorRGB;
     SetDrawColor(ColorBlack);
     for (int32_t y = Window.y1; y <= Window.y2; ++y) Drivers.Span(Window.x1, Window.x2, static_cast<int16_t>(y));
     SetDrawColorIndex(index);
+    // a dithered index names a pattern pixel, not the colour: keep the colour itself
+    CurrentColorRGB = rgb;
 }

@@ -44,7 +44,7 @@ void ClippedSpan(int16_t x1, int16_t x2, int16_t y);
 // Sorts each pair, clamps to 0..MaxX × 0..MaxY, stores the window and flag.
 void SetWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t clip);
 void GetWindow(ClipWindow& window);
-// Fills the window with black; the drawing colour index is restored after.
+// Fills the window with black; the drawing colour (index and RGB) is restored after.
 void ClearWindow();
 
 // Clips the segment to the window in place: the first end point is moved

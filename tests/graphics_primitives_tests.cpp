@@ -11,6 +11,7 @@
 #include "graphics/drivers.h"
 #include "graphics/primitives.h"
 #include "graphics_mode_fixture.h"
+#include "graphics_screen_support.h"
 #include "platform/video.h"
 
 namespace {
@@ -158,6 +159,38 @@ TEST_F(Mode13Test, ClearWindowBlanksOnlyTheWindowAndKeepsTheColour) {
     EXPECT_EQ(LitPixels().size(), 320u * 200 - 50);
     EXPECT_EQ(VideoMemory()[100 * 320 + 100], 0);
     EXPECT_EQ(VideoMemory()[99 * 320 + 100], 15);
+}
+
+TEST_F(GraphicsModeTest, ClearWindowKeepsADitheredColour) {
+    struct Case {
+        int card, width, height;
+        uint32_t colours;
+        Rgb colour;
+    };
+    // the index of a dithered colour is one pattern pixel: 7 in 16 colours,
+    // a 3-3-2 level in true colour
+    const Case cases[] = {{0, 640, 480, 16, ColorWhite},
+                          {0, 320, 200, 256, ColorGrey},
+                          {9, 640, 480, 1u << 24, ColorGrey},
+                          {9, 640, 480, 1u << 24, Rgb{200, 100, 50}}};
+    for (const Case& c : cases) {
+        Enter(c.card, c.width, c.height, c.colours, 24);
+        SetDrawColor(c.colour);
+        FillRectangle(0, 0, 7, 7);
+        ScreenImage before = Screen();
+        SetWindow(100, 100, 120, 110, 1);
+        ClearWindow();
+        SetWindow(0, 0, MaxX, MaxY, 1);
+        EXPECT_EQ(CurrentColorRGB, c.colour) << c.width << "x" << c.colours;
+        FillRectangle(0, 0, 7, 7);
+        ScreenImage after = Screen();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(ScreenPixel(after, x, y), ScreenPixel(before, x, y))
+                    << c.width << "x" << c.colours << " at " << x << "," << y;
+        LeaveGraphicsMode();
+        entered = false;
+    }
 }
 
 TEST_F(Mode13Test, OutlinesKeepOrMoveThePositionAsDocumented) {
