@@ -2,14 +2,12 @@
 #include "dialogs/input_fields.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "dialogs/messages.h"
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "platform/dos.h"
 
 namespace {
 
@@ -57,14 +55,8 @@ bool ParseLongint(const std::string& t, int32_t& value) {
 }  // namespace
 
 bool IsFieldCharacter(char ch) {
-    unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(ch) < 128 ? ch : 0));
-    if (c == KeyEnter || c == KeyEsc) return true;
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return true;
-    switch (c) {
-        case '(': case ')': case '-': case '.': case ':': case '\\': case '_': case '~': return true;
-        case PathSeparator: return true;  // file names are typed as host paths
-        default: return false;
-    }
+    char upper = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    return upper != 0 && FieldCharacters.find(upper) != std::string_view::npos;
 }
 
 void EditField(int16_t x, int16_t y, std::string_view prompt, uint8_t maxLen, std::string& text,

@@ -12,7 +12,11 @@
 #include <string>
 #include <string_view>
 
-// True when the character (upper-cased for a-z) is accepted by a field.
+// What a field accepts, tested on the character with a-z upper-cased: Enter,
+// Esc, ( ) - . / 0-9 : A-Z \ _ ~ ('/' because file names are typed as host paths).
+inline constexpr std::string_view FieldCharacters = "\r\x1b()-./0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_~";
+
+// True when the character (upper-cased for a-z) is in FieldCharacters.
 bool IsFieldCharacter(char ch);
 
 void EditField(int16_t x, int16_t y, std::string_view prompt, uint8_t maxLen, std::string& text,

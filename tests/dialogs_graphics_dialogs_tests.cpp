@@ -395,3 +395,12 @@ TEST_F(GraphicsDialogs, CursorBlinksHalfASecondAndPutsThePixelsBack) {
     EXPECT_EQ(now, ColorWhite);
     EXPECT_EQ(KbdPeekKey(), 0x1E61);
 }
+
+TEST(IsFieldCharacter, ExactlyTheFieldCharacters) {
+    const std::string accepted = std::string("\r\x1b()-./:\\_~0123456789") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ" +
+                                 "abcdefghijklmnopqrstuvwxyz";
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        EXPECT_EQ(IsFieldCharacter(ch), accepted.find(ch) != std::string::npos) << c;
+    }
+}
