@@ -124,7 +124,7 @@ void ForgetPending(const ConfigWriter& writer) {
 
 std::string ConfigFilePath() { return ProgramDirectory() + "GRAFCARD.CFG"; }
 
-ConfigContents ReadConfigFile(const std::string& path) {
+ConfigContents ReadConfigFile(const std::string& path, void (*cardRead)(int16_t cardIndex)) {
     ConfigContents result;
     DosFile file;
     if (DosOpen(path, DosAccess::Read, file) != 0) return result;
@@ -135,6 +135,7 @@ ConfigContents ReadConfigFile(const std::string& path) {
         return result;
     }
     result.cardIndex = ReadNumberLine(in);
+    if (cardRead) cardRead(result.cardIndex);
     result.modeIndex = ReadNumberLine(in);
     DosClose(file);
     result.status = ConfigStatus::Ok;

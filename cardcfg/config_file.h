@@ -43,8 +43,9 @@ struct ConfigContents {
 // Reads the file at `path`. Line 2 or 3 without a valid 16-bit number writes
 // "Ungültiges Zahlenformat in Konfigurationsdatei." as a line to standard
 // output and ends the program with exit code 1 (the run-time library's
-// invalid-number error). The indices are not range-checked here.
-ConfigContents ReadConfigFile(const std::string& path);
+// invalid-number error). The indices are not range-checked here. `cardRead`,
+// when given, gets the card index as soon as line 2 is read, before line 3.
+ConfigContents ReadConfigFile(const std::string& path, void (*cardRead)(int16_t cardIndex) = nullptr);
 
 // A configuration file being written.
 struct ConfigWriter {

@@ -30,19 +30,22 @@ void DiscardWaitingKeys() {
     Halt(1);
 }
 
+// Line 2 read: the card is selected and reported before line 3 is read.
+void SelectAndReportCard(int16_t cardIndex) {
+    SelectCard(cardIndex);
+    WriteStdoutLn(std::string("Grafikkarte: ") + std::string(CurrentCard.name));
+}
+
 }  // namespace
 
 std::string GraphicsConfigPath() { return ConfigFilePath(); }
 
 void ReadGraphicsConfig() {
-    ConfigContents config = ReadConfigFile(GraphicsConfigPath());
+    ConfigContents config = ReadConfigFile(GraphicsConfigPath(), SelectAndReportCard);
     if (config.status == ConfigStatus::NotOpened)
         RejectConfig("Zugriff auf Konfigurationsdatei nicht möglich."_cp437,
                      "Bitte erst das Konfigurationsprogramm ausführen."_cp437);
     if (config.status == ConfigStatus::BadSignature) RejectConfig("Konfigurationsdatei ungültig."_cp437);
-
-    SelectCard(config.cardIndex);
-    WriteStdoutLn(std::string("Grafikkarte: ") + std::string(CurrentCard.name));
 
     // nothing else bounds the stored row: one outside the card's list is invalid
     if (config.modeIndex < 0 || config.modeIndex >= CurrentCard.modeCount || !CurrentCard.modes)

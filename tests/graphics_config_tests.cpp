@@ -174,6 +174,20 @@ TEST_F(ConfigFileTest, LineWithoutANumberEndsTheProgram) {
     EXPECT_FALSE(run.Says("entered 19 graphics")) << run.output;
 }
 
+TEST_F(ConfigFileTest, CardIsSelectedAndReportedBeforeTheModeLineIsRead) {
+    RunResult run = Run(std::string("GC 1.0\r\n0\r\nacht\r\n"), "vga");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    size_t card = run.output.find("Grafikkarte: VGA Standard\n"), error = run.output.find("Zahlenformat");
+    EXPECT_NE(card, std::string::npos) << run.output;
+    EXPECT_NE(error, std::string::npos) << run.output;
+    EXPECT_LT(card, error) << run.output;
+    // an unsupported card ends the program before the broken line 3 is looked at
+    run = Run(std::string("GC 1.0\r\n17\r\nacht\r\n"));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(run.Says("Nicht unterstützter VGA-Typ!")) << run.output;
+    EXPECT_EQ(run.output.find("Zahlenformat"), std::string::npos) << run.output;
+}
+
 TEST_F(ConfigFileTest, ModeTheCardCannotSetEndsWithTheReason) {
     // the standard VGA's emulated BIOS knows no 800 × 600 mode of Tseng's
     RunResult run = Run(std::string("GC 1.0\r\n2\r\n8\r\n"), "vga");
