@@ -141,6 +141,17 @@ TEST_F(Mode13Test, ThickSlantedLineIsABandAlongTheThinOne) {
     EXPECT_EQ(CurrentY, 40);
 }
 
+TEST_F(Mode13Test, LineWidthZeroIsIgnored) {
+    SetLineWidth(0, 0, 0);
+    EXPECT_EQ(LineWidth, 1);
+    MoveTo(10, 10);
+    LineTo(20, 10);
+    EXPECT_EQ(LitPixels(), Block(10, 10, 20, 10));  // still thin: no caps of radius 0
+    SetLineWidth(0, 0, 3);
+    SetLineWidth(0, 0, 0);
+    EXPECT_EQ(LineWidth, 3);
+}
+
 TEST_F(Mode13Test, ClippedSpanSortsAndClamps) {
     SetWindow(10, 10, 50, 50, 1);
     ClippedSpan(70, 0, 12);
