@@ -208,6 +208,15 @@ bool StartWindow(std::string& error) {
         error = std::string(noDisplay) + ": " + SDL_GetError();
         return false;
     }
+    // without a display SDL falls back to a driver that shows nothing; only an explicit choice counts
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (asked == nullptr || *asked == '\0') &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        error = std::string(noDisplay) + ": kein Bildschirm erreichbar (DISPLAY, WAYLAND_DISPLAY)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     Win.window = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Win.window == nullptr) {

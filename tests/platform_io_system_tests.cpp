@@ -152,6 +152,21 @@ TEST(PlatformStart, WindowWithoutDisplayEndsWithAClearMessage) {
         testing::ExitedWithCode(1), "Keine Anzeige verfügbar \\(KUBOLUX_VIDEO=headless");
 }
 
+// SDL's own fallback (a driver that draws nowhere) is no display either.
+TEST(PlatformStart, WindowWithoutDisplayEndsAlsoWithoutAChosenDriver) {
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            setenv("KUBOLUX_VIDEO", "window", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            Start();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "Keine Anzeige verfügbar \\(KUBOLUX_VIDEO=headless");
+}
+
 TEST(PlatformStart, TerminalWithoutATerminalEndsWithAClearMessage) {
     EXPECT_EXIT(
         {
