@@ -20,7 +20,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "graphics/font_table.h"
 
 namespace e2e {
 
@@ -75,6 +78,44 @@ inline bool ReadPng(const fs::path& path, Image& image) {
         return false;
     }
     return true;
+}
+
+// A built-in font of 8-pixel wide cells, one byte per row (bit 7 leftmost).
+struct CellFont {
+    const uint8_t* glyphs;
+    int height;
+};
+inline CellFont Font8x14() { return {FontGlyphs8, 14}; }
+inline CellFont Font8x16() { return {FontGlyphs9, 16}; }
+
+// True when `text` (code page 437) stands at (x, y) in `ink`, drawn in `font`
+// at `scale`: every set glyph pixel is ink, no clear one is.
+inline bool TextAt(const Image& image, int x, int y, std::string_view text, Pixel ink, CellFont font = Font8x14(),
+                   int scale = 1) {
+    const int w = 8 * scale, h = font.height * scale;
+    if (x < 0 || y < 0 || x + static_cast<int>(text.size()) * w > image.width || y + h > image.height) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t* glyph = font.glyphs + static_cast<uint8_t>(text[i]) * font.height;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const bool set = (glyph[py / scale] & (0x80 >> (px / scale))) != 0;
+                if (set != (image.At(x + static_cast<int>(i) * w + px, y + py) == ink)) return false;
+            }
+    }
+    return true;
+}
+
+struct Place {
+    int x = -1, y = -1;
+    bool Found() const { return x >= 0; }
+};
+
+// Where `text` first stands, scanning rows from the top.
+inline Place FindText(const Image& image, std::string_view text, Pixel ink, CellFont font = Font8x14(), int scale = 1) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (TextAt(image, x, y, text, ink, font, scale)) return {x, y};
+    return {};
 }
 
 // Colour classes of the title screen.

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;
@@ -44,6 +45,39 @@ TEST_F(TitleMenu, LayoutWithTitleItemsHelpAndTheStartMark) {
         if (menu.Count(0, y, 799, y, IsMagenta) > 0) lastItemRow = y;
     EXPECT_GT(menu.Count(0, lastItemRow + 1, 799, 599, IsYellow), 300);
     EXPECT_EQ(menu.Count(0, lastItemRow + 1, 799, 599, IsMagenta), 0);
+}
+
+TEST_F(TitleMenu, TextsInTheirFontsAndPlaces) {
+    RunResult run = Run(Cube, "Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image menu = Shot("start.png");
+    const Pixel white{255, 255, 255}, magenta{255, 0, 255}, yellow{255, 255, 0};
+    // the title in the 8 × 16 font at scale 3, from y = 4
+    const Place title = FindText(menu, "KUBOLUX ── 3D-Animation"_cp437, white, Font8x16(), 3);
+    ASSERT_TRUE(title.Found());
+    EXPECT_EQ(title.y, 4);
+    // the items in the 8 × 14 font, one pixel in and behind three blanks, a line each
+    const std::string_view items[] = {"1. Demo 1", "2. Demo 2", "3. Demo 3", "4. Manuelle Steuerung",
+                                      "5. Uhr ein/aus (für 4.)"_cp437, "6. Präzision ändern"_cp437,
+                                      "7. Neue Bilddatei lesen"};
+    std::vector<int> rows;
+    for (std::string_view item : items) {
+        const Place at = FindText(menu, item, magenta);
+        ASSERT_TRUE(at.Found()) << item;
+        EXPECT_EQ(at.x, 1 + 3 * 8) << item;
+        rows.push_back(at.y);
+    }
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i] - rows[i - 1], rows[1] - rows[0]);
+    EXPECT_GT(rows[0], title.y + 2 * 16 * 3);
+    // item 4's mark, and the help lines with the arrows 24 and 25 and the Enter symbol 17
+    EXPECT_TRUE(TextAt(menu, 0, rows[3], "──►"_cp437, yellow));
+    const Place help = FindText(menu, "An-/Abwahl mit [1]..[7] und \x18 bzw. \x19", yellow);
+    ASSERT_TRUE(help.Found());
+    EXPECT_EQ(help.x, 0);
+    EXPECT_GT(help.y, rows[6]);
+    const int line = rows[1] - rows[0];
+    EXPECT_TRUE(TextAt(menu, 0, help.y + line, "Start mit [\x11┘], Rücksetzen mit [R]"_cp437, yellow));
+    EXPECT_TRUE(TextAt(menu, 0, help.y + 2 * line, "Beenden mit [Esc]", yellow));
 }
 
 TEST_F(TitleMenu, EnterWithNoMarkShowsTheMenuAgain) {
