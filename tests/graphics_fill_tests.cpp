@@ -370,6 +370,31 @@ TEST_F(RecordedFill, EllipseIsClippedToTheWindow) {
     EXPECT_EQ(Line(94), "");
 }
 
+// Width 13 from (100, 100) by (12, 5): the offsets are exactly t = 2.5 and
+// u = 6, and Round takes the tie to the even 2.
+TEST_F(RecordedFill, ThickLineOffsetsRoundHalvesToEven) {
+    auto band = [](int16_t t) {
+        UseWindow(0, 0, Size - 1, Size - 1);
+        const int16_t u = 6;
+        const std::vector<int16_t> corners = {static_cast<int16_t>(100 - t), 100 + u, static_cast<int16_t>(112 - t),
+                                              105 + u, static_cast<int16_t>(112 + t), 105 - u,
+                                              static_cast<int16_t>(100 + t), 100 - u};
+        Fill(corners);
+        FillEllipse(100, 100, 6, 6);
+        FillEllipse(112, 105, 6, 6);
+        return Grid;
+    };
+    const std::vector<uint8_t> even = band(2), away = band(3);
+    ASSERT_NE(even, away);
+    UseWindow(0, 0, Size - 1, Size - 1);
+    const uint16_t savedWidth = LineWidth;
+    SetLineWidth(0, 0, 13);
+    MoveTo(100, 100);
+    LineTo(112, 105);
+    LineWidth = savedWidth;
+    EXPECT_EQ(Grid, even);
+}
+
 TEST(FillPolygon, DrawsOnTheScreenInTheCurrentColour) {
     ASSERT_TRUE(SelectTestMode("et4000", 800, 600, 8));
     ASSERT_TRUE(EnterGraphicsMode(24));
