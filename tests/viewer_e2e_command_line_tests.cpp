@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;
@@ -92,8 +93,20 @@ TEST_F(CommandLine, OneOfDistanceAndFocalLengthAsksBothWithTheDefaults) {
     // values above 65535 and below 0 wrap to 16 bits
     EXPECT_TRUE(Picture({"wuerfel.3dd", "/d75136", "/f67536"}).SameRows(reference, 0, PictureBottom));
     EXPECT_TRUE(Picture({"wuerfel.3dd", "/d-55936", "/f2000"}).SameRows(reference, 0, PictureBottom));
-    // and the dialog looks the same as with neither value given
-    EXPECT_EQ(FirstScreen({"wuerfel.3dd", "/d5000"}, 128), FirstScreen({"wuerfel.3dd"}, 128));
+    // and the dialog looks the same as with neither value given: 9600 offered
+    const Image dialog = FirstScreen({"wuerfel.3dd", "/d5000"}, 128);
+    EXPECT_EQ(dialog, FirstScreen({"wuerfel.3dd"}, 128));
+    const std::string prompt = "Entfernung des Betrachters: ";
+    const Place at = FindText(dialog, prompt, {255, 255, 255});
+    ASSERT_TRUE(at.Found());
+    EXPECT_TRUE(TextAt(dialog, at.x + 8 * static_cast<int>(prompt.size()), at.y, "9600", {0, 0, 0}));
+    // the focal length is asked next with 2000
+    RunResult focal = Run({"wuerfel.3dd", "/f1000"}, "Enter" + ShotKey("focal.png") + "Esc");
+    EXPECT_EQ(focal.exitCode, 128);
+    const Image second = Shot("focal.png");
+    const Place f = FindText(second, "Brennweite: ", {255, 255, 255});
+    ASSERT_TRUE(f.Found());
+    EXPECT_TRUE(TextAt(second, f.x + 8 * 12, f.y, "2000", {0, 0, 0}));
 }
 
 TEST_F(CommandLine, InvalidPrecisionAsksForItBeforeTheSceneIsRead) {
