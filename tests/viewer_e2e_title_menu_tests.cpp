@@ -173,7 +173,22 @@ TEST_F(TitleMenu, PrecisionIsAskedAgainUntilItIsFrom1To32) {
     RunResult asked = Run({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"46\" Enter" + ShotKey("ask1.png") + "\"40\" Enter" +
                                                                           ShotKey("ask2.png") + "\"3\" Enter Esc");
     EXPECT_EQ(asked.exitCode, 0) << asked.out;
-    EXPECT_NE(Shot("ask1.png"), Shot("ask2.png"));  // a second prompt
+    // the two notes, then the prompt with the factor; after 40 the prompt again with the text as typed
+    // (in the colour the menu's marks left behind)
+    const Image ask1 = Shot("ask1.png"), ask2 = Shot("ask2.png");
+    const Pixel ink{255, 255, 0}, black{0, 0, 0};
+    EXPECT_TRUE(FindText(ask1, "Dieser Parameter gilt nur für Kugeln, Rotationskörper und Kurven."_cp437, ink).Found());
+    EXPECT_TRUE(FindText(ask1, "Die Änderung gilt nur für anschließend geladene Dateien."_cp437, ink).Found());
+    const std::string_view prompt = "Präzisionsfaktor (1..32): "_cp437;
+    const Place first = FindText(ask1, prompt, ink);
+    ASSERT_TRUE(first.Found());
+    const int field = first.x + 8 * static_cast<int>(prompt.size());
+    EXPECT_TRUE(TextAt(ask1, field, first.y, "8", black));
+    EXPECT_TRUE(TextAt(ask2, first.x, first.y, prompt, ink));
+    bool secondPrompt = false;
+    for (int y = first.y + 1; y < 600 - 14 && !secondPrompt; ++y)
+        secondPrompt = TextAt(ask2, first.x, y, prompt, ink) && TextAt(ask2, field, y, "40", black);
+    EXPECT_TRUE(secondPrompt);
     EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"},
                               "\"46\" Enter \"40\" Enter \"3\" Enter" + newScene, "kugeln"),
               p3);
