@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;
@@ -57,6 +58,11 @@ TEST_F(Demos, SpacePausesAndCOrBEndingThePauseActAtOnce) {
                                   ShotKey("paused2.png") + "\"b\"" + ShotKey("unlit.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image paused = Shot("paused.png"), filled = Shot("filled.png"), unlit = Shot("unlit.png");
+    // the status field: help lines from its first row (553), the angles 0 0 0 below the headings
+    const Pixel grey{128, 128, 128};
+    EXPECT_TRUE(TextAt(paused, 0, 553, "Alpha Beta  Gamma    [C]:Wechsel Linien/Flächen"_cp437, grey));
+    EXPECT_TRUE(TextAt(paused, 21 * 8, 553 + 17, "[B]:Beleuchtung ein/aus, [Esc]:Abbruch", grey));  // lines of 14 + 3
+    for (int column = 0; column < 3; ++column) EXPECT_TRUE(TextAt(paused, 8 + 48 * column, 569, "0", grey)) << column;
     // wire frame: the cube's front and back squares, nothing filled
     EXPECT_TRUE(paused.Black(CentreX, CentreY));
     const int wireInk = paused.NonBlack(0, 0, 799, PictureBottom);
