@@ -88,6 +88,7 @@ void ScrollText(uint8_t page, int lines, uint8_t attribute, uint8_t top, uint8_t
 
 // One glyph cell in a graphics mode (planar and 8-bit modes), in colour `color`.
 void DrawGlyph(uint8_t ch, uint8_t row, uint8_t column, uint8_t color) {
+    if (row >= Rows() || column >= Columns()) return;  // a cursor set off the screen: no cell to draw
     uint8_t height = CharHeight();
     uint8_t* memory = VideoMemory();
     for (int y = 0; y < height; ++y) {

@@ -165,4 +165,23 @@ TEST(VideoBios, TeletypeDrawsGlyphsInGraphicsModes) {
     }
 }
 
+// A cursor placed below or right of a graphics screen has no cell: nothing is
+// drawn (the biggest rows lay beyond the card's memory).
+TEST(VideoBios, TeletypeDrawsNothingAtACursorOffTheScreen) {
+    const struct {
+        uint16_t mode;
+        uint16_t cursor;  // row high, column low
+    } cases[] = {{0x13, 0x1A00}, {0x13, 0x0028}, {0x107, 0xFFFF}, {0x12, 0xFF4F}};
+    ASSERT_TRUE(SelectEmulatedCard("vesa"));
+    for (const auto& c : cases) {
+        if (c.mode < 0x100) Video(c.mode);
+        else ASSERT_EQ(Video(0x4F02, c.mode).ax, 0x004F);
+        Video(0x0200, 0, 0, c.cursor);
+        Video(0x0EDB, 15);  // a full block
+        uint32_t set = 0;
+        for (uint32_t i = 0; i < VideoMemorySize; ++i) set += VideoMemory()[i] != 0;
+        EXPECT_EQ(set, 0u) << std::hex << c.mode << " " << c.cursor;
+    }
+}
+
 }  // namespace
