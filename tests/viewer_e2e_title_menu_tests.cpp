@@ -146,8 +146,10 @@ TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
     // item 7: text mode, then graphics again for the name and the reading
     EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 115", "mode 3", "mode 115", "mode 3"}));
     const Image name = Shot("name.png");
-    EXPECT_GT(name.NonBlack(0, 0, 799, 70), 0);
-    EXPECT_EQ(name.NonBlack(0, 80, 799, 599), 0);  // the reader's first lines on a fresh screen
+    const Place prompt = FindText(name, "Bild-Dateiname: ", {255, 255, 255});
+    EXPECT_TRUE(prompt.Found());
+    EXPECT_EQ(prompt.x, 0);
+    EXPECT_EQ(name.NonBlack(0, prompt.y + 17, 799, 599), 0);  // the reader's first lines on a fresh screen
     const Image menu2 = Shot("menu2.png");
     EXPECT_EQ(MenuMarks(menu2), Marks({1, 4, 7}));
     EXPECT_EQ(menu2, Shot("menu1.png"));
