@@ -153,6 +153,7 @@ bool AskYesNo(std::string_view question, char defaultAnswer) {
 
 bool MessageBox(std::string_view text, char answer) {
     bool ask = answer == 'N' || answer == 'J' || answer == 'Y';
+    text = text.substr(0, ask ? 68 : 75);  // a longer box would not fit the screen
     int len = static_cast<int>(text.size()) + (ask ? 7 : 0);
     uint8_t x1 = static_cast<uint8_t>(38 - len / 2);
     WindowSave save;

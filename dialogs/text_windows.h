@@ -38,6 +38,7 @@ void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, std::string_view 
 
 // One-line box on rows 11-13; with answer 'N', 'J' or 'Y' a yes/no question
 // with that default (result: the answer), else waits for any key (true).
+// The text is cut to 75 characters (68 with the question) to fit the screen.
 bool MessageBox(std::string_view text, char answer);
 void ShowMessage(std::string_view text);
 // Writes question + " (j/n)?" and reads J, Y or N (Enter: the default).

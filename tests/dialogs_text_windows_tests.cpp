@@ -279,3 +279,19 @@ TEST_F(TextScreen, MonochromeListInvertsTheForeground) {
     EXPECT_EQ(capture.Attr(30, 21), 0x10);
     EXPECT_EQ(capture.Attr(40, 12), 0x1F);  // the window's own cells
 }
+
+TEST_F(TextScreen, MessageBoxTextIsCutToTheScreen) {
+    // at most 75 characters, 68 with the question: the box stays on the screen
+    struct Case { char answer; const char* keys; int right; };
+    for (Case c : {Case{' ', "Space", 79}, Case{'J', "Enter", 79}}) {
+        std::vector<uint16_t> before = Snapshot();
+        TypeKeys(c.keys);
+        ScreenAtFirstRead capture;
+        EXPECT_TRUE(MessageBox(std::string(90, 'x'), c.answer));
+        EXPECT_EQ(Snapshot(), before);
+        ASSERT_FALSE(capture.cells.empty());
+        EXPECT_EQ(capture.Char(1, 11), 0xC9) << c.answer;
+        EXPECT_EQ(capture.Char(c.right, 13), 0xBC) << c.answer;
+        EXPECT_EQ(capture.Row(12, 3, 77), c.answer == ' ' ? std::string(75, 'x') : std::string(68, 'x') + " (j/n)?");
+    }
+}
