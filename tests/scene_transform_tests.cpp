@@ -242,6 +242,28 @@ TEST_F(TransformBodyTest, ScalesRowsAndShiftsTheOffset) {
     EXPECT_EQ(World(1), (Point{-10, -20, -32765}));  // 3.5 -> 4
 }
 
+struct BodyTurnCase {
+    int ax, ay, az;  // quarter turns about X, Y, Z (0 or 1)
+    Point world;     // World of the local point (3, 4, 5) with the offset (100, 0, 0)
+};
+
+TEST_F(TransformBodyTest, TurnsAboutXThenYThenZ) {
+    // Quarter turns: X takes (x, y, z) to (x, -z, y), Y to (z, y, -x), Z to (-y, x, z).
+    const BodyTurnCase cases[] = {
+        {1, 0, 0, {103, -5, 4}}, {0, 1, 0, {105, 4, -3}},  {0, 0, 1, {96, 3, 5}},
+        {1, 1, 0, {104, -5, -3}}, {0, 1, 1, {96, 5, -3}},  {1, 0, 1, {105, 3, 4}},
+        {1, 1, 1, {105, 4, -3}},
+    };
+    const float quarter = static_cast<float>(M_PI / 2);
+    for (const auto& c : cases) {
+        SetUp();
+        TransformBody(1, 0, 0, 0, UnitScale, {100, 0, 0});
+        TransformBody(1, c.ax * quarter, c.ay * quarter, c.az * quarter, UnitScale, ZeroPoint);
+        EXPECT_EQ(body().Offset, (Point{100, 0, 0}));
+        EXPECT_EQ(World(0), c.world) << c.ax << c.ay << c.az;
+    }
+}
+
 TEST_F(TransformBodyTest, TurnsAboutTheOffsetPoint) {
     TransformBody(1, 0, 0, 0, UnitScale, {100, 0, 0});
     TransformBody(1, 0, 0, static_cast<float>(M_PI / 2), UnitScale, ZeroPoint);
