@@ -229,11 +229,10 @@ void EnumerateVesaModes(const uint8_t (&info)[VesaBufferSize]) {
     uint16_t next = VesaFixedRows;
     SegmentView list;
     if (OpenSegment(WordAt(info, 16), list)) {
-        uint16_t offset = WordAt(info, 14);
         uint8_t modeInfo[VesaBufferSize];
-        // A list without its end marker ends after one pass over its segment.
-        for (uint32_t n = 0; n < 0x8000 && next < VesaModeRows; ++n, offset += 2) {
-            const uint16_t number = FarRead16({list.selector, offset});
+        // A list without its end marker ends with its segment (no word across the end).
+        for (uint32_t offset = WordAt(info, 14); offset < 0xFFFF && next < VesaModeRows; offset += 2) {
+            const uint16_t number = FarRead16({list.selector, static_cast<uint16_t>(offset)});
             if (number == 0xFFFF) break;
             if (!VesaGetModeInfo(number, modeInfo)) continue;
             if (VesaModeRow(number, modeInfo, vesa.modes, next, vesa.modes[next])) ++next;

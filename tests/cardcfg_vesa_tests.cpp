@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/system.h"
 #include "platform/video.h"
 
 namespace {
@@ -35,6 +36,8 @@ struct FakeVesa {
     const char* signature = "VESA";
     std::vector<FakeMode> modes;
     std::vector<uint16_t> list;  // the mode-number list; FFFFh is appended
+    uint16_t listOffset = 0x0010;
+    bool endMarker = true;
 } Vesa;
 
 InterruptHandler EmulatedBios = nullptr;
@@ -63,10 +66,10 @@ void FakeVideo(Registers& r) {
         StackDuringCall = RealModeStackAllocated();
         WriteBlock(r.es, r.di, Vesa.signature, 4);
         WriteWord(RealAddress(r.es, r.di + 4), 0x0102);
-        WriteWord(RealAddress(r.es, r.di + 14), 0x0010);  // list at ListSegment:0010h
+        WriteWord(RealAddress(r.es, r.di + 14), Vesa.listOffset);  // list at ListSegment:listOffset
         WriteWord(RealAddress(r.es, r.di + 16), ListSegment);
-        for (std::size_t i = 0; i <= Vesa.list.size(); ++i)
-            WriteWord(RealAddress(ListSegment, static_cast<uint16_t>(0x10 + 2 * i)),
+        for (std::size_t i = 0; i < Vesa.list.size() + (Vesa.endMarker ? 1 : 0); ++i)
+            WriteWord(RealAddress(ListSegment, static_cast<uint16_t>(Vesa.listOffset + 2 * i)),
                       i < Vesa.list.size() ? Vesa.list[i] : 0xFFFF);
         r.ax = 0x004F;
         return;
@@ -270,6 +273,26 @@ TEST_P(VesaEnumeration, NumbersAfterTheEndMarkerAreNotRead) {
     DetectCard();
     EXPECT_EQ(VesaCard().modeCount, 10);
     EXPECT_EQ(ModeInfoCalls, 1);
+}
+
+// In a child process: the detection, then exit code 0 when it added `rows` rows.
+void DetectAndCount(int rows) {
+    DetectCard();
+    Halt(CardTable[VesaCardIndex].modeCount == VesaFixedRows + rows ? 0 : 3);
+}
+
+TEST_P(VesaEnumeration, ListWithoutEndMarkerEndsWithItsSegment) {
+    // The list fills its segment up to the last byte, at an odd offset and
+    // without FFFFh: the walk stops before a word would cross the segment's end.
+    Vesa.listOffset = 0xFFE1;
+    Vesa.endMarker = false;
+    Vesa.list.assign(15, 0x0000);
+    Vesa.list[0] = 0x101;
+    Vesa.list[14] = 0x111;
+    Vesa.modes = {{0x101, 640, 480, 8}, {0x111, 640, 480, 16}};
+    const uint8_t last = 0x01;  // the segment's last byte, half of no mode number
+    CopyToMemory(RealAddress(ListSegment, 0xFFFF), &last, 1);
+    EXPECT_EXIT(DetectAndCount(2), testing::ExitedWithCode(0), "");
 }
 
 TEST_P(VesaEnumeration, AtMostTwentyEightModesAreAdded) {
