@@ -156,6 +156,16 @@ TEST_F(CommandLine, NameWithoutDotLooksOnlyForTheExtendedName) {
     EXPECT_EQ(sub.exitCode, 128) << sub.out;
 }
 
+TEST_F(CommandLine, WithoutSceneNameTheNameIsAskedFor) {
+    const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
+    EXPECT_TRUE(Picture(Defaults, "\"wuerfel\" Enter").SameRows(cube, 0, PictureBottom));
+    EXPECT_TRUE(FindText(Shot("start.png"), "Bild-Dateiname: ", {255, 255, 255}).Found());
+    // Esc at the name: no scene, an empty picture
+    RunResult none = Run(Defaults, "Esc Enter" + ShotKey("empty.png") + "Enter Esc");
+    EXPECT_EQ(none.exitCode, 0) << none.out;
+    EXPECT_EQ(Shot("empty.png").NonBlack(0, 0, 799, PictureBottom), 0);
+}
+
 TEST_F(CommandLine, DashWithUpperCaseWorksLikeSlashWithLowerCase) {
     const Image moved = Picture({"wuerfel.3dd", "/d5000", "/f1500"});
     EXPECT_TRUE(Picture({"wuerfel.3dd", "-D5000", "-F1500"}).SameRows(moved, 0, PictureBottom));
