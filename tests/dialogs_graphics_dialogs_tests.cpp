@@ -404,3 +404,26 @@ TEST(IsFieldCharacter, ExactlyTheFieldCharacters) {
         EXPECT_EQ(IsFieldCharacter(ch), accepted.find(ch) != std::string::npos) << c;
     }
 }
+
+TEST_F(GraphicsDialogs, OpaqueBarSearchEndsAtTheRowAboveTheLast) {
+    SetWindow(0, 0, MaxX, MaxY, 1);
+    SetDrawColor(ColorBlack);
+    FillRectangle(0, 0, MaxX, MaxY);
+    // the text colour down to row MaxY - 1, red in row MaxY: the red is never read
+    SetDrawColor(ColorWhite);
+    FillRectangle(300, 400, 320, static_cast<int16_t>(MaxY - 1));
+    SetDrawColor(ColorRed);
+    FillRectangle(300, MaxY, 320, MaxY);
+    SetDrawColor(ColorWhite);
+    DrawTextOpaque(300, 400, "-");
+    EXPECT_EQ(Pixel(300, 400), ColorWhite);
+    EXPECT_EQ(Pixel(308, 414), ColorWhite);
+    // one row lower the search starts on red at once
+    SetDrawColor(ColorBlack);
+    FillRectangle(340, 0, 360, MaxY);
+    SetDrawColor(ColorRed);
+    FillRectangle(340, static_cast<int16_t>(MaxY - 1), 360, MaxY);
+    SetDrawColor(ColorWhite);
+    DrawTextOpaque(340, static_cast<int16_t>(MaxY - 1), "-");
+    EXPECT_EQ(Pixel(340, static_cast<int16_t>(MaxY - 1)), ColorRed);
+}
