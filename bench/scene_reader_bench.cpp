@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/dos.h"
@@ -34,7 +35,7 @@ constexpr int Spheres = 3;
 std::string WriteScene() {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() /
-        ("kubolux_scene_bench_" + std::to_string(std::rand()) + ".3dd");
+        ("kubolux_scene_bench_" + std::to_string(std::random_device{}()) + ".3dd");
     std::ofstream out(path, std::ios::binary);
     out << "rm Benchmark: Gitter aus Vierecken und Kugeln\r\n";
     for (int b = 0; b < MeshBodies; ++b) {
