@@ -430,4 +430,44 @@ TEST(PolygonDone, ShowsPercentagesAbove100Unchanged) {
     FreeScene();
 }
 
+struct PercentCase {
+    uint16_t total;                  // TotalPolygons of the bodies before
+    uint16_t estimated;              // EstimatedPolygons
+    std::vector<std::string> drawn;  // after one more polygon
+};
+
+TEST(PolygonDone, PercentageIn32BitsOfTheCountMod65536) {
+    const PercentCase cases[] = {
+        {1000, 2000, {" 50"}},    // 1001 · 100 does not fit 16 bits
+        {65534, 65535, {"100"}},  // 65535 · 100 div 65535
+        {65535, 100, {}},         // the count wraps to 0: nothing changes
+        {999, 0, {"  1"}},        // an estimate wrapped to 0 stands for 65536
+    };
+    for (const auto& c : cases) {
+        RecordingIo::Install();
+        FreeScene();
+        ASSERT_TRUE(StartBody());
+        TotalPolygons = c.total;
+        EstimatedPolygons = c.estimated;
+        StartProgress(0, 0);
+        PolygonDone();
+        EXPECT_EQ(RecordingIo::drawn, c.drawn) << c.total << " / " << c.estimated;
+    }
+    FreeScene();
+}
+
+TEST(PolygonDone, LooksForEscOnlyWhenThePercentageChanges) {
+    RecordingIo::Install();
+    FreeScene();
+    ASSERT_TRUE(StartBody());
+    EstimatedPolygons = 1000;
+    StartProgress(0, 0);
+    RecordingIo::keys = {0x011B};
+    for (int i = 0; i < 9; ++i) PolygonDone();  // 0 % all along: Esc stays waiting
+    EXPECT_TRUE(RecordingIo::drawn.empty());
+    EXPECT_EQ(RecordingIo::keys.size(), 1u);
+    EXPECT_EXIT(PolygonDone(), ::testing::ExitedWithCode(128), "");  // 1 %
+    FreeScene();
+}
+
 }  // namespace

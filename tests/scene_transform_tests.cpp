@@ -250,7 +250,7 @@ struct BodyTurnCase {
 TEST_F(TransformBodyTest, TurnsAboutXThenYThenZ) {
     // Quarter turns: X takes (x, y, z) to (x, -z, y), Y to (z, y, -x), Z to (-y, x, z).
     const BodyTurnCase cases[] = {
-        {1, 0, 0, {103, -5, 4}}, {0, 1, 0, {105, 4, -3}},  {0, 0, 1, {96, 3, 5}},
+        {1, 0, 0, {103, -5, 4}},  {0, 1, 0, {105, 4, -3}}, {0, 0, 1, {96, 3, 5}},
         {1, 1, 0, {104, -5, -3}}, {0, 1, 1, {96, 5, -3}},  {1, 0, 1, {105, 3, 4}},
         {1, 1, 1, {105, 4, -3}},
     };
