@@ -10,11 +10,13 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/host_input.h"
 #include "platform/host_io.h"
 #include "platform/interrupts.h"
 #include "platform/system.h"
 #include "platform/timing.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -241,6 +243,36 @@ TEST(PlatformStart, KeysComeFromTheVariableThenTheFile) {
 
 std::string ScreenshotPath;
 void ReportScreenshot() { std::fprintf(stderr, "shot:%d", std::filesystem::exists(ScreenshotPath) ? 1 : 0); }
+
+// Without settings: the vesa card, a mouse, drive C: at the root, pictures
+// unpaced headless and at most 30 a second in a window.
+TEST(PlatformStart, DefaultsWithoutSettings) {
+    const struct {
+        const char* video;
+        uint64_t secondPictureMs;  // virtual time the second of two pictures waits for
+    } cases[] = {{"headless", 0}, {"window", 34}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                ClearAutomation();
+                setenv("KUBOLUX_VIDEO", c.video, 1);
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                Start();
+                if (EmulatedCardName() != "vesa") Halt(2);
+                Registers mouse;
+                Interrupt(0x33, mouse);
+                if (mouse.ax != 0xFFFF) Halt(3);
+                if (DriveRoot(2) != "/" || DriveExists(3) || DriveExists(0)) Halt(4);
+                std::string error;
+                if (!StartVirtualClock("10:00:00", error)) Halt(5);
+                PacePicture();
+                PacePicture();
+                Halt(ElapsedMilliseconds() == c.secondPictureMs ? 0 : 6);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.video;
+    }
+}
 
 TEST(PlatformStart, ScreenshotIsWrittenBeforeTheExitHandlers) {
     ScreenshotPath = testing::TempDir() + "/system_exit_shot.png";
