@@ -286,4 +286,43 @@ TEST(OpenSceneFile, ReadsAcrossBlockEdges) {
     DosClose(file);
 }
 
+// What one pass of reading gives: keywords, numbers, refused runs and line ends.
+std::vector<std::string> ReadItems() {
+    std::vector<std::string> items;
+    for (NextKeyword(); !SceneKeyword().empty(); NextKeyword()) {
+        items.emplace_back(SceneKeyword());
+        int16_t i = 0;
+        float r = 0;
+        const bool integer = ReadSceneInteger(i);
+        items.push_back(integer ? std::to_string(i) : "?" + std::string(SceneBadNumber()));
+        const bool real = ReadSceneReal(r);
+        items.push_back(real ? std::to_string(r) : "?" + std::string(SceneBadNumber()));
+        items.push_back(SceneEoln() ? "eoln" : "-");
+        if (SceneEoln()) SkipSceneLine();
+    }
+    return items;
+}
+
+// Keywords, remarks and numbers that straddle the edge of a 64 KiB block read
+// as the same text does from memory, at every position near the edge.
+TEST(OpenSceneFile, ItemsAcrossTheBlockEdgeReadAsFromMemory) {
+    const std::string items =
+        "rm a remark\r\nka 12 1.5\r\nls -32769 2.5e1\nrm\r\nlu $7fff 1e-3\r\npe 7 8\r\n"
+        "k\r\nco 300 x9\r\nba 1\r\n2.\r\n";
+    TempDir dir;
+    for (std::size_t before = 1; before <= 24; ++before) {
+        // A filler remark ends `before` bytes ahead of the block edge.
+        const std::string content = "rm " + std::string(65536 - before - 5, '.') + "\r\n" + items;
+        OpenSceneMemory(content);
+        const std::vector<std::string> expected = ReadItems();
+        const std::string path = dir.Write("edge.3dd", content);
+        DosFile file;
+        ASSERT_EQ(DosOpen(path, DosAccess::Read, file), 0);
+        OpenSceneFile(file);
+        EXPECT_EQ(ReadItems(), expected) << before;
+        CloseSceneText();
+        DosClose(file);
+    }
+}
+
 }  // namespace
