@@ -308,6 +308,8 @@ TEST_F(SceneReader, SyntaxErrorsEndWithCode1) {
         {"ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0  \nco 1\n", "  "},
         {head + "pa 0 0 0 \nls 1 1 1\npe\nke\n", " "},
         {head + "ba 10 1 1 \nke\n", " "},
+        {head + "pa 0 0 0\nls 1 1 1 \npe\nke\n", " "},
+        {head + "pa 0 0 0\nlu 1 1 1  \npe\nke\n", "  "},
         {head + "pa 0 0 0 x\nls 1 1 1\npe\nke\n", " x"},  // the blank and the next character
         {"tm 1 0 0 0 1 0 0 0 1\n", "tm"},
         {"ka\nof 0 0 0\n", "of"},
