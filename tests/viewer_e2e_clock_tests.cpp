@@ -111,6 +111,15 @@ TEST_F(Clock, ReplaysTheSequenceOnlyWhenTheSceneHasOne) {
         EXPECT_EQ(replayTones(RunFor(name, "10:00:00", 45)), replay) << name;
         EXPECT_TRUE(replayTones(RunFor(name, "10:00:00", 25)).empty()) << name;
     }
+    // the name typed for item 7 names the sequence from then on
+    RunResult loaded = Run({"wuerfel.3dd", "/d4000", "/f2000", "/u"},
+                           "Enter \"47\" Enter \"uhr\" Enter Enter Enter \"74\" Enter wait:45000 Enter Esc");
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.out;
+    EXPECT_EQ(replayTones(loaded), replay);
+    RunResult away = Run({"uhr.3dd", "/d4000", "/f2000", "/u"},
+                         "Enter \"47\" Enter \"wuerfel\" Enter Enter Enter \"74\" Enter wait:45000 Enter Esc");
+    EXPECT_EQ(away.exitCode, 0) << away.out;
+    EXPECT_TRUE(replayTones(away).empty());
 }
 
 }  // namespace
