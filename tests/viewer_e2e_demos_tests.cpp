@@ -79,6 +79,18 @@ TEST_F(Demos, SpacePausesAndCOrBEndingThePauseActAtOnce) {
     EXPECT_LT(unlit.NonBlack(0, 0, 799, PictureBottom), wireInk);
 }
 
+TEST_F(Demos, SurfaceModeLastsUntilTheTitleMenu) {
+    // Demo 1 switched to filled pictures: manual control in the same pass draws filled,
+    // after the title menu it draws the wire frame again
+    RunResult run = Run(Cube, "\"1\" Enter \"c\" Esc" + ShotKey("same_pass.png") + "\"x\" \"1\" Enter" +
+                                  ShotKey("next_pass.png") + "\"x\" Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_FALSE(Shot("same_pass.png").Black(CentreX, CentreY));
+    const Image next = Shot("next_pass.png");
+    EXPECT_TRUE(next.Black(CentreX, CentreY));
+    EXPECT_GT(next.NonBlack(0, 0, 799, PictureBottom), 500);
+}
+
 TEST_F(Demos, Demo2RestoresTheBodies) {
     RunResult before = Run(House, "Enter" + ShotKey("before.png") + "Enter Esc");
     ASSERT_EQ(before.exitCode, 0) << before.out;
