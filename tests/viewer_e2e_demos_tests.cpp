@@ -91,6 +91,34 @@ TEST_F(Demos, SurfaceModeLastsUntilTheTitleMenu) {
     EXPECT_GT(next.NonBlack(0, 0, 799, PictureBottom), 500);
 }
 
+// Pixels of `a`'s picture window that are lit with no lit pixel of `b` next to them.
+int Strays(const Image& a, const Image& b) {
+    int strays = 0;
+    for (int y = 0; y <= PictureBottom; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (a.Black(x, y)) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < b.width && ny <= PictureBottom && !b.Black(nx, ny);
+                }
+            strays += !near;
+        }
+    return strays;
+}
+
+TEST_F(Demos, Demo1InWireFrameErasesEveryPicture) {
+    // 180° about Z, X and Y bring the house back: after 34 pictures nothing of the others is left
+    RunResult plain = Run(House, "Enter" + ShotKey("plain.png") + "Enter Esc");
+    RunResult run = Run(House, "\"1\" Enter" + Xs(34) + ShotKey("after.png") + "Enter Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image before = Shot("plain.png"), after = Shot("after.png");
+    EXPECT_GT(before.NonBlack(0, 0, 799, PictureBottom), 1000);
+    EXPECT_EQ(Strays(after, before), 0);
+    EXPECT_EQ(Strays(before, after), 0);
+}
+
 TEST_F(Demos, Demo2RestoresTheBodies) {
     RunResult before = Run(House, "Enter" + ShotKey("before.png") + "Enter Esc");
     ASSERT_EQ(before.exitCode, 0) << before.out;
