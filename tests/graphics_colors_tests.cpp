@@ -284,6 +284,34 @@ TEST(SetDrawColorNearest, SixteenColourModesFillThePlainIndex) {
     LeaveGraphicsMode();
 }
 
+TEST(SetDrawColorNearest, MonochromeAndDirectColourModesDeriveTheirColour) {
+    struct Case {
+        const char* card;
+        int bits;
+        Rgb asked;
+        uint16_t index;
+        Rgb derived;
+    };
+    const Case cases[] = {
+        {"vga", 1, {200, 190, 180}, 1, ColorWhite},
+        {"vga", 1, {60, 40, 90}, 0, ColorBlack},
+        // the nearest entry of the 3-3-2 copy takes the colour itself
+        {"w32", 24, {1, 2, 3}, 0, {1, 2, 3}},
+        {"atiwonxl", 15, {250, 250, 250}, 255, {250, 250, 250}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SelectTestMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(EnterGraphicsMode(24));
+        SetDrawColorNearest(c.asked);
+        EXPECT_EQ(CurrentColorIndex, c.index) << c.bits << " bits";
+        EXPECT_EQ(CurrentColorRGB, c.derived) << c.bits << " bits";
+        if (c.bits > 8) {
+            EXPECT_EQ(HardwarePalette[c.index], c.asked) << c.bits << " bits";
+        }
+        LeaveGraphicsMode();
+    }
+}
+
 TEST(SetDrawColor, MonochromeModesInvertForAnInvertedPalette) {
     ASSERT_TRUE(SelectTestMode("vga", 640, 480, 1));
     ASSERT_TRUE(EnterGraphicsMode(24));
