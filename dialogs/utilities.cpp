@@ -28,7 +28,7 @@ std::string RandomName(std::mt19937& random) {
 std::string TempDirectory() {
     std::string dir = GetEnv("TEMP");
     if (dir.empty()) dir = GetEnv("TMP");
-    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += PathSeparator;
+    if (!dir.empty() && dir.back() != PathSeparator) dir += PathSeparator;  // only the host's separator ends a path
     return dir;
 }
 

@@ -52,6 +52,15 @@ TEST_F(TempFiles, NameInTempDirectoryWithOrWithoutSeparator) {
     }
 }
 
+TEST_F(TempFiles, BackslashIsNoSeparatorHere) {
+    std::string dir = root + "/b\\";  // a directory whose name ends in a backslash
+    fs::create_directory(dir);
+    setenv("TEMP", dir.c_str(), 1);
+    std::string name;
+    CreateTempFile(name, 0);
+    EXPECT_EQ(name.substr(0, dir.size() + 1), dir + "/");
+}
+
 TEST_F(TempFiles, TmpWhenTempIsEmpty) {
     setenv("TEMP", "", 1);
     setenv("TMP", root.c_str(), 1);
