@@ -1,0 +1,146 @@
+// render_draw_list_tests.cpp -- the keys of the draw items: NearDepth, FarDepth and Extent.
+//
+// With ViewDistance 9600 and FocalLength 2000 a corner at depth -5600 keeps its
+// size (k = 1), so the projected corners of flat polygons there are the file's
+// coordinates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "render/filled_picture.h"
+#include "render/projection.h"
+#include "render/view_state.h"
+#include "scene/scene_model.h"
+#include "scene/sphere.h"
+#include "scene/transform.h"
+
+namespace {
+
+constexpr int16_t Z = -5600;  // depth of scale 1
+
+class DrawList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FreeScene();
+        ViewMatrix = IdentityMatrix;
+        ViewDistance = 9600;
+        FocalLength = 2000;
+        BackFaceCulling = true;
+        LightingOn = true;
+        LightSource = {-4000, 24000, -10000};
+        ASSERT_TRUE(StartBody());
+    }
+    void TearDown() override { FreeScene(); }
+
+    static void Polygon(const std::vector<std::pair<uint8_t, Point>>& corners) {
+        for (const auto& [kind, p] : corners) AddCorner(kind, p);
+        Body& b = Bodies[BodyCount];
+        CornerAt(b.Corners + b.CornerCount - 1).Kind |= CornerLast;
+        ++b.PolygonCount;
+        ++TotalPolygons;
+    }
+    static std::vector<DrawItem> Items() {
+        std::vector<DrawItem> items;
+        BuildDrawList(items);
+        return items;
+    }
+    // A clockwise triangle at depth Z whose third corner lies below the origin.
+    static std::vector<std::pair<uint8_t, Point>> Base() {
+        return {{CornerStart, {10, 20, Z}}, {CornerVisibleEdge, {300, 20, Z}}, {CornerVisibleEdge, {10, -200, Z}}};
+    }
+    static int16_t ExtentOf(int32_t ax, int32_t ay) {
+        return static_cast<int16_t>(std::trunc(std::sqrt(static_cast<double>((ay * ay + ax * ax) / 2))));
+    }
+};
+
+TEST_F(DrawList, FlatTriangleTakesTheCornerThatIsNeitherNearNorFar) {
+    // all at one depth: near = P0, far := P1, so P2 gives ax and ay with their signs
+    Polygon(Base());
+    const std::vector<DrawItem> items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].NearDepth, Z);
+    EXPECT_EQ(items[0].FarDepth, Z);
+    EXPECT_EQ(items[0].Extent, ExtentOf(10, -200));  // 141, not that of the largest |x|, |y| (254)
+}
+
+TEST_F(DrawList, MiddleDepthCornerGivesTheExtent) {
+    // P1 nearest, P2 farthest: P0 decides; near and far are the depths of P1 and P2
+    Polygon({{CornerStart, {0, 0, Z}}, {CornerVisibleEdge, {0, 400, -5700}}, {CornerVisibleEdge, {400, 0, -5500}}});
+    const std::vector<DrawItem> items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].NearDepth, -5700);
+    EXPECT_EQ(items[0].FarDepth, -5500);
+    EXPECT_EQ(items[0].Extent, 0);
+}
+
+TEST_F(DrawList, LaterCornersWidenTheExtentAndTheDepths) {
+    struct Case {
+        Point fourth;
+        uint8_t kind;
+        int16_t nearDepth, farDepth, extent;
+    } cases[] = {
+        // ax, ay = 10, -200 from P2; |x| 1000 is larger: ax := 1000 (P1's 300 no longer counts),
+        // and |y| 20 is above the signed ay -200: ay := 20
+        {{1000, 20, Z}, CornerVisibleEdge, Z, Z, ExtentOf(1000, 20)},
+        {{5, 5, Z}, CornerVisibleEdge, Z, Z, ExtentOf(10, 5)},
+        // a hidden edge's corner counts the same; a nearer fourth corner gives NearDepth
+        {{5, 5, -5650}, CornerHiddenEdge, -5650, Z, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<std::pair<uint8_t, Point>> corners = Base();
+        corners.push_back({c.kind, c.fourth});
+        Polygon(corners);
+        const std::vector<DrawItem> items = Items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].CornerTotal, 4);
+        EXPECT_EQ(items[0].NearDepth, c.nearDepth) << c.fourth.x;
+        EXPECT_EQ(items[0].FarDepth, c.farDepth) << c.fourth.x;
+        if (c.nearDepth == Z) {
+            EXPECT_EQ(items[0].Extent, c.extent) << c.fourth.x;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(DrawList, NearerFourthCornerKeepsItsProjectedWidth) {
+    // the fourth corner is projected at its own depth: its |x| and |y| after the perspective
+    std::vector<std::pair<uint8_t, Point>> corners = Base();
+    corners.push_back({CornerVisibleEdge, {900, 20, -5650}});
+    Polygon(corners);
+    ScenePoint probe;
+    probe.World = {900, 20, -5650};
+    ProjectToPicture(probe);
+    const std::vector<DrawItem> items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(probe.Screen.x, 900);
+    EXPECT_EQ(items[0].Extent, ExtentOf(probe.Screen.x, std::abs(probe.Screen.y)));
+}
+
+TEST_F(DrawList, DroppedPolygonLeavesItsLaterCornersUnprojected) {
+    // counter-clockwise with y up: faces away
+    Polygon({{CornerStart, {0, 0, Z}},
+             {CornerVisibleEdge, {300, 0, Z}},
+             {CornerVisibleEdge, {300, 300, Z}},
+             {CornerVisibleEdge, {-77, 300, Z}}});
+    // the same outline clockwise, with its own fourth corner
+    Polygon({{CornerStart, {0, 0, Z}},
+             {CornerVisibleEdge, {0, 300, Z}},
+             {CornerVisibleEdge, {300, 300, Z}},
+             {CornerVisibleEdge, {311, 0, Z}}});
+    const std::vector<DrawItem> items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    const Body& b = Bodies[1];
+    EXPECT_EQ(items[0].FirstCorner, b.Corners + 4);
+    EXPECT_EQ(PointAt(CornerAt(b.Corners + 3).Vertex).ScreenDone, 0);  // (-77, 300): never projected
+    EXPECT_EQ(PointAt(CornerAt(b.Corners + 7).Vertex).ScreenDone, 1);
+    // without culling both are drawn and every corner is projected
+    BackFaceCulling = false;
+    EXPECT_EQ(Items().size(), 2u);
+    EXPECT_EQ(PointAt(CornerAt(b.Corners + 3).Vertex).ScreenDone, 1);
+}
+
+}  // namespace
