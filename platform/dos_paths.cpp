@@ -178,6 +178,15 @@ bool DosHostPath(const std::string& path, std::string& host) {
         host = ResolveCase(expanded);
         return true;
     }
+    // ".." of a relative path stops at the drive's root, as after a drive prefix
+    bool climbs = false;
+    for (const std::string& part : SplitComponents(text)) climbs = climbs || part == "..";
+    if (climbs && text[0] != '/') {
+        std::string expanded;
+        HostExpand(text, expanded);
+        host = ResolveCase(expanded);
+        return true;
+    }
     host = ResolveCase(text);
     return true;
 }

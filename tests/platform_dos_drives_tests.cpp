@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dos.h"
 #include "platform/interrupts.h"
@@ -118,6 +119,28 @@ TEST_F(DosDrives, CurrentDriveIsTheLongestPrefix) {
     EXPECT_EQ(CurrentDrive(), 5);
     EXPECT_EQ(SelectDrive(2), 6);
     EXPECT_EQ(CurrentDrive(), 2);
+}
+
+// Files are reached as DosExpandPath names them: ".." of a relative path
+// never leaves the drive.
+TEST_F(DosDrives, RelativeDotDotStopsAtTheDriveRootForFilesToo) {
+    std::ofstream(Path("outside.txt")) << "outside";
+    std::ofstream(Path("d/outside.txt")) << "root";
+    SelectDrive(3);
+    DosFile file;
+    ASSERT_EQ(DosOpen("../outside.txt", DosAccess::Read, file), 0);
+    char text[8] = {};
+    uint32_t got = 0;
+    EXPECT_EQ(DosRead(file, text, 7, got), 0);
+    DosClose(file);
+    EXPECT_EQ(std::string(text, got), "root");
+    SearchRec rec;
+    ASSERT_EQ(FindFirst("../../*.txt", 0, rec), 0);
+    EXPECT_EQ(rec.name, "outside.txt");
+    EXPECT_EQ(FindNext(rec), 18);  // the drive's own root only
+    ASSERT_EQ(DosChDir(".."), 0);
+    EXPECT_EQ(DosCurrentDir(), Path("d"));
+    EXPECT_EQ(CurrentDrive(), 3);
 }
 
 TEST_F(DosDrives, DriveThroughASymbolicLink) {
