@@ -4,7 +4,8 @@
 // `DosHostPath` turns a DOS path into the host path that names the file: the
 // drive prefix mapped, each existing component matched without regard to
 // case. Relative paths stay relative to the process's current directory, so a
-// current directory whose name code page 437 cannot spell still works.
+// current directory whose name code page 437 cannot spell still works; one
+// with ".." is made absolute on the host, its ".." stopping at the drive's root.
 #pragma once
 
 #include <sys/stat.h>
