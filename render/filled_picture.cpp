@@ -176,12 +176,16 @@ bool LightSideParameter(Point p0, Point p1, Point p2, Point light, float& t) {
     return true;
 }
 
-void BuildDrawList(std::vector<DrawItem>& items) {
-    items.clear();
-    // TotalPolygons is a 16-bit count that wraps: one allocation needs the bodies' own counts
+// Polygons of the scene; TotalPolygons is a 16-bit count that wraps.
+static size_t ScenePolygons() {
     size_t polygons = 0;
     for (uint16_t b = 1; b <= BodyCount; ++b) polygons += static_cast<size_t>(Bodies[b].PolygonCount);
-    items.reserve(polygons);
+    return polygons;
+}
+
+void BuildDrawList(std::vector<DrawItem>& items) {
+    items.clear();
+    items.reserve(ScenePolygons());
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         ResetScreenDone(body);
@@ -209,7 +213,7 @@ void DrawFilledPicture() {
     UsePictureWindow(saved);
     std::vector<DrawItem> items;
     BuildDrawList(items);
-    if (TotalPolygons < 25) Delay(500);
+    if (ScenePolygons() < 25) Delay(500);  // small scenes would flash by
     ClearWindow();
     std::vector<int16_t> pixels(2 * PixelBufferCorners);
     std::vector<int16_t> picture;
