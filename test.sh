@@ -11,5 +11,8 @@ cmake --build build -j"$jobs"
 if [ "${KUBOLUX_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DKUBOLUX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-asan -j"$jobs"
-  (cd build-asan && ctest --output-on-failure -j"$jobs")
+  # Programs end through exit() with their records still allocated, as the
+  # run-time library's Halt did, so leak reports would only list those.
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+     ctest --output-on-failure -j"$jobs")
 fi
