@@ -170,6 +170,8 @@ TEST_F(GrafconfInTerminal, SignalsPutTheTerminalBack) {
     // signal restores the terminal at once and kills the program as before
     const Case cases[] = {{"TERM", 255}, {"HUP", 255}, {"SEGV", 128 + 11}};
     for (const Case& c : cases) {
+        // a fresh server per case: the last one may still be shutting down on its socket
+        socket = (root / ("tmux-" + std::string(c.signal) + ".sock")).string();
         Start("ulimit -c 0; sh -c 'echo $$ > ../pid; exec env KUBOLUX_VIDEO=terminal ./grafconf'");
         ASSERT_TRUE(WaitForText("Dynamite W32/i")) << c.signal << "\n" << PaneText();
         const std::string pid = ReadText(root / "pid");
