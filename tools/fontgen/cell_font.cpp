@@ -360,42 +360,42 @@ char32_t CellCodePoint(int code) {
     return cp437_detail::HighHalf[code - 128];
 }
 
-bool BuildCellFont(const CellFontSpec& spec, CellFont& font, std::string& error) {
-    font.width = spec.width;
-    font.height = spec.height;
-    font.pixels.assign(size_t(256) * spec.width * spec.height, 0);
+bool BuildCellFont(const CellFontLayout& layout, CellFont& font, std::string& error) {
+    font.width = layout.width;
+    font.height = layout.height;
+    font.pixels.assign(size_t(256) * layout.width * layout.height, 0);
     font.origin.assign(256, "empty");
     for (int code = 1; code < 255; ++code) {
         if (code == 32) continue;
         const char32_t u = CellCodePoint(code);
-        Cell c(spec.width, spec.height);
+        Cell c(layout.width, layout.height);
         std::string origin;
-        if (DrawShape(c, u, spec.lineWidth)) origin = "drawn";
-        for (const auto& s : spec.direct) {
+        if (DrawShape(c, u, layout.lineWidth)) origin = "drawn";
+        for (const auto& s : layout.direct) {
             if (!origin.empty()) break;
-            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u); g && PlaceGlyph(c, *g, spec.baseline, s.shiftX))
+            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u); g && PlaceGlyph(c, *g, layout.baseline, s.shiftX))
                 origin = s.font->file;
             // umlauts in the style of the first source, when it has only the base letters
             const char32_t b = DiaeresisBase(u);
-            if (origin.empty() && spec.composeDiaeresis && &s == &spec.direct.front() && b &&
+            if (origin.empty() && layout.composeDiaeresis && &s == &layout.direct.front() && b &&
                 ComposeDiaeresis(c, BuiltCell(font, int(b))))
                 origin = "composed";
         }
-        for (const auto& s : spec.scaled) {
+        for (const auto& s : layout.scaled) {
             if (!origin.empty()) break;
-            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u); g && ScaleGlyph(c, *g, *s.font, spec.baseline))
+            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u); g && ScaleGlyph(c, *g, *s.font, layout.baseline))
                 origin = s.font->file + " (scaled)";
         }
-        for (const auto& f : spec.fixed) {
+        for (const auto& f : layout.fixed) {
             if (f.code != code) continue;
-            c = Cell(spec.width, spec.height);
-            for (int y = 0; y < spec.height && y < int(f.rows.size()); ++y)
-                for (int x = 0; x < spec.width; ++x) c.Set(x, y, (f.rows[y] >> (spec.width - 1 - x)) & 1);
+            c = Cell(layout.width, layout.height);
+            for (int y = 0; y < layout.height && y < int(f.rows.size()); ++y)
+                for (int x = 0; x < layout.width; ++x) c.Set(x, y, (f.rows[y] >> (layout.width - 1 - x)) & 1);
             origin = "fixed";
         }
         if (c.Empty()) {
             char text[96];
-            std::snprintf(text, sizeof text, "%s: no glyph for %02Xh (U+%04X)", spec.name.c_str(), code,
+            std::snprintf(text, sizeof text, "%s: no glyph for %02Xh (U+%04X)", layout.name.c_str(), code,
                           static_cast<unsigned>(u));
             error = text;
             return false;

@@ -1,9 +1,9 @@
 // cell_font.h -- fixed-cell fonts of 256 code-page-437 glyphs built from PCF sources.
 //
-//     CellFontSpec spec{.width = 8, .height = 16, .baseline = 13, .direct = {...}};
+//     CellFontLayout layout{.width = 8, .height = 16, .baseline = 13, .direct = {...}};
 //     CellFont font;
 //     std::string error;
-//     if (!BuildCellFont(spec, sources, font, error)) fail(error);
+//     if (!BuildCellFont(layout, sources, font, error)) fail(error);
 //
 // Each code is mapped to Unicode (the PC glyphs for 1..31 and 127), then the
 // glyph is drawn geometrically (box lines, blocks, shades, arrows, triangles),
@@ -32,7 +32,7 @@ struct FixedGlyph {
 };
 
 // How one cell font is built.
-struct CellFontSpec {
+struct CellFontLayout {
     std::string name;                // e.g. "font 9"
     int width = 8;                   // pixels per row
     int height = 16;                 // rows per glyph
@@ -58,6 +58,6 @@ struct CellFont {
 // Unicode character shown for a code-page-437 byte (0 for byte 0).
 char32_t CellCodePoint(int code);
 // Builds the font; false with a message when a glyph that must be drawn stays empty.
-bool BuildCellFont(const CellFontSpec& spec, CellFont& font, std::string& error);
+bool BuildCellFont(const CellFontLayout& layout, CellFont& font, std::string& error);
 // Row value of glyph code, row y, with the leftmost pixel in bit width − 1.
 uint32_t CellRow(const CellFont& font, int code, int y);

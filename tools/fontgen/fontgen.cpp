@@ -68,7 +68,7 @@ const std::vector<uint16_t> FixedA12 = {0x0000, 0x0000, 0x0000, 0x0000, 0x0070, 
 
 struct FontJob {
     int number;              // font number of the graphics library
-    CellFontSpec spec;
+    CellFontLayout layout;
     CellFont font;
 };
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     }
     for (auto& j : jobs) {
         std::string error;
-        if (!BuildCellFont(j.spec, j.font, error)) {
+        if (!BuildCellFont(j.layout, j.font, error)) {
             std::fprintf(stderr, "fontgen: %s\n", error.c_str());
             return 1;
         }
