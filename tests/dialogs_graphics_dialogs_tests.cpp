@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics_mode_fixture.h"
+#include "key_script_support.h"
 #include "cardcfg/card_table.h"
 #include "dialogs/input_fields.h"
 #include "dialogs/keyboard.h"
@@ -22,24 +24,13 @@
 
 namespace {
 
-void TypeKeys(const std::string& script) {
-    std::vector<ScriptToken> tokens;
-    std::string error;
-    ASSERT_TRUE(ParseKeyScript(script, tokens, error)) << error;
-    AppendScript(tokens);
-}
 
 // 640 × 480 × 256 on the Tseng ET4000, colours in 24 bits as the viewer uses them.
 class GraphicsDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SelectEmulatedCard("et4000"));
-        SelectCard(2);
-        for (int i = 0; i < CurrentCard.modeCount; ++i) {
-            const ModeRecord& m = CurrentCard.modes[i];
-            if (m.width == 640 && m.height == 480 && PhysicalBitsOf(m) == 8) CurrentMode = m;
-        }
-        ASSERT_TRUE(EnterGraphicsMode(24));
+        UseCard(2);
+        ASSERT_TRUE(EnterCardMode(2, FindModeRow(640, 480, 256), 24));
         KbdFlush();
         PendingScanCode = 0;
         SelectFont(8, 0, 1);  // 8 × 14

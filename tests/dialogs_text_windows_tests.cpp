@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "key_script_support.h"
 #include "dialogs/keyboard.h"
 #include "dialogs/list_chooser.h"
 #include "dialogs/text_windows.h"
@@ -62,12 +63,6 @@ private:
     InterruptHandler previous = nullptr;
 };
 
-void TypeKeys(const std::string& script) {
-    std::vector<ScriptToken> tokens;
-    std::string error;
-    ASSERT_TRUE(ParseKeyScript(script, tokens, error)) << error;
-    AppendScript(tokens);
-}
 
 class TextScreen : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "key_script_support.h"
 #include "platform/host_input.h"
 #include "platform/host_io.h"
 #include "platform/interrupts.h"
@@ -17,12 +18,6 @@
 
 namespace {
 
-void Script(const std::string& text) {
-    std::vector<ScriptToken> tokens;
-    std::string error;
-    ASSERT_TRUE(ParseKeyScript(text, tokens, error)) << error;
-    AppendScript(tokens);
-}
 
 Registers Mouse(uint16_t function) {
     Registers r;
@@ -68,7 +63,7 @@ TEST_F(MouseDriver, MotionCountersAreSignedAndClearedByReading) {
 
 TEST_F(MouseDriver, ScriptMotionAndButtonsArriveOneReadingAtATime) {
     Mouse(0x0000);
-    Script("mouse:100,-20 button:left button:none mouse:-60,40 button:both");
+    TypeKeys("mouse:100,-20 button:left button:none mouse:-60,40 button:both");
     EnableInterrupts();  // a window: the first token
     Registers r = Mouse(0x000B);
     EXPECT_EQ(static_cast<int16_t>(r.cx), 100);
@@ -87,7 +82,7 @@ TEST_F(MouseDriver, ScriptMotionAndButtonsArriveOneReadingAtATime) {
 
 TEST_F(MouseDriver, ScriptStopsWaitingForAMouseNobodyReads) {
     // a program without a mouse unit waits for keys through idle calls
-    Script("mouse:5,5 button:left Enter");
+    TypeKeys("mouse:5,5 button:left Enter");
     EnableInterrupts();
     EXPECT_TRUE(KeyboardRingEmpty());
     int idleCalls = 0;
@@ -102,7 +97,7 @@ TEST_F(MouseDriver, ScriptStopsWaitingForAMouseNobodyReads) {
 
 TEST_F(MouseDriver, BlockingKeyReadReleasesAWaitingMouseToken) {
     Mouse(0x0000);
-    Script("mouse:48,0 Right");
+    TypeKeys("mouse:48,0 Right");
     Registers r;
     r.ax = 0x0000;
     Interrupt(0x16, r);  // blocks without reading the mouse
@@ -125,7 +120,7 @@ TEST(InstallMouseDriver, WithoutMouseResetAnswersZero) {
     EXPECT_EQ(r.ax, 0);
     EXPECT_FALSE(MouseDriverActive());
     ResetHostInput();
-    Script("mouse:5,5 Enter");  // nothing to wait for without a mouse
+    TypeKeys("mouse:5,5 Enter");  // nothing to wait for without a mouse
     EnableInterrupts();
     EXPECT_EQ(KeyboardRingCount(), 1);
     ResetKeyboardRing();

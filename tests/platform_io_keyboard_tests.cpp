@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "key_script_support.h"
 #include "platform/host_input.h"
 #include "platform/host_io.h"
 #include "platform/interrupts.h"
@@ -16,12 +17,6 @@
 
 namespace {
 
-void Script(const std::string& text) {
-    std::vector<ScriptToken> tokens;
-    std::string error;
-    ASSERT_TRUE(ParseKeyScript(text, tokens, error)) << error;
-    AppendScript(tokens);
-}
 
 void CleanPc() {
     ResetHostInput();
@@ -106,7 +101,7 @@ TEST_F(KeyboardService, ProgramsSeeTheRingThroughTheBiosDataArea) {
 }
 
 TEST_F(KeyboardService, ScriptKeysEnterOneAtATime) {
-    Script("\"ab\" Enter");
+    TypeKeys("\"ab\" Enter");
     EXPECT_EQ(PeekKey(), 0x1E61);
     EXPECT_EQ(KeyboardRingCount(), 1);
     EXPECT_EQ(ReadKey(), 0x1E61);
@@ -116,7 +111,7 @@ TEST_F(KeyboardService, ScriptKeysEnterOneAtATime) {
 }
 
 TEST_F(KeyboardService, ScriptWaitsWhileTheRingHoldsAKey) {
-    Script("Esc");
+    TypeKeys("Esc");
     KeyboardRingPush(0x1C0D);  // typed ahead
     EXPECT_EQ(PeekKey(), 0x1C0D);
     EXPECT_EQ(KeyboardRingCount(), 1);
@@ -125,7 +120,7 @@ TEST_F(KeyboardService, ScriptWaitsWhileTheRingHoldsAKey) {
 }
 
 TEST_F(KeyboardService, NoKeyEntersWhileInterruptsAreDisabled) {
-    Script("Enter");
+    TypeKeys("Enter");
     HostKey(0x3920);
     DisableInterrupts();
     InterruptWindow();
@@ -139,7 +134,7 @@ TEST_F(KeyboardService, NoKeyEntersWhileInterruptsAreDisabled) {
 }
 
 TEST_F(KeyboardService, BlockingReadEnablesInterruptsAndRestoresTheFlag) {
-    Script("Tab");
+    TypeKeys("Tab");
     DisableInterrupts();
     EXPECT_EQ(ReadKey(), 0x0F09);
     EXPECT_FALSE(InterruptsEnabled());
@@ -148,7 +143,7 @@ TEST_F(KeyboardService, BlockingReadEnablesInterruptsAndRestoresTheFlag) {
 TEST_F(KeyboardService, ShotIsTakenWhenTheRingIsEmptyAfterTheKeyBefore) {
     std::string path = testing::TempDir() + "/kbd_shot_after_enter.png";
     std::filesystem::remove(path);
-    Script("Enter shot:" + path + " Esc");
+    TypeKeys("Enter shot:" + path + " Esc");
     EXPECT_EQ(PeekKey(), 0x1C0D);
     EXPECT_EQ(ReadKey(), 0x1C0D);
     EXPECT_FALSE(std::filesystem::exists(path));  // the program has not come back yet
@@ -200,7 +195,7 @@ TEST_F(KeyboardService, ExhaustedScriptEndsAWaitingProgramAsCtrlBreak) {
     EXPECT_EXIT(
         {
             InstallTwoHandlers();
-            Script("Enter");
+            TypeKeys("Enter");
             if (ReadKey() != 0x1C0D) std::_Exit(3);
             ReadKey();
             std::_Exit(4);
@@ -222,7 +217,7 @@ TEST_F(KeyboardService, ScriptCtrlBreakHaltsAtTheNextKeyboardCall) {
     EXPECT_EXIT(
         {
             InstallTwoHandlers();
-            Script("\"x\" Ctrl+Break \"y\"");
+            TypeKeys("\"x\" Ctrl+Break \"y\"");
             if (ReadKey() != 0x2D78) std::_Exit(3);
             PeekKey();
             std::_Exit(4);
@@ -239,7 +234,7 @@ TEST_F(KeyboardService, PollingAloneDoesNotEndTheProgram) {
 TEST_F(KeyboardService, BlockingReadJumpsToTheEndOfAScriptWait) {
     std::string error;
     ASSERT_TRUE(StartVirtualClock("12:00:00", error)) << error;
-    Script("wait:1500 Enter wait:250 Esc");
+    TypeKeys("wait:1500 Enter wait:250 Esc");
     EXPECT_EQ(ReadKey(), 0x1C0D);
     EXPECT_EQ(ElapsedMilliseconds(), 1500u);
     Delay(100);  // the program works for 100 ms: part of the next wait
@@ -255,7 +250,7 @@ TEST_F(KeyboardService, BlockingReadJumpsToTheEndOfAScriptWait) {
 TEST_F(KeyboardService, PollsAndIdleCallsAdvanceTheVirtualClock) {
     std::string error;
     ASSERT_TRUE(StartVirtualClock("08:30:00", error)) << error;
-    Script("wait:100 Enter Esc");
+    TypeKeys("wait:100 Enter Esc");
     int emptyPolls = 0;
     while (PeekKey() == 0) ++emptyPolls;
     EXPECT_EQ(emptyPolls, 10);  // 10 ms each
@@ -278,7 +273,7 @@ std::vector<Arrival> ScriptedRun() {
     CleanPc();
     std::string error;
     EXPECT_TRUE(StartVirtualClock("23:59:59", error));
-    Script("\"a\" wait:250 \"bc\" wait:1040 Esc");
+    TypeKeys("\"a\" wait:250 \"bc\" wait:1040 Esc");
     std::vector<Arrival> seen;
     while (seen.size() < 4) {
         Delay(7);

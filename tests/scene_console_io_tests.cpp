@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "key_script_support.h"
 #include "platform/console.h"
 #include "platform/host_input.h"
 #include "platform/interrupts.h"
@@ -13,12 +14,6 @@
 
 namespace {
 
-void TypeKeys(const std::string& script) {
-    std::vector<ScriptToken> tokens;
-    std::string error;
-    ASSERT_TRUE(ParseKeyScript(script, tokens, error)) << error;
-    AppendScript(tokens);
-}
 
 // Mode 3, a cleared whole-screen window, the console table in use.
 class SceneConsoleIo : public ::testing::Test {

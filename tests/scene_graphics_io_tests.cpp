@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics_mode_fixture.h"
+#include "key_script_support.h"
 #include "cardcfg/card_table.h"
 #include "dialogs/keyboard.h"
 #include "graphics/colors.h"
@@ -19,12 +21,6 @@
 
 namespace {
 
-void TypeKeys(const std::string& script) {
-    std::vector<ScriptToken> tokens;
-    std::string error;
-    ASSERT_TRUE(ParseKeyScript(script, tokens, error)) << error;
-    AppendScript(tokens);
-}
 
 const std::string Scene =
     "rm Ein Dreieck\r\n"
@@ -35,13 +31,8 @@ const std::string Scene =
 class SceneGraphicsIo : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SelectEmulatedCard("et4000"));
-        SelectCard(2);
-        for (int i = 0; i < CurrentCard.modeCount; ++i) {
-            const ModeRecord& m = CurrentCard.modes[i];
-            if (m.width == 640 && m.height == 480 && PhysicalBitsOf(m) == 8) CurrentMode = m;
-        }
-        ASSERT_TRUE(EnterGraphicsMode(24));
+        UseCard(2);
+        ASSERT_TRUE(EnterCardMode(2, FindModeRow(640, 480, 256), 24));
         KbdFlush();
         PendingScanCode = 0;
         SelectFont(8, 0, 1);
