@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
 #include "graphics/buffered_drawing.h"
@@ -24,25 +25,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool EnterMode(const char* name, int card, int width, int height, int bits, uint8_t logicalBits) {
-    if (!SelectEmulatedCard(name)) return false;
-    DetectCard();
-    SelectCard(card);
-    for (int row = 0; row < CurrentCard.modeCount; ++row) {
-        const ModeRecord& m = CurrentCard.modes[row];
-        if (m.width == width && m.height == height && PhysicalBitsOf(m) == bits) {
-            CurrentMode = m;
-            return EnterGraphicsMode(logicalBits);
-        }
-    }
-    return false;
-}
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+using Clock = BenchClock;
 
 // A buffered picture: a grey backdrop and bands of colour.
 void PaintBuffer() {

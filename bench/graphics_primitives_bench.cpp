@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
 #include "graphics/colors.h"
@@ -20,26 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Enters the row of `card` (emulated as `name`) with this geometry and depth.
-bool EnterMode(const char* name, int card, int width, int height, int bits, uint8_t logicalBits) {
-    if (!SelectEmulatedCard(name)) return false;
-    DetectCard();
-    SelectCard(card);
-    for (int row = 0; row < CurrentCard.modeCount; ++row) {
-        const ModeRecord& m = CurrentCard.modes[row];
-        if (m.width == width && m.height == height && PhysicalBitsOf(m) == bits) {
-            CurrentMode = m;
-            return EnterGraphicsMode(logicalBits);
-        }
-    }
-    return false;
-}
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+using Clock = BenchClock;
 
 void FillAgainstMemset(benchmark::State& state, const char* name, int card, int width, int height, int bits,
                        uint8_t logicalBits) {

@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "bench_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
 #include "graphics/colors.h"
@@ -50,27 +51,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr int QuadsPerBody = 4096;
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 bool EnterVesa800x600x24() {
     static bool entered = false;
     if (entered) return true;
-    if (!SelectEmulatedCard("vesa")) return false;
-    DetectCard();
-    SelectCard(VesaCardIndex);
-    for (int row = 0; row < CurrentCard.modeCount; ++row) {
-        const ModeRecord& m = CurrentCard.modes[row];
-        if (m.width == 800 && m.height == 600 && PhysicalBitsOf(m) == 24) {
-            CurrentMode = m;
-            entered = EnterGraphicsMode(24);
-        }
-    }
+    entered = EnterMode("vesa", VesaCardIndex, 800, 600, 24, 24);
     if (!entered) return false;
     ComputeScreenGeometry();
     ViewMatrix = IdentityMatrix;
