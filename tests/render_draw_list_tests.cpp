@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "render_scene_support.h"
 #include "render/filled_picture.h"
 #include "render/projection.h"
 #include "render/view_state.h"
@@ -24,24 +25,12 @@ constexpr int16_t Z = -5600;  // depth of scale 1
 class DrawList : public ::testing::Test {
 protected:
     void SetUp() override {
-        FreeScene();
-        ViewMatrix = IdentityMatrix;
-        ViewDistance = 9600;
-        FocalLength = 2000;
-        BackFaceCulling = true;
-        LightingOn = true;
-        LightSource = {-4000, 24000, -10000};
+        ResetRenderState();
         ASSERT_TRUE(StartBody());
     }
     void TearDown() override { FreeScene(); }
 
-    static void Polygon(const std::vector<std::pair<uint8_t, Point>>& corners) {
-        for (const auto& [kind, p] : corners) AddCorner(kind, p);
-        Body& b = Bodies[BodyCount];
-        CornerAt(b.Corners + b.CornerCount - 1).Kind |= CornerLast;
-        ++b.PolygonCount;
-        ++TotalPolygons;
-    }
+    static void Polygon(const CornerList& corners) { AddTestPolygon(corners); }
     static std::vector<DrawItem> Items() {
         std::vector<DrawItem> items;
         BuildDrawList(items);

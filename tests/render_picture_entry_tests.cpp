@@ -2,6 +2,8 @@
 // what a wire-frame picture leaves alone, and the fill colour at full brightness.
 #include <gtest/gtest.h>
 
+#include "graphics_mode_fixture.h"
+#include "render_scene_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
 #include "graphics/colors.h"
@@ -25,26 +27,10 @@ constexpr int16_t Z = -5600;  // depth of scale 1 at distance 9600, focal length
 class PictureEntry : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SelectEmulatedCard("vesa"));
-        DetectCard();
-        SelectCard(VesaCardIndex);
-        for (int i = 0; i < CurrentCard.modeCount; ++i) {
-            const ModeRecord& m = CurrentCard.modes[i];
-            if (m.width == 800 && m.height == 600 && PhysicalBitsOf(m) == 24) CurrentMode = m;
-        }
-        ASSERT_TRUE(EnterGraphicsMode(24));
+        UseCard(VesaCardIndex);
+        ASSERT_TRUE(EnterCardMode(VesaCardIndex, FindModeRow(800, 600, 1u << 24), 24));
         ComputeScreenGeometry();
-        FreeScene();
-        ViewMatrix = IdentityMatrix;
-        ViewDistance = 9600;
-        FocalLength = 2000;
-        BackFaceCulling = true;
-        LightingOn = true;
-        StatusFieldOn = false;
-        ClockOn = false;
-        BufferedDrawing = false;
-        MetafileOpen = false;
-        ClockStepHook = nullptr;
+        ResetRenderState();
         SurfaceMode = true;
         ToggleSurfaceMode();  // wire frame with fresh line lists
         ASSERT_TRUE(StartBody());

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "graphics_mode_fixture.h"
+#include "render_scene_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
 #include "graphics/colors.h"
@@ -22,20 +24,12 @@
 
 namespace {
 
-using CornerList = std::vector<std::pair<uint8_t, Point>>;
-
 void NewBody(Rgb colour) {
     ASSERT_TRUE(StartBody());
     Bodies[BodyCount].Colour = colour;
 }
 
-void Polygon(const CornerList& corners) {
-    for (const auto& [kind, p] : corners) AddCorner(kind, p);
-    ::Body& b = Bodies[BodyCount];
-    CornerAt(b.Corners + b.CornerCount - 1).Kind |= CornerLast;
-    ++b.PolygonCount;
-    ++TotalPolygons;
-}
+void Polygon(const CornerList& corners) { AddTestPolygon(corners); }
 
 // A triangle at depth z, clockwise on the screen (front facing), of the given size.
 CornerList Triangle(int16_t z, int16_t size, int16_t x = 0) {
@@ -46,19 +40,7 @@ CornerList Triangle(int16_t z, int16_t size, int16_t x = 0) {
 
 class Render : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FreeScene();
-        ViewMatrix = IdentityMatrix;
-        ViewDistance = 9600;
-        FocalLength = 2000;
-        BackFaceCulling = true;
-        LightingOn = true;
-        LightSource = {-4000, 24000, -10000};
-        ClockOn = false;
-        StatusFieldOn = false;
-        MetafileOpen = false;
-        BufferedDrawing = false;
-    }
+    void SetUp() override { ResetRenderState(); }
     void TearDown() override { FreeScene(); }
 };
 
@@ -67,14 +49,8 @@ class RenderOnScreen : public Render {
 protected:
     void SetUp() override {
         Render::SetUp();
-        ASSERT_TRUE(SelectEmulatedCard("vesa"));
-        DetectCard();
-        SelectCard(VesaCardIndex);
-        for (int i = 0; i < CurrentCard.modeCount; ++i) {
-            const ModeRecord& m = CurrentCard.modes[i];
-            if (m.width == 800 && PhysicalBitsOf(m) == 24) CurrentMode = m;
-        }
-        ASSERT_TRUE(EnterGraphicsMode(24));
+        UseCard(VesaCardIndex);
+        ASSERT_TRUE(EnterCardMode(VesaCardIndex, FindModeRow(800, 600, 1u << 24), 24));
         ProjScaleX = ProjScaleY = 800.0f / 3000.0f;
         ProjCenterX = 400;
         ProjCenterY = 267;
