@@ -289,14 +289,16 @@ TEST(OpenSceneFile, ReadsAcrossBlockEdges) {
 // What one pass of reading gives: keywords, numbers, refused runs and line ends.
 std::vector<std::string> ReadItems() {
     std::vector<std::string> items;
+    // Appended, not "?" + string: GCC 12 warns falsely (-Wrestrict) on that in Release builds.
+    const auto refused = [] { return std::string("?").append(SceneBadNumber()); };
     for (NextKeyword(); !SceneKeyword().empty(); NextKeyword()) {
         items.emplace_back(SceneKeyword());
         int16_t i = 0;
         float r = 0;
         const bool integer = ReadSceneInteger(i);
-        items.push_back(integer ? std::to_string(i) : "?" + std::string(SceneBadNumber()));
+        items.push_back(integer ? std::to_string(i) : refused());
         const bool real = ReadSceneReal(r);
-        items.push_back(real ? std::to_string(r) : "?" + std::string(SceneBadNumber()));
+        items.push_back(real ? std::to_string(r) : refused());
         items.push_back(SceneEoln() ? "eoln" : "-");
         if (SceneEoln()) SkipSceneLine();
     }
