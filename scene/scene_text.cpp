@@ -404,43 +404,60 @@ void ScanSceneLines(void (*remark)(std::string_view line), SceneLineCounts& coun
     }
 }
 
-void NextKeyword() {
-    do {
-        // Up to two characters of the current line; with four bytes in the
-        // block the keyword and its line end are read without refilling.
+namespace {
+
+// Passes the line end at p, which lies in the block with the byte after it.
+inline void PassLineEndInBlock(const uint8_t* p) {
+    text.pos = static_cast<uint32_t>(p - text.data) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+}
+
+// One round of NextKeyword near the block's end, a character at a time; true
+// when a keyword was found or the text ended.
+bool KeywordNearEdge() {
+    while (text.keywordLength < 2 && !SceneEoln())
+        text.keyword[text.keywordLength++] = static_cast<char>(text.data[text.pos++]);
+    // A remark: the rest of its line goes.
+    if (text.keywordLength == 2 && text.keyword[0] == 'r' && text.keyword[1] == 'm') {
         text.keywordLength = 0;
-        if (text.end - text.pos >= 4) {
-            const uint8_t* p = text.data + text.pos;
-            if (!LineEnd(p[0])) {
-                text.keyword[0] = static_cast<char>(p[0]);
-                text.keywordLength = 1;
-                if (!LineEnd(p[1])) {
-                    text.keyword[1] = static_cast<char>(p[1]);
-                    text.keywordLength = 2;
-                }
-            }
-            text.pos += text.keywordLength;
-            const bool remark = text.keywordLength == 2 && p[0] == 'r' && p[1] == 'm';
-            if (text.keywordLength > 0 && !remark) {
-                // At least two bytes are left: a CR LF behind the keyword is in the block.
-                const uint8_t* q = text.data + text.pos;
-                if (q[0] == '\r')
-                    text.pos += q[1] == '\n' ? 2 : 1;
-                else if (q[0] == '\n')
-                    text.pos += 1;
-                return;
-            }
-        } else {
-            while (text.keywordLength < 2 && !SceneEoln())
-                text.keyword[text.keywordLength++] = static_cast<char>(text.data[text.pos++]);
+        SkipSceneLine();
+    }
+    if (SceneEoln()) SkipLineEnd();
+    return text.keywordLength > 0 || SceneEof();
+}
+
+}  // namespace
+
+void NextKeyword() {
+    for (;;) {
+        text.keywordLength = 0;
+        // With four bytes in the block, the keyword and a CR LF behind it are there.
+        if (text.end - text.pos < 4) {
+            if (KeywordNearEdge()) return;
+            continue;
         }
-        // A remark: the rest of its line goes.
-        if (text.keywordLength == 2 && text.keyword[0] == 'r' && text.keyword[1] == 'm') {
-            text.keywordLength = 0;
+        const uint8_t* p = text.data + text.pos;
+        if (LineEnd(p[0])) {  // an empty keyword: the next line's is read
+            PassLineEndInBlock(p);
+            continue;
+        }
+        if (LineEnd(p[1])) {
+            text.keyword[0] = static_cast<char>(p[0]);
+            text.keywordLength = 1;
+            PassLineEndInBlock(p + 1);
+            return;
+        }
+        if (p[0] == 'r' && p[1] == 'm') {  // a remark: the rest of its line goes
+            text.pos += 2;
             SkipSceneLine();
+            continue;
         }
-        if (SceneEoln()) SkipLineEnd();
-    } while (text.keywordLength == 0 && !SceneEof());
+        // Both bytes in one store: the reader loads them as one.
+        std::memcpy(text.keyword, p, 2);
+        text.keywordLength = 2;
+        text.pos += 2;
+        if (LineEnd(p[2])) PassLineEndInBlock(p + 2);
+        return;
+    }
 }
 
 std::string_view SceneKeyword() {
