@@ -2,6 +2,7 @@
 #include "scene/scene_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -311,26 +312,64 @@ bool ReadSceneLine(std::string_view& line) {
 
 namespace {
 
-// Byte classes of the line scan: 1 line end, 2 the letter 'a'.
-constexpr std::array<uint8_t, 256> ScanClasses = [] {
-    std::array<uint8_t, 256> classes{};
-    classes['\r'] = 1;
-    classes['\n'] = 1;
-    classes['a'] = 2;
-    return classes;
-}();
+// The bytes of w equal to b, each marked by its top bit (exact, no carries
+// between bytes).
+inline uint64_t BytesEqual(uint64_t w, uint8_t b) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = w ^ (0x0101010101010101ull * b);
+    return ~(((x & Low7) + Low7) | x | Low7);
+}
+
+// Eight bytes from p, the first in the lowest bits.
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t w = 0;
+    for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+    return w;
+}
+
+// The pairs "pa", "ka", "ba" a line holds.
+struct LinePairs {
+    bool pa = false, ka = false, ba = false;
+};
+
+// Notes the pair ending in the 'a' at q, if it lies among the first MaxRun
+// characters of the line starting at p and has a character before it.
+inline void NotePair(const uint8_t* p, const uint8_t* q, LinePairs& pairs) {
+    if (q == p || q - p >= static_cast<std::ptrdiff_t>(MaxRun)) return;
+    pairs.pa = pairs.pa || q[-1] == 'p';
+    pairs.ka = pairs.ka || q[-1] == 'k';
+    pairs.ba = pairs.ba || q[-1] == 'b';
+}
+
+// The line end ('\r' or '\n') of the line starting at p, or stop when the
+// block ends first; the line's pairs up to there are noted.
+const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* stop, LinePairs& pairs) {
+    const uint8_t* q = p;
+    // Eight bytes at a time: line ends and 'a's as masks in byte order.
+    for (; stop - q >= 8; q += 8) {
+        const uint64_t w = Load8(q);
+        const uint64_t ends = BytesEqual(w, '\r') | BytesEqual(w, '\n');
+        uint64_t as = BytesEqual(w, 'a');
+        if (ends != 0) as &= (ends & (0 - ends)) - 1;  // only the 'a's before the line end
+        for (; as != 0; as &= as - 1) NotePair(p, q + std::countr_zero(as) / 8, pairs);
+        if (ends != 0) return q + std::countr_zero(ends) / 8;
+    }
+    for (; q < stop && *q != '\r' && *q != '\n'; ++q)
+        if (*q == 'a') NotePair(p, q, pairs);
+    return q;
+}
 
 bool IsRemark(const uint8_t* line, std::size_t length) {
     return length >= 2 && line[0] == 'r' && line[1] == 'm';
 }
 
-// Counts one line that is no remark; the flags say which pairs it holds.
-void CountLine(bool pa, bool ka, bool ba, SceneLineCounts& counts) {
-    if (pa)
+// Counts one line that is no remark by the pairs it holds.
+void CountLine(const LinePairs& pairs, SceneLineCounts& counts) {
+    if (pairs.pa)
         ++counts.polygon;
-    else if (ka)
+    else if (pairs.ka)
         ++counts.body;
-    else if (ba)
+    else if (pairs.ba)
         ++counts.sphere;
 }
 
@@ -341,14 +380,56 @@ void ScanLine(std::string_view line, void (*remark)(std::string_view), SceneLine
         remark(line);
         return;
     }
-    bool pa = false, ka = false, ba = false;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        if (bytes[i] != 'a') continue;
-        pa = pa || bytes[i - 1] == 'p';
-        ka = ka || bytes[i - 1] == 'k';
-        ba = ba || bytes[i - 1] == 'b';
+    LinePairs pairs;
+    FindLineEnd(bytes, bytes + line.size(), pairs);
+    CountLine(pairs, counts);
+}
+
+// The first 'a' or 'm' from p on, or stop.
+const uint8_t* FindPairLetter(const uint8_t* p, const uint8_t* stop) {
+    for (; stop - p >= 8; p += 8) {
+        const uint64_t w = Load8(p);
+        const uint64_t hits = BytesEqual(w, 'a') | BytesEqual(w, 'm');
+        if (hits != 0) return p + std::countr_zero(hits) / 8;
     }
-    CountLine(pa, ka, ba, counts);
+    while (p < stop && *p != 'a' && *p != 'm') ++p;
+    return p;
+}
+
+// Start of the line holding q, searched back to the line start `first`.
+const uint8_t* LineStart(const uint8_t* first, const uint8_t* q) {
+    while (q > first && q[-1] != '\r' && q[-1] != '\n') --q;
+    return q;
+}
+
+// The lines from the reading position (a line start) to the block's end.
+// Only a line holding an 'a' can count and only one holding an 'm' can be a
+// remark, so the others are passed over unseen (an empty line counts
+// nothing: a CR LF split by the block edge needs no care). False when the
+// last line goes on in the next block; the reading position is its start.
+bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
+    const uint8_t* const stop = text.data + text.end;
+    const uint8_t* p = text.data + text.pos;
+    for (;;) {
+        const uint8_t* q = FindPairLetter(p, stop);
+        const uint8_t* line = LineStart(p, q);
+        LinePairs pairs;
+        const uint8_t* end = q == stop ? stop : FindLineEnd(line, stop, pairs);
+        if (end == stop && line < stop && !text.finished) {
+            text.pos = static_cast<uint32_t>(line - text.data);
+            return false;
+        }
+        if (q == stop) break;
+        const std::size_t length = static_cast<std::size_t>(end - line);
+        if (IsRemark(line, length))
+            remark({reinterpret_cast<const char*>(line), length < MaxRun ? length : MaxRun});
+        else
+            CountLine(pairs, counts);
+        if (end == stop) break;
+        p = end + 1;
+    }
+    text.pos = text.end;
+    return true;
 }
 
 }  // namespace
@@ -356,51 +437,9 @@ void ScanLine(std::string_view line, void (*remark)(std::string_view), SceneLine
 void ScanSceneLines(void (*remark)(std::string_view line), SceneLineCounts& counts) {
     for (;;) {
         if (text.pos == text.end && !Fill()) return;
-        const uint8_t* p = text.data + text.pos;
-        const uint8_t* const stop = text.data + text.end;
-        bool acrossEdge = false;
-        // Lines that end inside this block, one pass over their bytes.
-        while (p < stop) {
-            const uint8_t* q = p;
-            bool pa = false, ka = false, ba = false;
-            for (; q < stop; ++q) {
-                const uint8_t c = ScanClasses[*q];
-                if (c == 0) continue;
-                if (c == 1) break;
-                // An 'a' among the first MaxRun characters, with one before it.
-                if (q > p && q - p < static_cast<std::ptrdiff_t>(MaxRun)) {
-                    pa = pa || q[-1] == 'p';
-                    ka = ka || q[-1] == 'k';
-                    ba = ba || q[-1] == 'b';
-                }
-            }
-            if (q == stop && !text.finished) {
-                acrossEdge = true;  // the line goes on in the next block
-                break;
-            }
-            const std::size_t length = static_cast<std::size_t>(q - p);
-            if (IsRemark(p, length))
-                remark({reinterpret_cast<const char*>(p), length < MaxRun ? length : MaxRun});
-            else
-                CountLine(pa, ka, ba, counts);
-            if (q == stop) {  // the text ends without a line end
-                text.pos = text.end;
-                return;
-            }
-            if (*q == '\r' && q + 1 == stop) {
-                text.pos = static_cast<uint32_t>(q - text.data);
-                SkipLineEnd();  // its LF may be the next block's first byte
-                break;
-            }
-            q += (*q == '\r' && q[1] == '\n') ? 2 : 1;
-            p = q;
-            text.pos = static_cast<uint32_t>(p - text.data);
-        }
-        if (acrossEdge) {
-            text.pos = static_cast<uint32_t>(p - text.data);
-            std::string_view line;
-            if (ReadSceneLine(line)) ScanLine(line, remark, counts);
-        }
+        if (ScanBlock(remark, counts)) continue;
+        std::string_view line;  // a line that goes on in the next block
+        if (ReadSceneLine(line)) ScanLine(line, remark, counts);
     }
 }
 
