@@ -46,6 +46,15 @@ std::string ClockSequenceName(const std::string& sceneName) {
     return sceneName.substr(0, dot + 1) + "SEQ";
 }
 
+void ClockHandAngles(const TimeOfDay& time, int hands, float angles[3]) {
+    // each product formed exactly, then stored as float32
+    const long double t = (time.hour % 12) * 3600 + time.minute * 60 + time.second;
+    angles[0] = static_cast<float>(t * -0.000145444L);
+    angles[1] = static_cast<float>((time.minute * 60 + time.second) * -0.001745329L);
+    angles[2] = 0.0f;
+    if (hands > 0) angles[hands - 1] = static_cast<float>(time.second * -0.104719755L);  // the last hand: seconds
+}
+
 void ClockStep() {
     int hands = BodyCount < 3 ? BodyCount : 3;
     if (clockTime.minute != ClockLastMinute) {
@@ -57,10 +66,9 @@ void ClockStep() {
         if (clockTime.second == ClockLastSecond) IdleCall();
     } while (clockTime.second == ClockLastSecond);
 
-    const uint16_t second = clockTime.second, minute = clockTime.minute;
-    float t = static_cast<float>((clockTime.hour % 12) * 3600 + minute * 60 + second);
-    float angles[3] = {t * -0.000145444f, (minute * 60 + second) * -0.001745329f, 0.0f};
-    if (hands > 0) angles[hands - 1] = second * -0.104719755f;  // the last hand shows the seconds
+    const uint16_t second = clockTime.second;
+    float angles[3];
+    ClockHandAngles(clockTime, hands, angles);
     for (int b = 1; b <= hands; ++b) {
         Bodies[b].Matrix = IdentityMatrix;
         TransformBody(static_cast<uint16_t>(b), 0, 0, angles[b - 1], UnitScale, ZeroPoint);

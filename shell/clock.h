@@ -11,12 +11,18 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/timing.h"
+
 extern int16_t ClockCountdown;    // seconds until the next replay (30 at start)
 extern uint16_t ClockLastSecond;  // second of the previous step
 extern uint16_t ClockLastMinute;  // minute of the last tick
 extern const uint16_t ClockKeys[4];
 
 void ClockStep();
+// The hands' angles about Z in radians for `time`: hour, minute, and the
+// seconds for hand `hands` (the last one; with fewer than three it replaces
+// that hand's own angle, with none it is dropped).
+void ClockHandAngles(const TimeOfDay& time, int hands, float angles[3]);
 // A square tone of 1193182 / divisor Hz for ms milliseconds (timer channel 2).
 void SpeakerTone(uint16_t divisor, uint32_t ms);
 // The sequence file of the scene: its name up to the first "." of the
