@@ -126,8 +126,10 @@ void DrawClockDial() {
             SetLineWidth(0, 0, 1);
             q = 10;
         }
-        int rx = static_cast<int>(std::nearbyint(1000.0 * ProjScaleX * std::cos(a)));
-        int ry = static_cast<int>(std::nearbyint(1000.0 * ProjScaleY * std::sin(a)));
+        // cos and sin of the float angle in extended precision, not in float
+        const long double ca = std::cos(static_cast<long double>(a)), sa = std::sin(static_cast<long double>(a));
+        int rx = static_cast<int>(std::nearbyint(1000.0L * ProjScaleX * ca));
+        int ry = static_cast<int>(std::nearbyint(1000.0L * ProjScaleY * sa));
         int ix = rx - rx / q, iy = ry - ry / q;
         auto line = [](int x1, int y1, int x2, int y2) {
             DrawLine(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),

@@ -1,6 +1,8 @@
 // render_picture_entry_tests.cpp -- DrawPicture and the two styles on the emulated 800 × 600 × 24 screen:
-// what a wire-frame picture leaves alone, and the fill colour at full brightness.
+// what a wire-frame picture leaves alone, the fill colour at full brightness, the clock dial's rounding.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "graphics_mode_fixture.h"
 #include "render_scene_support.h"
@@ -89,6 +91,28 @@ TEST_F(PictureEntry, FullBrightnessFillsInTheBodyColour) {
     DrawPicture();
     EXPECT_EQ(At(static_cast<int16_t>(ProjCenterX), static_cast<int16_t>(ProjCenterY)),
               (Rgb{128 * 200 / 255, 128 * 100 / 255, 128 * 50 / 255}));
+}
+
+TEST_F(PictureEntry, ClockDialRoundsTheExactCosineAndSine) {
+    // 1000 · 0.073 · sin 30° lies just above 36.5: the mark at 1 o'clock reaches up to 37 rows
+    ProjScaleX = ProjScaleY = 0.073f;
+    const int16_t cx = ProjCenterX, cy = ProjCenterY;
+    auto box = [&] {
+        std::vector<Rgb> pixels;
+        for (int16_t y = static_cast<int16_t>(cy - 41); y <= cy - 34; ++y)
+            for (int16_t x = static_cast<int16_t>(cx + 60); x <= cx + 66; ++x) pixels.push_back(At(x, y));
+        return pixels;
+    };
+    DrawClockDial();
+    const std::vector<Rgb> dial = box();
+    ClearWindow();
+    // the hour mark of 30°: rx 63, ry 37, inner end one sixth of them in
+    SetDrawColorNearest(ColorGrey);
+    SetLineWidth(0, 0, 3);
+    DrawLine(static_cast<int16_t>(cx + 53), static_cast<int16_t>(cy - 31), static_cast<int16_t>(cx + 63),
+             static_cast<int16_t>(cy - 37));
+    SetLineWidth(0, 0, 1);
+    EXPECT_EQ(dial, box());
 }
 
 }  // namespace
