@@ -33,6 +33,7 @@
 
 bool MousePresent = false;
 bool PrecisionDialogPending = false;
+uint16_t PrecisionOptionValue = 0;
 
 namespace {
 
@@ -49,8 +50,12 @@ void ApplyOption(const std::string& argument) {
         case 'F': FocalLength = OptionValue(value, valid); break;
         case 'P': {
             uint16_t p = OptionValue(value, valid);
-            if (valid && p >= 1 && p <= 32) PrecisionFactor = p;
-            else PrecisionDialogPending = true;
+            if (valid && p >= 1 && p <= 32) {
+                PrecisionFactor = p;
+            } else {
+                PrecisionDialogPending = true;
+                PrecisionOptionValue = p;  // offered by the dialog; 0 when no integer
+            }
             break;
         }
         case 'Q': DirectStart = true; break;
@@ -198,7 +203,7 @@ void RunViewer() {
     if (GraphicsActive) LeaveGraphicsMode();
     InitGraphics();
     ConnectSceneMessages();
-    if (PrecisionDialogPending) AskPrecision();
+    if (PrecisionDialogPending) AskPrecisionOffering(PrecisionOptionValue);
 
     ReadScene(SceneFileName);
     if (ViewDistance == 0 || FocalLength == 0) AskViewDistance(DefaultDistance, DefaultFocalLength);

@@ -35,3 +35,4 @@ uint16_t OptionValue(const std::string& text, bool& valid);
 std::string WithSceneExtension(const std::string& name);
 
 extern bool PrecisionDialogPending;  // option P was invalid: ask once the graphics mode is up
+extern uint16_t PrecisionOptionValue;  // that option's value (0 when no integer), offered by the dialog

@@ -158,11 +158,13 @@ void TitleMenu() {
     ClearWindow();
 }
 
-void AskPrecision() {
+void AskPrecision() { AskPrecisionOffering(PrecisionFactor); }
+
+void AskPrecisionOffering(uint16_t shown) {
     uint16_t before = PrecisionFactor;
     MsgWriteLn("Dieser Parameter gilt nur für Kugeln, Rotationskörper und Kurven."_cp437);
     MsgWriteLn("Die Änderung gilt nur für anschließend geladene Dateien."_cp437);
-    std::string answer = std::to_string(PrecisionFactor);
+    std::string answer = std::to_string(shown);
     for (;;) {
         bool aborted = false;
         InputText("Präzisionsfaktor (1..32): "_cp437, 2, answer, aborted);

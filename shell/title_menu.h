@@ -8,8 +8,12 @@
 void MainLoop();
 // Draws the title screen and runs its key loop; sets EscapeFlag on Esc.
 void TitleMenu();
+#include <cstdint>
+
 // The precision dialog; PrecisionFactor stays within 1..32 whatever is typed.
 void AskPrecision();
+// The same, offering `shown` instead of PrecisionFactor (an invalid option P's value).
+void AskPrecisionOffering(uint16_t shown);
 // Item 7: another scene file, chosen in text mode, read in graphics mode.
 void LoadNewScene();
 // Item 4 until manual control exists: the picture, until a key is pressed.

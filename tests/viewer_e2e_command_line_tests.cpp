@@ -122,6 +122,21 @@ TEST_F(CommandLine, InvalidPrecisionAsksForItBeforeTheSceneIsRead) {
     }
 }
 
+TEST_F(CommandLine, InvalidPrecisionIsOfferedByTheDialog) {
+    // the dialog's field starts with the option's value (0 when it is no integer)
+    const std::string_view prompt = "Präzisionsfaktor (1..32): "_cp437;
+    const struct {
+        std::string option, offered;
+    } cases[] = {{"/p40", "40"}, {"/p0", "0"}, {"/px", "0"}, {"-P33", "33"}};
+    for (const auto& c : cases) {
+        const Image dialog = FirstScreen({"kugeln.3dd", "/d9600", "/f2000", c.option}, 255);
+        const Place at = FindText(dialog, prompt, {255, 255, 255});
+        ASSERT_TRUE(at.Found()) << c.option;
+        const int field = at.x + 8 * static_cast<int>(prompt.size());
+        EXPECT_TRUE(TextAt(dialog, field, at.y, c.offered, {0, 0, 0})) << c.option;
+    }
+}
+
 TEST_F(CommandLine, LastSceneNameCounts) {
     const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
     EXPECT_TRUE(Picture(With({"haus.3dd", "wuerfel.3dd"}, Defaults)).SameRows(cube, 0, PictureBottom));
