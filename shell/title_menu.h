@@ -5,11 +5,11 @@
 // demonstrations, 4 manual control, 5 clock on/off, 6 precision, 7 new scene.
 #pragma once
 
+#include <cstdint>
+
 void MainLoop();
 // Draws the title screen and runs its key loop; sets EscapeFlag on Esc.
 void TitleMenu();
-#include <cstdint>
-
 // The precision dialog; PrecisionFactor stays within 1..32 whatever is typed.
 void AskPrecision();
 // The same, offering `shown` instead of PrecisionFactor (an invalid option P's value).
