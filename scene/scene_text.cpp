@@ -323,7 +323,11 @@ inline uint64_t BytesEqual(uint64_t w, uint8_t b) {
 // Eight bytes from p, the first in the lowest bits.
 inline uint64_t Load8(const uint8_t* p) {
     uint64_t w = 0;
-    for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, sizeof w);  // one load
+    } else {
+        for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+    }
     return w;
 }
 
