@@ -68,7 +68,7 @@ void ResetWindow() {
     WindowCount = 0;
 }
 
-void AddCorner(uint8_t kind, Point p) {
+void AddCorner(uint8_t kind, const Point& p) {
     if (BodyCount == 0) return;
     Body& body = Bodies[BodyCount];
     ++CornersRead;

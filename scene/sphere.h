@@ -33,7 +33,7 @@ void ResetWindow();
 // RepeatedCorners, a new point gets World from the body's transform. The
 // point's ScreenDone becomes 0. When the heap has no room the program ends
 // with "Nicht genügend Speicher" (SceneOutOfMemory).
-void AddCorner(uint8_t kind, Point p);
+void AddCorner(uint8_t kind, const Point& p);
 
 // Reads the radius (integer), the meridian fraction (real) and one unused real
 // from the scene text and adds the sphere (AddSphere). A run that is no number
