@@ -81,11 +81,9 @@ float Real() {
 }
 
 Point ReadPoint() {
-    Point p;
-    p.x = Integer();
-    p.y = Integer();
-    p.z = Integer();
-    return p;
+    int16_t xyz[3] = {};
+    if (!ReadSceneIntegers(xyz, 3)) SceneNumberError();
+    return {xyz[0], xyz[1], xyz[2]};
 }
 
 // A remark line of the first pass, shown from its third character on.

@@ -507,27 +507,30 @@ std::string_view SceneKeyword() {
     return {text.keyword, text.keywordLength};
 }
 
-bool ReadSceneInteger(int16_t& value) {
-    // Fast path: an optional minus and decimal digits, inside the block,
-    // ended by a blank or a line end that is in the block too.
-    const uint8_t* p = text.data + text.pos;
-    const uint8_t* stop = text.data + text.end;
-    while (p < stop && (*p == ' ' || *p == '\t')) ++p;
-    const uint8_t* start = p;
-    const bool negative = p < stop && *p == '-';
-    if (negative) ++p;
+namespace {
+
+// The common integer: blanks, an optional minus and decimal digits, ended by
+// a blank or a line end that is in the block too. p moves behind the digits;
+// anything else is false with p where it was.
+inline bool IntegerInBlock(const uint8_t*& p, const uint8_t* stop, int16_t& value) {
+    const uint8_t* q = p;
+    while (q < stop && (*q == ' ' || *q == '\t')) ++q;
+    const bool negative = q < stop && *q == '-';
+    if (negative) ++q;
     uint32_t acc = 0;
-    const uint8_t* digits = p;
-    while (p < stop && static_cast<uint32_t>(*p - '0') <= 9)
-        acc = (acc * 10u + (*p++ - '0')) & 0xFFFFu;
-    if (p > digits && p < stop && *p <= ' ') {
-        if (negative) acc = (0x10000u - acc) & 0xFFFFu;
-        value = static_cast<int16_t>(static_cast<uint16_t>(acc));
-        text.pos = static_cast<uint32_t>(p - text.data);
-        return true;
-    }
-    // Everything else: line ends before the number, block edges, signs, hex, errors.
-    text.pos = static_cast<uint32_t>(start - text.data);
+    const uint8_t* digits = q;
+    while (q < stop && static_cast<uint32_t>(*q - '0') <= 9)
+        acc = (acc * 10u + (*q++ - '0')) & 0xFFFFu;
+    if (q == digits || q == stop || *q > ' ') return false;
+    if (negative) acc = (0x10000u - acc) & 0xFFFFu;
+    value = static_cast<int16_t>(static_cast<uint16_t>(acc));
+    p = q;
+    return true;
+}
+
+// Everything else: line ends before the number, block edges, signs, hex,
+// errors. The run is found again from the reading position.
+bool IntegerRun(int16_t& value) {
     char joined[MaxRun];
     const char* run = nullptr;
     std::size_t length = 0;
@@ -537,6 +540,26 @@ bool ReadSceneInteger(int16_t& value) {
         return true;
     }
     if (tooLong || !ParseInteger(run, length, value)) return Refuse(run, length);
+    return true;
+}
+
+}  // namespace
+
+bool ReadSceneInteger(int16_t& value) {
+    const uint8_t* p = text.data + text.pos;
+    if (!IntegerInBlock(p, text.data + text.end, value)) return IntegerRun(value);
+    text.pos = static_cast<uint32_t>(p - text.data);
+    return true;
+}
+
+bool ReadSceneIntegers(int16_t* values, int count) {
+    // The reading position stays in a register while the numbers are common.
+    const uint8_t* p = text.data + text.pos;
+    int i = 0;
+    while (i < count && IntegerInBlock(p, text.data + text.end, values[i])) ++i;
+    text.pos = static_cast<uint32_t>(p - text.data);
+    for (; i < count; ++i)
+        if (!ReadSceneInteger(values[i])) return false;
     return true;
 }
 

@@ -65,5 +65,8 @@ std::string_view SceneKeyword();  // the keyword NextKeyword read last
 
 // Numbers as described above; false for a run that is not a number.
 bool ReadSceneInteger(int16_t& value);
+// `count` integers one after the other, as ReadSceneInteger reads them; false
+// at the first run that is not a number (the ones before it are stored).
+bool ReadSceneIntegers(int16_t* values, int count);
 bool ReadSceneReal(float& value);
 std::string_view SceneBadNumber();  // the refused run
