@@ -14,22 +14,31 @@ namespace {
 
 // Open-addressing table of the window's points by their coordinates. It holds
 // exactly the points of the window, which are all distinct, so the match for
-// a coordinate triple is unique.
+// a coordinate triple is unique. A slot is one word: 0 when free, else InUse,
+// the low bits of the point's store index and its key.
 constexpr uint32_t SlotBits = 10;  // 1024 slots for at most 257 points
 constexpr uint32_t SlotMask = (1u << SlotBits) - 1;
-constexpr uint32_t EmptySlot = UINT32_MAX;
+constexpr uint64_t InUse = 1ull << 63;
+constexpr uint64_t KeyMask = (1ull << 48) - 1;
+constexpr uint32_t IndexMask = 0x7FFF;  // the window spans far fewer store indices
+static_assert(WindowSize <= IndexMask);
 
-struct Slot {
-    uint64_t key = 0;            // x, y, z as 16-bit fields
-    uint32_t index = EmptySlot;  // store index of the point, EmptySlot when free
-};
+uint64_t slots[1u << SlotBits];
 
-Slot slots[1u << SlotBits];
-
-inline uint64_t Key(Point p) {
+inline uint64_t Key(const Point& p) {
     return static_cast<uint64_t>(static_cast<uint16_t>(p.x)) |
            static_cast<uint64_t>(static_cast<uint16_t>(p.y)) << 16 |
            static_cast<uint64_t>(static_cast<uint16_t>(p.z)) << 32;
+}
+
+inline uint64_t Entry(uint64_t key, uint32_t index) {
+    return InUse | static_cast<uint64_t>(index & IndexMask) << 48 | key;
+}
+
+// Store index of an entry of the window, which starts at WindowStart.
+inline uint32_t EntryIndex(uint64_t entry) {
+    const uint32_t low = static_cast<uint32_t>(entry >> 48) & IndexMask;
+    return WindowStart + ((low - WindowStart) & IndexMask);
 }
 
 inline uint32_t Home(uint64_t key) {
@@ -39,23 +48,23 @@ inline uint32_t Home(uint64_t key) {
 // Slot of the point with this key, or the free slot where it would go.
 inline uint32_t Probe(uint64_t key) {
     uint32_t i = Home(key);
-    while (slots[i].index != EmptySlot && slots[i].key != key) i = (i + 1) & SlotMask;
+    while (slots[i] != 0 && (slots[i] & KeyMask) != key) i = (i + 1) & SlotMask;
     return i;
 }
 
 // Takes the point out of the table, moving later entries of its probe run back.
 void Remove(uint64_t key) {
     uint32_t hole = Probe(key);
-    if (slots[hole].index == EmptySlot) return;
-    for (uint32_t j = (hole + 1) & SlotMask; slots[j].index != EmptySlot; j = (j + 1) & SlotMask) {
-        const uint32_t home = Home(slots[j].key);
+    if (slots[hole] == 0) return;
+    for (uint32_t j = (hole + 1) & SlotMask; slots[j] != 0; j = (j + 1) & SlotMask) {
+        const uint32_t home = Home(slots[j] & KeyMask);
         // The entry stays when its home lies cyclically in (hole, j].
         const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
         if (stays) continue;
         slots[hole] = slots[j];
         hole = j;
     }
-    slots[hole].index = EmptySlot;
+    slots[hole] = 0;
 }
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
@@ -63,7 +72,7 @@ constexpr long double Pi = 3.14159265358979323846264338327950288L;
 }  // namespace
 
 void ResetWindow() {
-    for (Slot& slot : slots) slot.index = EmptySlot;
+    for (uint64_t& slot : slots) slot = 0;
     WindowStart = ScenePointTotal;
     WindowCount = 0;
 }
@@ -74,16 +83,18 @@ void AddCorner(uint8_t kind, const Point& p) {
     ++CornersRead;
     const uint64_t key = Key(p);
     const uint32_t slot = Probe(key);
-    uint32_t index = slots[slot].index;
-    if (index != EmptySlot) {
+    uint32_t index;
+    if (slots[slot] != 0) {
         ++RepeatedCorners;
+        index = EntryIndex(slots[slot]);
+        PointAt(index).ScreenDone = 0;
     } else {
-        ScenePoint point;
+        ScenePoint point;  // ScreenDone 0
         point.Local = p;
         point.World = TransformPoint(body.Matrix, body.Offset, p);
         if (!AppendPoint(point, index)) SceneOutOfMemory();
         ++body.PointCount;
-        slots[slot] = {key, index};
+        slots[slot] = Entry(key, index);
         // The window keeps the newest WindowSize points: the oldest leaves.
         if (WindowCount < WindowSize) {
             ++WindowCount;
@@ -92,7 +103,6 @@ void AddCorner(uint8_t kind, const Point& p) {
             ++WindowStart;
         }
     }
-    PointAt(index).ScreenDone = 0;
     uint32_t cornerIndex;
     if (!AppendCorner({kind, index}, cornerIndex)) SceneOutOfMemory();
     ++body.CornerCount;
