@@ -389,15 +389,10 @@ void ScanLine(std::string_view line, void (*remark)(std::string_view), SceneLine
     CountLine(pairs, counts);
 }
 
-// The first 'a' or 'm' from p on, or stop.
-const uint8_t* FindPairLetter(const uint8_t* p, const uint8_t* stop) {
-    for (; stop - p >= 8; p += 8) {
-        const uint64_t w = Load8(p);
-        const uint64_t hits = BytesEqual(w, 'a') | BytesEqual(w, 'm');
-        if (hits != 0) return p + std::countr_zero(hits) / 8;
-    }
-    while (p < stop && *p != 'a' && *p != 'm') ++p;
-    return p;
+// The first byte c in [p, stop), or stop.
+inline const uint8_t* Find(const uint8_t* p, const uint8_t* stop, uint8_t c) {
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(stop - p));
+    return hit != nullptr ? static_cast<const uint8_t*>(hit) : stop;
 }
 
 // Start of the line holding q, searched back to the line start `first`.
@@ -414,8 +409,10 @@ const uint8_t* LineStart(const uint8_t* first, const uint8_t* q) {
 bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
     const uint8_t* const stop = text.data + text.end;
     const uint8_t* p = text.data + text.pos;
+    const uint8_t* m = p;  // the next 'm' when not before p ('m's are rare)
     for (;;) {
-        const uint8_t* q = FindPairLetter(p, stop);
+        if (m <= p) m = Find(p, stop, 'm');
+        const uint8_t* q = Find(p, m, 'a');  // the first 'a' or 'm'
         const uint8_t* line = LineStart(p, q);
         LinePairs pairs;
         const uint8_t* end = q == stop ? stop : FindLineEnd(line, stop, pairs);
