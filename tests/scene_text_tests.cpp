@@ -58,6 +58,34 @@ TEST(ReadSceneInteger, StopsRightBehindTheLastDigit) {
     EXPECT_TRUE(SceneEof());
 }
 
+// Three numbers in one call read as three calls of ReadSceneInteger do:
+// common ones, signs, hex, line ends between them and the end of the text.
+TEST(ReadSceneIntegers, ReadsAsOneCallPerNumber) {
+    const std::string texts[] = {"1 -2 30000\r\n", "+1 $1f -$2\r\n", "7\r\n 8\n9", "12 70000",
+                                 " 5\t6  -0\r\nls", "4 2"};
+    for (const std::string& text : texts) {
+        OpenSceneMemory(text);
+        int16_t one[3] = {};
+        for (int16_t& v : one) ASSERT_TRUE(ReadSceneInteger(v)) << text;
+        const bool eoln = SceneEoln(), eof = SceneEof();
+        OpenSceneMemory(text);
+        int16_t three[3] = {};
+        ASSERT_TRUE(ReadSceneIntegers(three, 3)) << text;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(three[i], one[i]) << text << " " << i;
+        EXPECT_EQ(SceneEoln(), eoln) << text;
+        EXPECT_EQ(SceneEof(), eof) << text;
+    }
+}
+
+// A run that is no number stops the call; the numbers before it are stored.
+TEST(ReadSceneIntegers, StopsAtTheFirstRunThatIsNoNumber) {
+    OpenSceneMemory("4 x 6\r\n");
+    int16_t values[3] = {0, 99, 99};
+    EXPECT_FALSE(ReadSceneIntegers(values, 3));
+    EXPECT_EQ(values[0], 4);
+    EXPECT_EQ(SceneBadNumber(), "x");
+}
+
 struct RealCase {
     std::string text;
     float value;
