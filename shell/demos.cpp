@@ -13,7 +13,7 @@
 #include "render/picture.h"
 #include "render/view_state.h"
 #include "scene/transform.h"
-#include "shell/credits.h"
+#include "viewer/status_lines.h"
 
 float DemoStepX = 0, DemoStepY = 0, DemoStepZ = 0;
 ScaleFactors DemoScale = UnitScale;
@@ -36,16 +36,6 @@ void Turn(float degrees, float step, void (*rotate)(Matrix&, float)) {
 }
 
 }  // namespace
-
-void DrawStatusCredit() {
-    Rgb previous;
-    GetDrawColor(previous);
-    SetDrawColor(ColorBlue);
-    std::string_view credit = StatusCredit();
-    DrawTextOpaque(static_cast<int16_t>(DrawRight - TextWidth(credit)),
-                   static_cast<int16_t>(DrawBottom - TextHeight("M")), credit);
-    SetDrawColor(previous);
-}
 
 void DemoStatusLine() {
     SetDrawColor(ColorGrey);

@@ -20,5 +20,3 @@ void DemoFlyBy();
 // Demo 3: n pictures tumbling from the start angles while the viewer backs off.
 void DemoTumble(float a, float b, float c, int n);
 void DemoStatusLine();
-// The status credit at the right end of the bottom line, in blue.
-void DrawStatusCredit();

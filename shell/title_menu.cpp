@@ -21,7 +21,8 @@
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
-#include "shell/credits.h"
+#include "viewer/credits.h"
+#include "viewer/manual_control.h"
 #include "shell/demos.h"
 #include "shell/program_state.h"
 #include "shell/startup.h"
@@ -47,8 +48,6 @@ const std::string_view ItemNames[ItemCount + 1] = {
 
 constexpr std::string_view TitleText = " KUBOLUX ── 3D-Animation "_cp437;
 
-void Beep() { ConsoleWrite("\a"); }
-
 void ClearMarks() { std::fill(MenuChoice.begin(), MenuChoice.end(), false); }
 
 void RunItem(int item) {
@@ -56,7 +55,7 @@ void RunItem(int item) {
         case 1: DemoTurn(18.0f, 12.0f, 22.5f); break;
         case 2: DemoFlyBy(); break;
         case 3: DemoTumble(0.0f, 0.0f, 0.0f, 48); break;
-        case 4: ShowPictureUntilKey(); break;
+        case 4: ManualControl(); break;
         case 5: ClockOn = !ClockOn; break;
         case 6: AskPrecision(); break;
         case 7: LoadNewScene(); break;
@@ -193,10 +192,4 @@ void LoadNewScene() {
     ComputeScreenGeometry();
     ReadScene(SceneFileName);
     AskViewDistance(ViewDistance, FocalLength);
-}
-
-void ShowPictureUntilKey() {
-    do DrawPicture();
-    while (ClockOn && !KbdKeyPressed());
-    if (KbdReadKey() == 0) KbdReadKey();
 }

@@ -16,5 +16,3 @@ void AskPrecision();
 void AskPrecisionOffering(uint16_t shown);
 // Item 7: another scene file, chosen in text mode, read in graphics mode.
 void LoadNewScene();
-// Item 4 until manual control exists: the picture, until a key is pressed.
-void ShowPictureUntilKey();

@@ -1,5 +1,5 @@
 // credits.cpp -- credit texts stored scrambled, unscrambled in place once.
-#include "shell/credits.h"
+#include "viewer/credits.h"
 
 #include <cstddef>
 
