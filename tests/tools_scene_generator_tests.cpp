@@ -47,7 +47,7 @@ TEST_F(SceneGenerator, WritesSpheresAndQuadBodiesTheViewerReads) {
     EXPECT_EQ(Lines(text, "ba "), 3);
     EXPECT_EQ(Lines(text, "pa "), 5000);
     EXPECT_EQ(Lines(text, "pe\r\n"), 5000);
-    RunResult run = Run({"gross.3dd", "/p2", "/d9600", "/f2000"}, "Enter" + ShotKey("picture.png") + "Enter Esc");
+    RunResult run = Run({"gross.3dd", "/p2", "/d9600", "/f2000"}, IntoManual + ShotKey("picture.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_GT(Shot("picture.png").NonBlack(0, 0, 799, PictureBottom), 5000);
 }

@@ -27,13 +27,13 @@ class Clock : public ViewerTest {
 protected:
     // The first picture of option U at `time`, with the scale 1 of /d4000 /f2000.
     Image FirstPicture(const std::string& scene, const std::string& time) {
-        RunResult run = Run({scene, "/d4000", "/f2000", "/u"}, "Enter Esc", {{"KUBOLUX_CLOCK", time}});
+        RunResult run = Run({scene, "/d4000", "/f2000", "/u"}, "Esc Esc", {{"KUBOLUX_CLOCK", time}});
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return Shot("start.png");
     }
     // Runs option U on the clock scene for `seconds` of virtual time from `time`.
     RunResult RunFor(const std::string& scene, const std::string& time, int seconds) {
-        RunResult run = Run({scene, "/d4000", "/f2000", "/u"}, "wait:" + std::to_string(seconds * 1000) + " Enter Esc",
+        RunResult run = Run({scene, "/d4000", "/f2000", "/u"}, "wait:" + std::to_string(seconds * 1000) + " Esc Esc",
                             {{"KUBOLUX_CLOCK", time}});
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return run;
@@ -69,7 +69,7 @@ TEST_F(Clock, TwoBodiesShowHoursAndSeconds) {
 
 TEST_F(Clock, HandsFollowTheSeconds) {
     // the second hand after ten more seconds of virtual time: 60° further on
-    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:10000" + ShotKey("later.png") + "Enter Esc",
+    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:10000" + ShotKey("later.png") + "Esc Esc",
                         {{"KUBOLUX_CLOCK", "03:30:45"}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image later = Shot("later.png");
@@ -107,17 +107,17 @@ TEST_F(Clock, ReplaysTheSequenceOnlyWhenTheSceneHasOne) {
     fs::copy_file(dir / "uhr.3dd", dir / "sub.d" / "uhr.3dd");
     std::ofstream(dir / "sub.d" / "uhr.seq", std::ios::binary) << "";
     for (const std::string name : {"uhr.3dd", "uhr", "./uhr.3dd", "sub.d/uhr.3dd"}) {
-        // the four keys end manual control and start it again twice: the run still ends normally
+        // the four keys go to manual control: the run still ends normally
         EXPECT_EQ(replayTones(RunFor(name, "10:00:00", 45)), replay) << name;
         EXPECT_TRUE(replayTones(RunFor(name, "10:00:00", 25)).empty()) << name;
     }
     // the name typed for item 7 names the sequence from then on
     RunResult loaded = Run({"wuerfel.3dd", "/d4000", "/f2000", "/u"},
-                           "Enter \"47\" Enter \"uhr\" Enter Enter Enter \"74\" Enter wait:45000 Enter Esc");
+                           "Esc \"47\" Enter \"uhr\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
     EXPECT_EQ(loaded.exitCode, 0) << loaded.out;
     EXPECT_EQ(replayTones(loaded), replay);
     RunResult away = Run({"uhr.3dd", "/d4000", "/f2000", "/u"},
-                         "Enter \"47\" Enter \"wuerfel\" Enter Enter Enter \"74\" Enter wait:45000 Enter Esc");
+                         "Esc \"47\" Enter \"wuerfel\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
     EXPECT_EQ(away.exitCode, 0) << away.out;
     EXPECT_TRUE(replayTones(away).empty());
 }

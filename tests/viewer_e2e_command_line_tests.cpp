@@ -30,7 +30,7 @@ protected:
     // Item 4's picture (rows of the picture window) after `answers` went to
     // the distance dialog, if any; the run must end normally.
     Image Picture(const std::vector<std::string>& args, const std::string& answers = "", const fs::path& cwd = {}) {
-        RunResult run = Run(args, answers + " Enter" + ShotKey("picture.png") + "Enter Esc", {}, cwd);
+        RunResult run = Run(args, answers + " " + IntoManual + ShotKey("picture.png") + "Esc Esc", {}, cwd);
         EXPECT_EQ(run.exitCode, 0) << run.out;
         Image image = Shot("picture.png");
         fs::remove(dir / "picture.png");
@@ -176,7 +176,7 @@ TEST_F(CommandLine, WithoutSceneNameTheNameIsAskedFor) {
     EXPECT_TRUE(Picture(Defaults, "\"wuerfel\" Enter").SameRows(cube, 0, PictureBottom));
     EXPECT_TRUE(FindText(Shot("start.png"), "Bild-Dateiname: ", {255, 255, 255}).Found());
     // Esc at the name: no scene, an empty picture
-    RunResult none = Run(Defaults, "Esc Enter" + ShotKey("empty.png") + "Enter Esc");
+    RunResult none = Run(Defaults, "Esc " + IntoManual + ShotKey("empty.png") + "Esc Esc");
     EXPECT_EQ(none.exitCode, 0) << none.out;
     EXPECT_EQ(Shot("empty.png").NonBlack(0, 0, 799, PictureBottom), 0);
 }
@@ -198,14 +198,14 @@ TEST_F(CommandLine, DashWithUpperCaseWorksLikeSlashWithLowerCase) {
 
 TEST_F(CommandLine, QStartsWithManualControlThenShowsTheMenu) {
     const Image fromMenu = Picture(With({"wuerfel.3dd"}, Defaults));
-    RunResult run = Run(With({"wuerfel.3dd", "/q"}, Defaults), ShotKey("direct.png") + "Enter" + ShotKey("menu.png") + "Esc");
+    RunResult run = Run(With({"wuerfel.3dd", "/q"}, Defaults), ShotKey("direct.png") + "Esc" + ShotKey("menu.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(Shot("direct.png").SameRows(fromMenu, 0, PictureBottom));
     EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({4}));
 }
 
 TEST_F(CommandLine, UStartsWithTheClockInFilledPicturesWithoutStatusField) {
-    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, ShotKey("direct.png") + "Enter" + ShotKey("menu.png") + "Esc",
+    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, ShotKey("direct.png") + "Esc" + ShotKey("menu.png") + "Esc",
                         {{"KUBOLUX_CLOCK", "12:00:00"}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image direct = Shot("direct.png");
@@ -235,7 +235,7 @@ TEST_F(CommandLine, ExitCodes) {
         int exitCode;
     } cases[] = {
         {With({"wuerfel.3dd"}, Defaults), "Esc", 0},
-        {With({"wuerfel.3dd"}, Defaults), "Enter Enter Esc", 0},
+        {With({"wuerfel.3dd"}, Defaults), IntoManual + " Esc Esc", 0},
         {{"/?"}, "", 1},
         {With({"kaputt.3dd"}, Defaults), "", 1},
         {{"wuerfel.3dd"}, "Esc", 128},

@@ -82,8 +82,8 @@ TEST_F(Demos, SpacePausesAndCOrBEndingThePauseActAtOnce) {
 TEST_F(Demos, SurfaceModeLastsUntilTheTitleMenu) {
     // Demo 1 switched to filled pictures: manual control in the same pass draws filled,
     // after the title menu it draws the wire frame again
-    RunResult run = Run(Cube, "\"1\" Enter \"c\" Esc" + ShotKey("same_pass.png") + "\"x\" \"1\" Enter" +
-                                  ShotKey("next_pass.png") + "\"x\" Esc");
+    RunResult run = Run(Cube, "\"1\" Enter \"c\" Esc Space Space" + ShotKey("same_pass.png") + "Esc \"1\" " +
+                                  IntoManual + ShotKey("next_pass.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_FALSE(Shot("same_pass.png").Black(CentreX, CentreY));
     const Image next = Shot("next_pass.png");
@@ -109,9 +109,11 @@ int Strays(const Image& a, const Image& b) {
 }
 
 TEST_F(Demos, Demo1InWireFrameErasesEveryPicture) {
-    // 180° about Z, X and Y bring the house back: after 34 pictures nothing of the others is left
-    RunResult plain = Run(House, "Enter" + ShotKey("plain.png") + "Enter Esc");
-    RunResult run = Run(House, "\"1\" Enter" + Xs(34) + ShotKey("after.png") + "Enter Esc");
+    // 180° about Z, X and Y bring the house back: after 34 pictures nothing of the
+    // others is left (the shot waits for the 34th picture's look at the keyboard;
+    // the "x" after it goes to that picture or to the help screen)
+    RunResult plain = Run(House, IntoManual + ShotKey("plain.png") + "Esc Esc");
+    RunResult run = Run(House, "\"1\" Enter" + Xs(33) + ShotKey("after.png") + "\"x\" Space Space Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image before = Shot("plain.png"), after = Shot("after.png");
     EXPECT_GT(before.NonBlack(0, 0, 799, PictureBottom), 1000);
@@ -120,12 +122,12 @@ TEST_F(Demos, Demo1InWireFrameErasesEveryPicture) {
 }
 
 TEST_F(Demos, Demo2RestoresTheBodies) {
-    RunResult before = Run(House, "Enter" + ShotKey("before.png") + "Enter Esc");
+    RunResult before = Run(House, IntoManual + ShotKey("before.png") + "Esc Esc");
     ASSERT_EQ(before.exitCode, 0) << before.out;
     const Image reference = Shot("before.png");
     // Demo 2, then manual control's picture; all 20 pictures, or stopped by Esc
     for (const std::string& keys : {Xs(20), Xs(4) + "Esc"}) {
-        RunResult run = Run(House, "\"2\" Enter" + keys + ShotKey("after.png") + "Enter Esc");
+        RunResult run = Run(House, "\"2\" Enter" + keys + " Space Space" + ShotKey("after.png") + "Esc Esc");
         EXPECT_EQ(run.exitCode, 0) << keys << run.out;
         EXPECT_TRUE(Shot("after.png").SameRows(reference, 0, PictureBottom)) << keys;
     }
@@ -154,7 +156,7 @@ TEST_F(Demos, RunsWithTheSameScriptGiveTheSameScreens) {
     struct Case {
         std::vector<std::string> args;
         std::string keys;
-    } cases[] = {{House, keys}, {{"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:7000" + ShotKey("shot.png") + "Enter Esc"}};
+    } cases[] = {{House, keys}, {{"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:7000" + ShotKey("shot.png") + "Esc Esc"}};
     for (const Case& c : cases) {
         Run(c.args, c.keys);
         const Image first = Shot("shot.png");
@@ -167,8 +169,8 @@ TEST_F(Demos, RunsWithTheSameScriptGiveTheSameScreens) {
 
 TEST_F(Demos, Demo3KeepsTheLastOrientation) {
     // manual control's picture after Demo 3: turned, at the old distance
-    RunResult plain = Run(Cube, "Enter" + ShotKey("plain.png") + "Enter Esc");
-    RunResult run = Run(Cube, "\"3\" Enter" + Xs(48) + ShotKey("after.png") + "Enter Esc");
+    RunResult plain = Run(Cube, IntoManual + ShotKey("plain.png") + "Esc Esc");
+    RunResult run = Run(Cube, "\"3\" Enter" + Xs(48) + " Space Space" + ShotKey("after.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image plainPicture = Shot("plain.png"), after = Shot("after.png");
     EXPECT_FALSE(after.SameRows(plainPicture, 0, PictureBottom));

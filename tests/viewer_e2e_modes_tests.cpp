@@ -19,13 +19,16 @@ protected:
         fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", program);
         std::ofstream(dir / "bin" / "GRAFCARD.CFG", std::ios::binary) << "GC 1.0\r\n0\r\n8\r\n";
     }
-    RunResult RunVga(const std::string& keys) {
-        return Run({"wuerfel.3dd", "/d9600", "/f2000"}, keys, {{"KUBOLUX_CARD", "vga"}});
+    RunResult RunVga(const std::string& keys, const std::vector<std::string>& options = {}) {
+        std::vector<std::string> args = {"wuerfel.3dd", "/d9600", "/f2000"};
+        args.insert(args.end(), options.begin(), options.end());
+        return Run(args, keys, {{"KUBOLUX_CARD", "vga"}});
     }
 };
 
 TEST_F(VgaViewer, PictureIsCentredOnTheOriginWithTheModesAspect) {
-    RunResult run = RunVga("Enter" + ShotKey("picture.png") + "Enter Esc");
+    // manual control at once (no help screen), Esc to the title menu, Esc
+    RunResult run = RunVga(ShotKey("picture.png") + "Esc Esc", {"/q"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.trace.front(), "mode 13");
     const Image picture = Shot("picture.png");

@@ -225,6 +225,11 @@ protected:
     fs::path program = fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4";  // with its GRAFCARD.CFG beside it
 };
 
+// Keys from the title menu (item 4 marked) to manual control's first picture
+// at 800 × 600: Enter, then one key for each of the help screen's two pages.
+// Esc leaves manual control for the title menu again.
+inline const std::string IntoManual = "Enter Space Space";
+
 // 800 × 600 VESA mode: picture window rows 0..533, origin at (400, 267),
 // 0.2667 pixels per picture unit.
 inline constexpr int PictureBottom = 533;

@@ -133,15 +133,16 @@ TEST_F(TitleMenu, EscClearsTheMarksSoNothingRunsOnTheWayOut) {
 }
 
 TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
-    // Demo 1 (stopped by Esc after its first turn), manual control (a key ends
-    // it), a new scene (the file name is asked in graphics mode), the menu again
-    RunResult run = Run(Cube, "\"17\"" + ShotKey("menu1.png") + "Enter \"x\" Esc" + ShotKey("manual.png") + "\"z\"" +
+    // Demo 1 (stopped by Esc after its first turn), manual control (past its
+    // help screen, Esc ends it), a new scene (the file name is asked in
+    // graphics mode), the menu again
+    RunResult run = Run(Cube, "\"17\"" + ShotKey("menu1.png") + "Enter \"x\" Esc Space Space" + ShotKey("manual.png") + "Esc" +
                                   ShotKey("name.png") + "\"wuerfel\" Enter Enter Enter" + ShotKey("menu2.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image manual = Shot("manual.png");
-    // the demonstration's status line is still there, and its turn is seen
+    // manual control's status field, and the demonstration's turn is seen
     EXPECT_GT(manual.NonBlack(0, PictureBottom + 20, 799, 599), 500);
-    RunResult plain = Run(Cube, "Enter" + ShotKey("unturned.png") + "Enter Esc");
+    RunResult plain = Run(Cube, IntoManual + ShotKey("unturned.png") + "Esc Esc");
     EXPECT_FALSE(manual.SameRows(Shot("unturned.png"), 0, PictureBottom));
     // item 7: text mode, then graphics again for the name and the reading
     EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 115", "mode 3", "mode 115", "mode 3"}));
@@ -157,8 +158,8 @@ TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
 
 TEST_F(TitleMenu, ClockSwitchedWithManualControlActsInTheNextPass) {
     // items 4 and 5: manual control runs first, so the clock (and its dial) comes a pass later
-    RunResult run = Run(Cube, "\"5\" Enter" + ShotKey("pass1.png") + "\"x\" Enter" + ShotKey("pass2.png") + "\"x\"" +
-                                  ShotKey("menu.png") + "Esc");
+    RunResult run = Run(Cube, "\"5\" " + IntoManual + ShotKey("pass1.png") + "Esc " + IntoManual +
+                                  ShotKey("pass2.png") + "Esc" + ShotKey("menu.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Pixel hourMark = {128, 128, 128};  // the thick mark at 3 o'clock
     EXPECT_TRUE(Shot("pass1.png").Black(CentreX + 250, CentreY));
