@@ -227,4 +227,166 @@ TEST_F(Manual, OneBodyAtItsFixpointTurnsInPlace) {
     EXPECT_TRUE(TextAt(turnedShot, 0, GroupY, " 1 Fixpunkt:-3000,0,0", Grey));
 }
 
+TEST_F(Manual, HelpScreenListsTheKeysInTheirColours) {
+    RunResult run = Run(House, "Enter" + ShotKey("page1.png") + "Space" + ShotKey("page2.png") + "Space Esc Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image page1 = Shot("page1.png"), page2 = Shot("page2.png");
+    const Pixel white{255, 255, 255}, yellow{255, 255, 0}, cyan{0, 255, 255}, red{255, 0, 0};
+    EXPECT_TRUE(TextAt(page1, 0, 0, "Folgende Funktionen sind verfügbar:"_cp437, white));
+    EXPECT_TRUE(TextAt(page1, 0, 17, std::string(35, '\xc4'), white));  // 35 × "─"
+    const std::string_view names[] = {"\x18", "\x19", "\x1a", "\x1b", "Bild\x18", "Bild\x19", "Pos1", "Ende",
+                                      "Einfg", "Entf", "+", "-", "*", "/", "01..99", "00", "F", "V", "C", "T",
+                                      "Y", "Z", "B", "L", "R", "P", "O", "A", "S", "D", "M", "F1"};
+    const std::string_view texts[] = {
+        "Bild hochkippen                  / Gruppe hochschieben",
+        "Bild 'runterkippen               / Gruppe runterschieben",
+        "Bild nach rechts schwenken       / Gruppe nach rechts schieben",
+        "Bild nach links schwenken        / Gruppe nach links schieben",
+        "Bild gegen Uhrzeigersinn rotieren/ Gruppe nach hinten schieben",
+        "Bild im Uhrzeigersinn rotieren   / Gruppe nach vorne schieben",
+        "Bild näher"_cp437,
+        "Bild weiter",
+        "Brennweite erhöhen"_cp437,
+        "Brennweite senken",
+        "Verschiebe-Schrittweite erhöhen"_cp437,
+        "Verschiebeschrittweite senken",
+        "Rotationswinkel erhöhen"_cp437,
+        "Rotationswinkel senken",
+        "Körper Nr. für Gruppe (de-)selektieren"_cp437,
+        "Alle Körper für Gruppe (de-)selektieren"_cp437,
+        "Fixpunkt (für Gruppe) neu eingeben"_cp437,
+        "Verschiebemodus ein-/ausschalten (wirkt nur bei Gruppe)",
+        "Wechsel Linien/Flächen"_cp437,
+        "Flächendarst. mit/ohne Rückseiten"_cp437,
+        "Gepufferte Flächendarstellung ein-/ausschalten"_cp437,
+        "Statusfeld ein-/ausschalten",
+        "Beleuchtung aus-/einschalten",
+        "Lichtquelle neu eingeben",
+        "Alle Bildparameter zurücksetzen"_cp437,
+        "Animationssequenz laden und abspielen",
+        "Animationssequenz laden und rückwärts abspielen"_cp437,
+        "Bild am Anfang der Animationssequenz hinzufügen"_cp437,
+        "Bild am Ende der Animationssequenz hinzufügen"_cp437,
+        "Bild aus einer Animationssequenz löschen"_cp437,
+        "Metafileerzeugung ein-/ausschalten",
+        "Hilfe (Dieser Bildschirm)",
+    };
+    for (int row = 0; row < 32; ++row) {
+        const int y = 17 * (row + 2);
+        EXPECT_TRUE(TextAt(page1, 0, y, names[row], yellow)) << row;
+        EXPECT_TRUE(TextAt(page1, 6 * 8, y, ": " + std::string(texts[row]), cyan)) << row;
+    }
+    // the full message area asks for a key; the note follows on a page of its own
+    EXPECT_TRUE(FindText(page1, "<Weiter mit beliebiger Taste...>", cyan).Found());
+    EXPECT_TRUE(TextAt(page2, 0, 17, "In der untersten Zeile wird die aktuelle Gruppe mit ihrem Fixpunkt angezeigt.", red));
+    EXPECT_EQ(page2.NonBlack(0, 0, 799, 16), 0);
+}
+
+TEST_F(Manual, F1HAndQuestionMarkShowTheHelpScreenAgain) {
+    RunResult first = Run(House, "Enter" + ShotKey("entry.png") + "Space Space Esc Esc");
+    const Image entry = Shot("entry.png");
+    for (const std::string key : {"F1", "\"h\"", "\"?\""}) {
+        RunManual(House, key + ShotKey("help.png") + "Space Space" + ShotKey("back.png"));
+        // the blinking cursor of the prompt's line may differ
+        EXPECT_TRUE(Shot("help.png").SameRows(entry, 0, 599 - 14 - 1)) << key;
+        EXPECT_TRUE(TextAt(Shot("back.png"), 0, HeadingY, "Alpha Beta  Gamma  ", Grey)) << key;
+    }
+}
+
+TEST_F(Manual, UnlistedKeysBeepAndChangeNothing) {
+    RunResult run = RunManual(House, ShotKey("before.png") + "\"x\" \"g\" Enter Tab Backspace F2 F12" +
+                                         ShotKey("after.png"));
+    EXPECT_EQ(run.TraceCount("bell"), 7);
+    EXPECT_EQ(Shot("after.png"), Shot("before.png"));
+}
+
+TEST_F(Manual, ZSwitchesTheStatusFieldOffAndOn) {
+    RunManual(House, ShotKey("entry.png") + "\"z\"" + ShotKey("off.png") + "Up Down \"01\" \"+\"" +
+                         ShotKey("still_off.png") + "\"-\" \"z\"" + ShotKey("on.png"));
+    const Image entry = Shot("entry.png"), off = Shot("off.png"), on = Shot("on.png");
+    EXPECT_EQ(off.NonBlack(0, HeadingY, 799, 599), 0);
+    EXPECT_TRUE(off.SameRows(entry, 0, PictureBottom));
+    // no angles, values or group line while it is off
+    EXPECT_EQ(Shot("still_off.png").NonBlack(0, HeadingY, 799, 599), 0);
+    EXPECT_TRUE(TextAt(on, 0, HeadingY, "Alpha Beta  Gamma  Entf.", Grey));
+    EXPECT_TRUE(TextAt(on, ValuesX, ValuesY, ValuesText(9600, 2000, 250, 6), Grey));
+    EXPECT_TRUE(TextAt(on, 0, GroupY, " 1 Fixpunkt:", Grey));
+}
+
+TEST_F(Manual, CBAndTSwitchTheDrawingOptions) {
+    WriteSevenBodies("sieben.3dd");
+    // the squares face the viewer; turned by 180° about Y they face away and
+    // are left out until "t" lets back faces be drawn
+    RunManual(Bodies7, "\"c\"" + ShotKey("filled.png") + "\"b\"" + ShotKey("unlit.png") + "\"b\" " +
+                           Repeat("Right", 30) + ShotKey("behind.png") + "\"t\"" + ShotKey("drawn.png") + "\"t\"" +
+                           ShotKey("again.png") + "\"c\"" + ShotKey("wire.png"));
+    const Image filled = Shot("filled.png"), unlit = Shot("unlit.png"), behind = Shot("behind.png");
+    const Pixel centre = filled.At(CentreX, CentreY);  // body 4 at the origin
+    EXPECT_FALSE(centre == Pixel{});
+    EXPECT_TRUE(unlit.Black(CentreX, CentreY));
+    EXPECT_GT(unlit.NonBlack(0, 0, 799, PictureBottom), 100);  // outlines
+    EXPECT_EQ(behind.NonBlack(0, 0, 799, PictureBottom), 0);
+    EXPECT_GT(Shot("drawn.png").NonBlack(0, 0, 799, PictureBottom), 10000);
+    EXPECT_EQ(Shot("again.png"), behind);
+    const Image wire = Shot("wire.png");
+    EXPECT_TRUE(wire.Black(CentreX, CentreY));
+    EXPECT_GT(wire.NonBlack(0, 0, 799, PictureBottom), 100);
+}
+
+TEST_F(Manual, LightSourceAndFixpointAreTypedOnTheBottomLine) {
+    RunManual(House, "\"c\"" + ShotKey("lit.png") + "\"l\"" + ShotKey("x.png") + "\"-\" \"4\" Enter" +
+                         ShotKey("y.png") + "Enter" + ShotKey("z.png") + "\"2\" \"0\" Enter" +
+                         ShotKey("moved.png") + "\"f\"" + ShotKey("fix.png") + "Esc Enter Enter");
+    // the prompts in the status field's grey
+    const Pixel prompt = Grey;
+    const Place x = FindText(Shot("x.png"), "X-Koordinate des Lichtpunktes: ", prompt);
+    ASSERT_TRUE(x.Found());
+    EXPECT_EQ(x.x, 0);
+    EXPECT_EQ(x.y, GroupY);
+    EXPECT_TRUE(TextAt(Shot("y.png"), 0, GroupY, "Y-Koordinate des Lichtpunktes: ", prompt));
+    EXPECT_TRUE(TextAt(Shot("z.png"), 0, GroupY, "Z-Koordinate des Lichtpunktes: ", prompt));
+    // the light now at (-4, 24000, 20): the picture is lit differently, the group line is back
+    const Image moved = Shot("moved.png");
+    EXPECT_FALSE(moved.SameRows(Shot("lit.png"), 0, PictureBottom));
+    EXPECT_TRUE(TextAt(moved, 0, GroupY, "Fixpunkt:0,0,0", Grey));
+    EXPECT_TRUE(TextAt(Shot("fix.png"), 0, GroupY, "X-Koordinate des Fixpunktes: ", prompt));
+}
+
+TEST_F(Manual, MouseMotionTurnsAndButtonsGiveTheirKeys) {
+    struct Case {
+        std::string mouse, keys;
+    } cases[] = {
+        {"mouse:48,0", "Right"},
+        {"mouse:-48,0", "Left"},
+        {"mouse:0,-32", "Up"},
+        {"mouse:0,32", "Down"},
+        {"button:both mouse:-48,0 button:none", "Home"},
+        {"button:both mouse:48,0 button:none", "End"},
+        {"button:both mouse:0,-32 button:none", "PgUp"},
+    };
+    for (const Case& c : cases) {
+        RunManual(House, c.keys + ShotKey("keys.png"));
+        RunManual(House, c.mouse + ShotKey("mouse.png"));
+        EXPECT_EQ(Shot("mouse.png"), Shot("keys.png")) << c.mouse;
+    }
+    // left: Enter, which beeps; right: Esc, which leaves for the title menu
+    RunResult left = RunManual(House, "button:left button:none");
+    EXPECT_EQ(left.TraceCount("bell"), 1);
+    RunResult right = Run(House, IntoManual + " button:right button:none" + ShotKey("menu.png") + "Esc");
+    EXPECT_EQ(right.exitCode, 0) << right.out;
+    EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({4}));
+}
+
+TEST_F(Manual, ClockRunsWithTheMouseKeysPaused) {
+    const std::vector<std::string> clock = {"uhr.3dd", "/d4000", "/f2000", "/u"};
+    // the status field is off under option U; "z" shows it, the mouse turns nothing
+    RunResult run = Run(clock, "\"z\" mouse:0,-64 wait:1500" + ShotKey("clock.png") + "Esc" + ShotKey("menu.png") + "Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const Image shot = Shot("clock.png");
+    EXPECT_TRUE(TextAt(shot, 0, HeadingY, "Alpha Beta  Gamma  Entf.", Grey));
+    EXPECT_TRUE(TextAt(shot, 8, 569, "0 ", Grey));
+    // back in the title menu the translation runs again: the held-back motion is two Up keys
+    EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({2}));
+}
+
 }  // namespace
