@@ -1,7 +1,6 @@
 // render_pictures_bench.cpp -- draw lists, filled and wire-frame pictures of large scenes at 800 × 600 × 24.
 //
-// The scene: bodies of up to 4096 small quads facing the viewer, spread over
-// the picture at pseudo-random depths, on the emulated VESA card.
+// The scene: BuildQuadScene (bench_scene.h) on the emulated VESA card.
 // Counters: DrawList/100000 "ratio_to_10k" = its time per list / the time for
 // 10,000 polygons (target at most 15); FilledPicture "pictures_per_s" and
 // "ratio_to_fill" = one picture / filling its polygons alone (target at most
@@ -17,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "bench_scene.h"
 #include "bench_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
@@ -53,64 +53,12 @@ namespace {
 
 using Clock = BenchClock;
 
-constexpr int QuadsPerBody = 4096;
-
-bool EnterVesa800x600x24() {
-    static bool entered = false;
-    if (entered) return true;
-    entered = EnterMode("vesa", VesaCardIndex, 800, 600, 24, 24);
-    if (!entered) return false;
-    ComputeScreenGeometry();
-    ViewMatrix = IdentityMatrix;
-    ViewDistance = 9600;
-    FocalLength = 2000;
-    LightingOn = true;
-    BackFaceCulling = true;
-    LightSource = {-4000, 24000, -10000};
-    StatusFieldOn = false;
-    ClockOn = false;
-    BufferedDrawing = false;
-    MetafileOpen = false;
-    return true;
-}
-
-// A scene of `polygons` quads (the same scene for the same count).
-void BuildScene(int polygons) {
-    static int built = -1;
-    if (built == polygons) return;
-    FreeScene();
-    uint32_t seed = 12345;
-    auto next = [&seed](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-    };
-    for (int made = 0; made < polygons;) {
-        StartBody();
-        Body& body = Bodies[BodyCount];
-        body.Colour = {static_cast<uint8_t>(80 + next(176)), static_cast<uint8_t>(80 + next(176)),
-                       static_cast<uint8_t>(80 + next(176))};
-        for (int q = 0; q < QuadsPerBody && made < polygons; ++q, ++made) {
-            const int16_t x = static_cast<int16_t>(next(10400) - 5200), y = static_cast<int16_t>(next(7000) - 3500);
-            const int16_t z = static_cast<int16_t>(next(4000) - 2000), s = static_cast<int16_t>(40 + next(60));
-            // clockwise on the screen: front facing
-            AddCorner(CornerStart, {x, y, z});
-            AddCorner(CornerVisibleEdge, {x, static_cast<int16_t>(y + s), z});
-            AddCorner(CornerVisibleEdge, {static_cast<int16_t>(x + s), static_cast<int16_t>(y + s),
-                                          static_cast<int16_t>(z + next(30))});
-            AddCorner(CornerVisibleEdge | CornerLast, {static_cast<int16_t>(x + s), y, z});
-            ++body.PolygonCount;
-            ++TotalPolygons;
-        }
-    }
-    built = polygons;
-}
-
 bool Prepare(benchmark::State& state, int polygons) {
     if (!EnterVesa800x600x24()) {
         state.SkipWithError("800 x 600 x 24 not available");
         return false;
     }
-    BuildScene(polygons);
+    BuildQuadScene(polygons);
     return true;
 }
 
