@@ -22,6 +22,8 @@ uint16_t MouseButtons() {
     Registers r;
     r.ax = 0x0003;
     Interrupt(0x33, r);
+    // BH: wheel notches since the last reading (0 from a driver without a wheel)
+    MouseKeys.wheel = static_cast<int16_t>(MouseKeys.wheel + static_cast<int8_t>(r.bx >> 8));
     return r.bx & 3;
 }
 
@@ -51,6 +53,12 @@ void MotionToCursorKeys() {
         PushRepeated(MouseKeys.accY / MouseStepY, KeyDown, KeyUp);
         MouseKeys.accY = 0;
     }
+}
+
+// Home for each notch the wheel turned away from the user, End for each towards.
+void WheelToKeys() {
+    PushRepeated(-MouseKeys.wheel, KeyHome, KeyEnd);
+    MouseKeys.wheel = 0;
 }
 
 // Home/End and PgUp/PgDn from motion with both buttons held: one key per axis.
@@ -111,6 +119,7 @@ void PollMouse() {
     } else {
         MotionToPageKeys();
     }
+    WheelToKeys();
     MouseKeys.busy = false;
 }
 

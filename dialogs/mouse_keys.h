@@ -3,7 +3,8 @@
 // Installed, the unit hooks the BIOS keyboard service: every call of it polls
 // the mouse first and pushes the keystrokes the motion and buttons stand for
 // (48 mickeys right/left = Right/Left, 32 down/up = Down/Up, left click =
-// Enter, right click = Esc, moving with both buttons = End/Home, PgDn/PgUp).
+// Enter, right click = Esc, moving with both buttons = End/Home, PgDn/PgUp,
+// the wheel = Home per notch away from the user, End per notch towards).
 // A blocking read (function 00h) waits inside the hook until a key is queued.
 // The mouse pointer is never shown.
 #pragma once
@@ -28,6 +29,7 @@ struct MouseKeysState {
     bool installed = false;
     bool enabled = false;
     int16_t accX = 0, accY = 0;  // accumulated motion in mickeys
+    int16_t wheel = 0;           // wheel notches read and not yet pushed, positive towards the user
     bool busy = false;           // PollMouse running
 };
 extern MouseKeysState MouseKeys;

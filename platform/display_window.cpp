@@ -167,6 +167,9 @@ void PumpWindow() {
             break;
         case SDL_MOUSEBUTTONDOWN: MouseButton(e.button.button, true); break;
         case SDL_MOUSEBUTTONUP: MouseButton(e.button.button, false); break;
+        case SDL_MOUSEWHEEL:  // SDL counts scrolling up (away from the user) positive
+            HostMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
+            break;
         default: break;
         }
     }

@@ -406,6 +406,7 @@ void HostText(const std::string& utf8) {
 
 void HostMouseMotion(int dx, int dy) { MouseAddMotion(dx, dy); }
 void HostMouseButtons(uint8_t buttons) { MouseSetButtons(buttons); }
+void HostMouseWheel(int notches) { MouseAddWheel(notches); }
 
 void InterruptWindow() {
     PresentIfDue();

@@ -53,6 +53,8 @@ void HostText(const std::string& utf8);
 // Mouse motion in mickeys and the buttons held (bit 0 left, bit 1 right).
 void HostMouseMotion(int dx, int dy);
 void HostMouseButtons(uint8_t buttons);
+// Wheel notches, positive towards the user (scrolling down).
+void HostMouseWheel(int notches);
 
 // One interrupt window: host events are pumped and waiting keys enter the ring
 // (when interrupts are enabled). Called by EnableInterrupts, the keyboard

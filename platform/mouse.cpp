@@ -16,6 +16,7 @@ struct MouseState {
     int32_t motionX = 0;     // mickeys since the last 0Bh, positive to the right
     int32_t motionY = 0;     // positive downwards
     uint8_t buttons = 0;     // bit 0 left, bit 1 right
+    int32_t wheel = 0;       // wheel notches since the last 03h, positive towards the user
     int32_t x = 320, y = 100;  // pointer position on the driver's 640 x 200 screen
 } Mouse;
 
@@ -30,7 +31,9 @@ void ReadButtons(Registers& regs) {
         if (VirtualClockOn() && ScriptWaitActive(until)) AdvanceVirtualClockTo(until);
         else if (!VirtualClockOn() || CurrentDisplay().interactive) SleepHost(1);
     }
-    regs.bx = Mouse.buttons;
+    // BH: the wheel's notches since the last reading, as a signed byte
+    regs.bx = static_cast<uint16_t>(Mouse.buttons | static_cast<uint8_t>(std::clamp<int32_t>(Mouse.wheel, -128, 127)) << 8);
+    Mouse.wheel = 0;
     regs.cx = static_cast<uint16_t>(Mouse.x);
     regs.dx = static_cast<uint16_t>(Mouse.y);
     NoteMouseButtonsRead();
@@ -73,6 +76,8 @@ void MouseAddMotion(int dx, int dy) {
     Mouse.x = std::clamp(Mouse.x + dx, 0, 639);
     Mouse.y = std::clamp(Mouse.y + dy / 2, 0, 199);
 }
+
+void MouseAddWheel(int notches) { Mouse.wheel = Clamp16(Mouse.wheel + notches); }
 
 void MouseSetButtons(uint8_t buttons) { Mouse.buttons = buttons & 3; }
 uint8_t MouseButtons() { return Mouse.buttons; }

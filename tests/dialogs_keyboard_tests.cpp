@@ -178,6 +178,17 @@ TEST_F(MouseKeysTest, BothButtonsGiveOnePageKeyPerAxis) {
     EXPECT_EQ(Poll({3}, {{0, -33}}), std::vector<uint16_t>{0x4900});
 }
 
+TEST_F(MouseKeysTest, WheelGivesHomeOrEndPerNotch) {
+    // BH of the button reading: notches away from the user negative
+    EXPECT_EQ(Poll({0xFE00}, {}), (std::vector<uint16_t>{0x4700, 0x4700}));
+    FillRing(0x1E, {});
+    EXPECT_EQ(Poll({0x0100}, {}), std::vector<uint16_t>{0x4F00});
+    FillRing(0x1E, {});
+    // read while a click is held: counted with the click, pushed after it
+    EXPECT_EQ(Poll({0xFF01, 0xFF01, 0x0000}, {}), (std::vector<uint16_t>{0x1C0D, 0x4700, 0x4700}));
+    EXPECT_EQ(MouseKeys.wheel, 0);
+}
+
 TEST_F(MouseKeysTest, InstallHooksTheKeyboardServiceAndRemoveRestoresIt) {
     InterruptHandler keyboard = GetInterruptVector(0x16);
     ASSERT_TRUE(MouseKeysInstall());

@@ -61,6 +61,20 @@ TEST_F(MouseDriver, MotionCountersAreSignedAndClearedByReading) {
     EXPECT_EQ(static_cast<int16_t>(r.dx), -32768);
 }
 
+TEST_F(MouseDriver, WheelNotchesComeInBhOfTheButtonReading) {
+    Mouse(0x0000);
+    HostMouseButtons(1);
+    HostMouseWheel(-2);
+    HostMouseWheel(-1);
+    Registers r = Mouse(0x0003);
+    EXPECT_EQ(r.bx, 0xFD01);  // three notches away from the user, the left button
+    r = Mouse(0x0003);
+    EXPECT_EQ(r.bx, 0x0001);  // cleared by reading
+    HostMouseButtons(0);
+    HostMouseWheel(500);  // saturates at a signed byte
+    EXPECT_EQ(Mouse(0x0003).bx, 0x7F00);
+}
+
 TEST_F(MouseDriver, ScriptMotionAndButtonsArriveOneReadingAtATime) {
     Mouse(0x0000);
     TypeKeys("mouse:100,-20 button:left button:none mouse:-60,40 button:both");
