@@ -1,6 +1,9 @@
 // help_screen.cpp -- the key list of manual control.
 #include "viewer/help_screen.h"
 
+#include <string>
+#include <string_view>
+
 #include "dialogs/messages.h"
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
@@ -9,13 +12,18 @@
 #include "render/picture.h"
 #include "viewer/status_lines.h"
 
-// In the order of the key table; F1 last.
+namespace {
+
+constexpr int HelpRows = 32;
+
+// In the order of the key table; F1 last. At most 6 characters each.
 const std::string_view HelpKeyNames[HelpRows] = {
     "\x18", "\x19", "\x1a", "\x1b", "Bild\x18", "Bild\x19", "Pos1", "Ende", "Einfg", "Entf", "+",
     "-", "*", "/", "01..99", "00", "F", "V", "C", "T", "Y", "Z", "B", "L", "R", "P",
     "O", "A", "S", "D", "M", "F1",
 };
 
+// At most 72 characters each.
 const std::string_view HelpTexts[HelpRows] = {
     "Bild hochkippen                  / Gruppe hochschieben"_cp437,
     "Bild 'runterkippen               / Gruppe runterschieben"_cp437,
@@ -51,7 +59,7 @@ const std::string_view HelpTexts[HelpRows] = {
     "Hilfe (Dieser Bildschirm)"_cp437,
 };
 
-static_assert(sizeof HelpKeyNames / sizeof HelpKeyNames[0] == HelpRows);
+}  // namespace
 
 void ShowHelpScreen(ManualState& state) {
     ClearWindow();
