@@ -45,6 +45,7 @@ uint16_t DosSeek(DosFile& file, uint32_t position);
 uint32_t DosFilePos(const DosFile& file);
 uint32_t DosFileSize(const DosFile& file);
 uint16_t DosClose(DosFile& file);
+uint16_t DosTruncate(DosFile& file);  // the file ends at the current position (DOS: a write of 0 bytes)
 
 uint16_t DosErase(const std::string& path);
 uint16_t DosRename(const std::string& from, const std::string& to);  // replaces `to` atomically
@@ -60,6 +61,9 @@ std::string DosExpandPath(const std::string& path);
 // The path as it exists on the host (case-insensitive components resolved);
 // the input unchanged where no component matches.
 std::string DosResolvePath(const std::string& path);
+// The file a symbolic link finally names (absolute host path); the path itself
+// when it names no link or a dangling one.
+std::string DosFollowLinks(const std::string& path);
 
 // Directory search (FindFirst/FindNext). The mask is the last component of
 // `pattern` ('*' any run, '?' one character, "*.*" everything, no case). Plain

@@ -153,6 +153,13 @@ uint16_t DosClose(DosFile& file) {
     return close(fd) == 0 || errno == EINTR ? 0 : DosErrorOf(errno, 6);
 }
 
+uint16_t DosTruncate(DosFile& file) {
+    if (file.handle < 0) return 6;
+    const off_t position = lseek(file.handle, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(file.handle, position) != 0) return DosErrorOf(errno, 101);
+    return 0;
+}
+
 uint16_t DosErase(const std::string& path) {
     std::string host;
     if (!DosHostPath(path, host)) return 3;

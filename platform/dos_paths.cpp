@@ -204,3 +204,14 @@ std::string DosResolvePath(const std::string& path) {
     if (!DosHostPath(path, host)) return path;
     return HostToDos(host);
 }
+
+std::string DosFollowLinks(const std::string& path) {
+    std::string host;
+    struct stat info;
+    if (!DosHostPath(path, host) || lstat(host.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* real = realpath(host.c_str(), nullptr);
+    if (!real) return path;
+    const std::string target = HostToDos(real);
+    free(real);
+    return target;
+}

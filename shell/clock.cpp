@@ -11,6 +11,7 @@
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/transform.h"
+#include "viewer/sequence_file.h"
 
 int16_t ClockCountdown = 30;
 uint16_t ClockLastSecond = 0;
@@ -36,14 +37,6 @@ void SpeakerTone(uint16_t divisor, uint32_t ms) {
     OutPort(0x61, gate | 0x03);
     Delay(ms);
     OutPort(0x61, gate);
-}
-
-std::string ClockSequenceName(const std::string& sceneName) {
-    std::size_t slash = sceneName.find_last_of("/\\:");
-    std::size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = sceneName.find('.', fileStart);
-    if (dot == std::string::npos) return sceneName + ".SEQ";
-    return sceneName.substr(0, dot + 1) + "SEQ";
 }
 
 void ClockHandAngles(const TimeOfDay& time, int hands, float angles[3]) {
@@ -81,7 +74,7 @@ void ClockStep() {
     if (ClockCountdown > 0) return;
 
     ClockCountdown = static_cast<int16_t>(20 + std::rand() % 30);
-    if (!FileExists(ClockSequenceName(SceneFileName))) {
+    if (!FileExists(DefaultSequenceName(SceneFileName))) {
         ClockCountdown = 32767;
         return;
     }

@@ -5,11 +5,10 @@
 // to the time of day; a tick sounds every minute, and now and then the
 // keystrokes O Enter P Enter are placed in the keyboard queue so that manual
 // control replays the scene's sequence (the file named like the scene with
-// the extension SEQ) backwards and forwards.
+// the extension SEQ, DefaultSequenceName) backwards and forwards.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/timing.h"
 
@@ -25,6 +24,3 @@ void ClockStep();
 void ClockHandAngles(const TimeOfDay& time, int hands, float angles[3]);
 // A square tone of 1193182 / divisor Hz for ms milliseconds (timer channel 2).
 void SpeakerTone(uint16_t divisor, uint32_t ms);
-// The sequence file of the scene: its name up to the first "." of the
-// file-name part, then "SEQ" ("uhr" gets ".SEQ").
-std::string ClockSequenceName(const std::string& sceneName);

@@ -30,6 +30,7 @@
 #include "shell/clock.h"
 #include "shell/program_state.h"
 #include "shell/title_menu.h"
+#include "viewer/metafile.h"
 
 bool MousePresent = false;
 bool PrecisionDialogPending = false;
@@ -214,6 +215,7 @@ void RunViewer() {
     ViewMatrix = IdentityMatrix;
     LightingOn = true;
     LightSource = {-4000, 24000, -10000};
+    MetafileCounter = 0;
 
     MainLoop();
     if (GraphicsActive) LeaveGraphicsMode();

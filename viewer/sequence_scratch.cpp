@@ -1,0 +1,115 @@
+// sequence_scratch.cpp -- the scratch file of a sequence being rewritten.
+#include "viewer/sequence_scratch.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace {
+
+constexpr uint16_t ErrorFileExists = 80;
+constexpr uint32_t CopyPiece = 65536;
+
+// The scratch file not yet committed, removed when the program ends before that.
+DosFile PendingFile;
+std::string PendingPath;
+ExitHandler SavedExitProc = nullptr;
+bool ExitHandlerLinked = false;
+
+void ScratchExitHandler() {
+    ExitProc = SavedExitProc;
+    if (PendingPath.empty()) return;
+    if (PendingFile.handle >= 0) DosClose(PendingFile);
+    DosErase(PendingPath);
+}
+
+void Track(const SequenceScratch& scratch) {
+    PendingFile = scratch.file;
+    PendingPath = scratch.path;
+    if (!ExitHandlerLinked) {
+        SavedExitProc = ExitProc;
+        ExitProc = ScratchExitHandler;
+        ExitHandlerLinked = true;
+    }
+}
+
+void Forget(SequenceScratch& scratch) {
+    PendingFile = {};
+    PendingPath.clear();
+    scratch.file = {};
+    scratch.path.clear();
+}
+
+void Fail(SequenceScratch& scratch, ScratchResult result) {
+    if (scratch.result == ScratchResult::Ok) scratch.result = result;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/:");  // a backslash is part of a host name
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string SequenceTarget(const std::string& sequence) { return DosFollowLinks(sequence); }
+
+bool SequenceWritable(const std::string& target) {
+    uint8_t attrs = 0;
+    if (DosGetAttr(target, attrs) != 0) return true;  // not there: it will be created
+    return (attrs & (AttrReadOnly | AttrDirectory)) == 0;
+}
+
+ScratchResult BeginScratch(SequenceScratch& scratch, const std::string& sequence) {
+    scratch = SequenceScratch{};
+    scratch.target = SequenceTarget(sequence);
+    if (!SequenceWritable(scratch.target)) return scratch.result = ScratchResult::WriteFailed;
+    const std::string path = DirectoryOf(scratch.target) + ScratchFileName;
+    const uint16_t error = DosCreateNew(path, scratch.file);
+    if (error == ErrorFileExists) return scratch.result = ScratchResult::ScratchTaken;
+    if (error != 0) return scratch.result = ScratchResult::WriteFailed;
+    scratch.path = path;
+    Track(scratch);
+    return ScratchResult::Ok;
+}
+
+void WriteScratch(SequenceScratch& scratch, const void* bytes, uint32_t count) {
+    if (scratch.result != ScratchResult::Ok || scratch.file.handle < 0 || count == 0) return;
+    uint32_t written = 0;
+    if (DosWrite(scratch.file, bytes, count, written) != 0 || written != count) Fail(scratch, ScratchResult::WriteFailed);
+}
+
+void CopyToScratch(SequenceScratch& scratch, DosFile& source, uint32_t from, uint32_t count) {
+    if (scratch.result != ScratchResult::Ok || count == 0) return;
+    if (DosSeek(source, from) != 0) return Fail(scratch, ScratchResult::ReadFailed);
+    std::vector<uint8_t> buffer(std::min(count, CopyPiece));
+    while (count > 0 && scratch.result == ScratchResult::Ok) {
+        const uint32_t piece = std::min(count, CopyPiece);
+        uint32_t got = 0;
+        if (DosRead(source, buffer.data(), piece, got) != 0 || got != piece)
+            return Fail(scratch, ScratchResult::ReadFailed);
+        WriteScratch(scratch, buffer.data(), piece);
+        count -= piece;
+    }
+}
+
+ScratchResult CommitScratch(SequenceScratch& scratch) {
+    if (scratch.path.empty()) {
+        Fail(scratch, ScratchResult::WriteFailed);
+        return scratch.result;
+    }
+    if (DosClose(scratch.file) != 0) Fail(scratch, ScratchResult::WriteFailed);
+    scratch.file = {};
+    if (scratch.result == ScratchResult::Ok && DosRename(scratch.path, DosResolvePath(scratch.target)) != 0)
+        Fail(scratch, ScratchResult::WriteFailed);
+    if (scratch.result != ScratchResult::Ok) DosErase(scratch.path);
+    Forget(scratch);
+    return scratch.result;
+}
+
+void AbandonScratch(SequenceScratch& scratch) {
+    if (scratch.path.empty()) return;
+    if (scratch.file.handle >= 0) DosClose(scratch.file);
+    DosErase(scratch.path);
+    Forget(scratch);
+}
