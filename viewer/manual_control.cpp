@@ -15,6 +15,7 @@
 #include "scene/transform.h"
 #include "viewer/groups.h"
 #include "viewer/help_screen.h"
+#include "viewer/sequence_commands.h"
 #include "viewer/status_lines.h"
 
 namespace {
@@ -201,11 +202,11 @@ void ApplyCharacterKey(ManualState& state, int code) {
             ShowGroupLine(state);
             break;
         case 'R': Reset(state); break;
-        case 'P': Beep(); break;  // play a sequence forwards
-        case 'O': Beep(); break;  // play a sequence backwards
-        case 'A': Beep(); break;  // put the picture in front of a sequence
-        case 'S': Beep(); break;  // append the picture to a sequence
-        case 'D': Beep(); break;  // delete a picture from a sequence
+        case 'P': PlaySequence(state, +1); break;
+        case 'O': PlaySequence(state, -1); break;
+        case 'A': PrependPicture(state); break;
+        case 'S': AppendPicture(state); break;
+        case 'D': DeletePicture(state); break;
         case 'M': MetafileOn = !MetafileOn; break;
         case 'H':
         case '?': ShowHelpScreen(state); break;
