@@ -284,7 +284,7 @@ TEST_F(SequenceStore, MetafilesTakeConsecutiveFreeNamesAndKeepExistingOnes) {
 TEST_F(SequenceStore, MetafileDigitsWrapAfter999) {
     SceneFileName = Path("A.3DD");
     for (int n = 1; n <= 999; ++n) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "A%03d.MTF", n);
         Write(name, "");
     }
