@@ -228,6 +228,19 @@ TEST_F(Sequences, AReadOnlyDirectoryLeavesEverythingUnchanged) {
     EXPECT_FALSE(fs::exists(ro / "neu.seq"));
 }
 
+TEST_F(Sequences, TheSampleHouseSequencePlaysWithItsScene) {
+    fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "haus.seq", dir / "haus.seq");
+    const size_t pictures = File("haus.seq").size() / 400;  // 7 bodies
+    ASSERT_GT(pictures, 1u);
+    RunResult run = Manual("\"m\" \"p\" Enter wait:100000" + ShotKey("last.png"), {"haus.3dd", "/d9600", "/f2000"});
+    EXPECT_EQ(run.TraceCount("bell"), 0);
+    size_t written = 0;
+    for (char name[32]; std::snprintf(name, sizeof name, "haus%03zu.MTF", written + 1), fs::exists(dir / name);)
+        ++written;
+    EXPECT_EQ(written, pictures);
+    EXPECT_GT(Shot("last.png").NonBlack(0, 0, 799, PictureBottom), 10000);  // filled pictures
+}
+
 TEST_F(Sequences, TheClockReplaysTheScenesSequenceBackwardsAndForwards) {
     fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq", dir / "uhr.seq");
     const size_t pictures = File("uhr.seq").size() / 300;  // 5 bodies
