@@ -80,6 +80,17 @@ TEST_F(Sequences, PictureNumbersCountUpAndDown) {
     EXPECT_TRUE(BottomLineShows(Shot("backwards.png"), "3     "));
 }
 
+TEST_F(Sequences, TheTriangleIsWrittenExactly) {
+    // corners at picture units (0, 0), (100, 0), (0, 100) with /d4000 /f2000 (scale 1 at z 0);
+    // the light straight in front, back faces drawn: brightness 255, fill colour = body colour
+    std::ofstream(dir / "dreieck.3dd", std::ios::binary)
+        << "rm ein Dreieck\r\nka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 200 10 0\r\n"
+        << "pa 0 0 0\r\nls 100 0 0\r\nls 0 100 0\r\npe\r\nke\r\n";
+    Manual("\"c\" \"t\" \"l\" \"0\" Enter \"0\" Enter \"-10000\" Enter \"s\" Enter \"m\" " + PlayKeys("p"),
+           {"dreieck.3dd", "/d4000", "/f2000"});
+    EXPECT_EQ(File("dreie001.MTF"), "bb 0 0 2999 1999\r\ntc 200 10 0\r\nfp 3 1500 1000 1600 1000 1500 1100\r\n");
+}
+
 TEST_F(Sequences, MetafilesContinueTheirNumbersInTheNextRun) {
     Manual("\"c\" " + ThreePictures + "\"m\" " + PlayKeys("p"));
     ASSERT_EQ(Metafiles().size(), 3u);
