@@ -294,3 +294,10 @@ TEST_F(SequenceStore, MetafileDigitsWrapAfter999) {
     EXPECT_EQ(MetafileCounter, 1000);
     EXPECT_TRUE(fs::exists(Path("A000.MTF")));
 }
+
+TEST_F(SequenceStore, AMetafileThatCannotBeCreatedEndsTheProgram) {
+    SceneFileName = "fehlt/A.3DD";  // no such directory
+    MetafileCounter = 0;
+    EXPECT_EXIT(OpenNextMetafile(), ::testing::ExitedWithCode(3), "");
+    EXPECT_TRUE(Names().empty());
+}
