@@ -151,6 +151,31 @@ TEST_F(DosFiles, HandlesReadWriteSeekAndClose) {
     EXPECT_EQ(DosClose(file), 0);
 }
 
+TEST_F(DosFiles, DosTruncateEndsTheFileAtThePosition) {
+    Touch("t.bin", "0123456789");
+    DosFile file;
+    ASSERT_EQ(DosOpen("t.bin", DosAccess::ReadWrite, file), 0);
+    EXPECT_EQ(DosSeek(file, 4), 0);
+    EXPECT_EQ(DosTruncate(file), 0);
+    EXPECT_EQ(DosFileSize(file), 4u);
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_EQ(HostContents("t.bin"), "0123");
+    EXPECT_EQ(DosTruncate(file), 6);  // closed
+}
+
+TEST_F(DosFiles, DosFollowLinksGivesTheLinksTarget) {
+    fs::create_directory(Path("d"));
+    Touch("d/Real.seq");
+    fs::create_symlink("d/Real.seq", Path("link.seq"));      // relative to the link's directory
+    fs::create_symlink(Path("link.seq"), Path("chain.seq"));  // a link to a link
+    fs::create_symlink(Path("gone"), Path("dangling.seq"));
+    EXPECT_EQ(DosFollowLinks("link.seq"), Path("d/Real.seq"));
+    EXPECT_EQ(DosFollowLinks("CHAIN.SEQ"), Path("d/Real.seq"));
+    EXPECT_EQ(DosFollowLinks("d/Real.seq"), "d/Real.seq");  // no link: unchanged
+    EXPECT_EQ(DosFollowLinks("dangling.seq"), "dangling.seq");
+    EXPECT_EQ(DosFollowLinks("none.seq"), "none.seq");
+}
+
 TEST_F(DosFiles, DosRenameReplacesTheTarget) {
     Touch("copy.tmp", "new list");
     Touch("LIST.TMP", "old list");
