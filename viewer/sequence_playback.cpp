@@ -49,7 +49,8 @@ void ShowPictureNumber(const ManualState& state, int64_t number) {
     DrawTextOpaque(0, SequenceLineY(state), text);
 }
 
-// Plays the open file; false when a picture named another body count.
+// Plays the whole pictures of the open file, in `direction`, until a key waits
+// or a picture names another body count (which is said on the bottom line).
 void PlayFile(ManualState& state, DosFile& file, int direction) {
     const int64_t pictureBytes = PictureBytes(BodyCount);
     const int64_t pictures = DosFileSize(file) / pictureBytes;  // a cut last picture is not played
