@@ -5,21 +5,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/host_io.h"
 #include "platform/ports.h"
 #include "platform/services.h"
 #include "platform/timing.h"
+#include "platform/tone_mixer.h"
 #include "platform/trace.h"
 
 namespace {
 
 constexpr double TimerClockHz = 1193182.0;
+using HostClock = std::chrono::steady_clock;
 
 // The timer's channel 2 and the gate, as the ports see them.
 struct SpeakerPorts {
@@ -33,36 +38,62 @@ struct SpeakerPorts {
     uint64_t toneStart = 0;    // ElapsedMilliseconds when it began
 } Speaker;
 
-// What the audio callback plays; written by the emulation, read by SDL's thread.
+// What the audio callback plays; the mixer's ring is shared with SDL's thread.
 struct AudioShared {
-    std::atomic<uint32_t> toneHz{0};        // 0: silent
+    ToneMixer mixer;                        // the speaker's tones by time
     std::atomic<int32_t> bellSamples{0};    // samples of bell still to play
     int sampleRate = 0;
-    double phase = 0;                       // audio thread only
+    int bufferSamples = 0;                  // samples of one callback
+    HostClock::time_point opened;           // sample 0 of the host's timeline
+    double bellPhase = 0;                   // audio thread only
     SDL_AudioDeviceID device = 0;
 } Audio;
 
-constexpr int16_t Amplitude = 2500;
 constexpr uint32_t BellHz = 800;
 constexpr int BellMs = 150;
 
-void FillAudio(void*, Uint8* stream, int length) {
-    int count = length / 2;
-    for (int i = 0; i < count; ++i) {
-        int16_t sample = 0;
-        uint32_t hz = Audio.toneHz.load(std::memory_order_relaxed);
-        if (Audio.bellSamples.load(std::memory_order_relaxed) > 0) {
-            Audio.bellSamples.fetch_sub(1, std::memory_order_relaxed);
-            hz = BellHz;
-        }
-        if (hz != 0) {
-            // square wave: high for the first half of each period
-            Audio.phase += static_cast<double>(hz) / Audio.sampleRate;
-            if (Audio.phase >= 1.0) Audio.phase -= static_cast<int>(Audio.phase);
-            sample = Audio.phase < 0.5 ? Amplitude : static_cast<int16_t>(-Amplitude);
-        }
-        std::memcpy(stream + 2 * i, &sample, 2);
+// The host's time as a sample number of the audio timeline.
+int64_t HostSampleNow() {
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(HostClock::now() - Audio.opened).count();
+    return us * Audio.sampleRate / 1000000;
+}
+
+// Events are played this many samples after they happened: one buffer, so every
+// event of a buffer is known before the buffer is rendered, and as much again
+// for the callback's jitter.
+int64_t LatencySamples() { return 2 * static_cast<int64_t>(Audio.bufferSamples); }
+
+// Renders `count` samples: the speaker's tones, and the bell over them.
+void RenderSamples(int16_t* samples, int count) {
+    ToneMixerRender(Audio.mixer, samples, count);
+    int32_t bell = Audio.bellSamples.load(std::memory_order_relaxed);
+    for (int i = 0; i < count && bell > 0; ++i, --bell) {
+        samples[i] = Audio.bellPhase < 0.5 ? ToneAmplitude : static_cast<int16_t>(-ToneAmplitude);
+        Audio.bellPhase += static_cast<double>(BellHz) / Audio.sampleRate;
+        if (Audio.bellPhase >= 1.0) Audio.bellPhase -= 1.0;
     }
+    Audio.bellSamples.store(bell, std::memory_order_relaxed);
+}
+
+void FillAudio(void*, Uint8* stream, int length) {
+    // the device's clock and the host's drift apart slowly; far off, follow the host
+    int64_t now = HostSampleNow();
+    int64_t drift = Audio.mixer.position - now;
+    if (drift < -LatencySamples()) ToneMixerSkipTo(Audio.mixer, now);
+    else if (drift > LatencySamples()) Audio.mixer.position = now;
+    int16_t chunk[256];
+    for (int done = 0; done < length / 2;) {
+        int count = std::min<int>(length / 2 - done, static_cast<int>(std::size(chunk)));
+        RenderSamples(chunk, count);
+        std::memcpy(stream + 2 * done, chunk, 2 * static_cast<size_t>(count));
+        done += count;
+    }
+}
+
+// The speaker now plays `hz` (0: silent), heard one latency later.
+void PlayFromNow(uint32_t hz) {
+    if (Audio.device == 0) return;
+    ToneMixerPush(Audio.mixer, ToneEvent{HostSampleNow() + LatencySamples(), hz});
 }
 
 // Frequencies a speaker and an ear manage; others stay silent.
@@ -75,12 +106,12 @@ void StartTone() {
     Speaker.sounding = true;
     Speaker.toneDivisor = Speaker.divisor;
     Speaker.toneStart = ElapsedMilliseconds();
-    Audio.toneHz.store(AudibleHz(Speaker.divisor));
+    PlayFromNow(AudibleHz(Speaker.divisor));
 }
 
 void EndTone() {
     Speaker.sounding = false;
-    Audio.toneHz.store(0);
+    PlayFromNow(0);
     uint64_t ms = ElapsedMilliseconds() - Speaker.toneStart;
     TraceEvent("tone " + std::to_string(Speaker.toneDivisor) + " " + std::to_string(ms));
 }
@@ -138,7 +169,7 @@ void InstallSpeakerPorts() {
 
 void ResetSpeaker() {
     Speaker = SpeakerPorts{};
-    Audio.toneHz.store(0);
+    PlayFromNow(0);
     Audio.bellSamples.store(0);
 }
 
@@ -186,6 +217,9 @@ void SpeakerAudioStart() {
         return;
     }
     Audio.sampleRate = have.freq;
+    Audio.bufferSamples = have.samples;
+    Audio.opened = HostClock::now();
+    ToneMixerReset(Audio.mixer, have.freq, 0);
     SDL_PauseAudioDevice(Audio.device, 0);
 }
 

@@ -1,0 +1,123 @@
+// The speaker's tone events rendered into samples: lengths and frequencies by time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/tone_mixer.h"
+
+namespace {
+
+constexpr int Rate = 44100;
+
+// One stretch of sound in a rendered buffer.
+struct Sounding {
+    int start = 0;   // first sample
+    int length = 0;  // samples
+    int rises = 0;   // low-to-high steps of the square wave inside it
+};
+
+// The stretches of non-zero samples, in order.
+std::vector<Sounding> FindTones(const std::vector<int16_t>& samples) {
+    std::vector<Sounding> tones;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) continue;
+        if (i == 0 || samples[i - 1] == 0) tones.push_back({static_cast<int>(i), 0, 0});
+        Sounding& t = tones.back();
+        ++t.length;
+        if (i > 0 && samples[i - 1] < 0 && samples[i] > 0) ++t.rises;
+    }
+    return tones;
+}
+
+// A scripted speaker: each step sounds `hz` for `ms` milliseconds (0: silence).
+struct Step {
+    uint32_t hz;
+    double ms;
+};
+
+std::unique_ptr<ToneMixer> MixerFor(const std::vector<Step>& steps, int64_t firstSample) {
+    auto mixer = std::make_unique<ToneMixer>();
+    ToneMixerReset(*mixer, Rate, 0);
+    double at = static_cast<double>(firstSample);
+    for (const Step& s : steps) {
+        EXPECT_TRUE(ToneMixerPush(*mixer, ToneEvent{std::llround(at), s.hz}));
+        at += s.ms * Rate / 1000.0;
+    }
+    EXPECT_TRUE(ToneMixerPush(*mixer, ToneEvent{std::llround(at), 0}));
+    return mixer;
+}
+
+// Renders `total` samples in buffers of `buffer` samples, as the audio callback does.
+std::vector<int16_t> Render(ToneMixer& mixer, int total, int buffer) {
+    std::vector<int16_t> out(static_cast<size_t>(total));
+    for (int done = 0; done < total; done += buffer) ToneMixerRender(mixer, out.data() + done, std::min(buffer, total - done));
+    return out;
+}
+
+TEST(ToneMixerRender, ClockTickOfTwoMillisecondsIsHeardForItsLengthAndPitch) {
+    // divisor 96: 1193182 / 96 = 12429 Hz for 2 ms, starting inside a 512-sample buffer
+    auto mixer = MixerFor({{12429, 2.0}}, 700);
+    std::vector<Sounding> tones = FindTones(Render(*mixer, 4096, 512));
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].start, 700);
+    EXPECT_EQ(tones[0].length, 88);  // 2 ms at 44.1 kHz
+    EXPECT_NEAR(tones[0].rises, 12429 * 0.002, 1.0);
+}
+
+TEST(ToneMixerRender, ScriptedSequenceKeepsEveryLengthFrequencyAndGap) {
+    const std::vector<Step> steps = {{440, 100}, {0, 5}, {1000, 1}, {0, 20}, {2000, 50}, {12429, 3}};
+    auto mixer = MixerFor(steps, 300);
+    std::vector<Sounding> tones = FindTones(Render(*mixer, Rate / 2, 512));
+    // the last two follow each other without a gap: one stretch of two pitches
+    ASSERT_EQ(tones.size(), 3u);
+    EXPECT_EQ(tones[0].start, 300);
+    EXPECT_EQ(tones[0].length, 4410);
+    EXPECT_NEAR(tones[0].rises, 44, 1);
+    EXPECT_EQ(tones[1].start, 300 + 4410 + 221);  // 105 ms after the start, rounded to a sample
+    EXPECT_EQ(tones[1].length, 44);              // 1 ms
+    EXPECT_NEAR(tones[1].rises, 1, 1);
+    EXPECT_EQ(tones[2].length, 2205 + 132);      // 50 ms and 3 ms
+    EXPECT_NEAR(tones[2].rises, 100 + 12429 * 0.003, 2);
+}
+
+TEST(ToneMixerRender, BufferSizeDoesNotChangeTheSamples) {
+    const std::vector<Step> steps = {{880, 7.3}, {0, 1.1}, {3000, 1}, {0, 2}, {523, 30}};
+    auto whole = MixerFor(steps, 1000);
+    std::vector<int16_t> reference = Render(*whole, 8192, 8192);
+    for (int buffer : {1, 7, 64, 512, 1000}) {
+        auto split = MixerFor(steps, 1000);
+        EXPECT_EQ(Render(*split, 8192, buffer), reference) << "buffers of " << buffer;
+    }
+}
+
+TEST(ToneMixerRender, EveryToneStartsAtTheTopOfItsPeriod) {
+    auto mixer = MixerFor({{1000, 1}, {0, 1}, {1000, 1}}, 10);
+    std::vector<int16_t> out = Render(*mixer, 512, 512);
+    EXPECT_EQ(out[10], ToneAmplitude);
+    EXPECT_EQ(out[10 + 44 + 44], ToneAmplitude);
+    EXPECT_EQ(out[9], 0);
+}
+
+TEST(ToneMixerSkipTo, EventsBeforeTheSkipTakeEffect) {
+    auto mixer = MixerFor({{0, 1}, {500, 100}}, 0);  // silence, then 500 Hz from sample 44
+    ToneMixerSkipTo(*mixer, 1000);
+    EXPECT_EQ(mixer->position, 1000);
+    std::vector<Sounding> tones = FindTones(Render(*mixer, 100, 100));
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].start, 0);
+    EXPECT_EQ(tones[0].length, 100);
+}
+
+TEST(ToneMixerPush, FullRingDropsNewerEvents) {
+    auto mixer = std::make_unique<ToneMixer>();
+    ToneMixerReset(*mixer, Rate, 0);
+    for (uint32_t i = 0; i < ToneRingSize; ++i) ASSERT_TRUE(ToneMixerPush(*mixer, ToneEvent{i, 100}));
+    EXPECT_FALSE(ToneMixerPush(*mixer, ToneEvent{ToneRingSize, 0}));
+    std::vector<int16_t> out = Render(*mixer, 2048, 2048);  // rendering frees the ring
+    EXPECT_TRUE(ToneMixerPush(*mixer, ToneEvent{4096, 0}));
+}
+
+}  // namespace
