@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/host_input.h"
 #include "platform/host_io.h"
+#include "platform/services.h"
 #include "platform/system.h"
 #include "platform/video.h"
 
@@ -20,12 +22,17 @@ namespace {
 struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // the screen at its own size, scaled nearest
     int textureWidth = 0, textureHeight = 0;
+    SDL_Texture* scaled = nullptr;   // the screen times whole factors, scaled linear
+    int scaledWidth = 0, scaledHeight = 0;
     ScreenImage image;          // reused picture of the screen
+    bool shown = false;         // the hidden window has been shown
     bool fullscreen = false;
     bool focused = true;
-    bool relativeMouse = false; // pointer captured for the mouse driver
+    bool grabbed = false;       // pointer captured for the mouse driver (after a click)
+    bool userSized = false;     // the user has resized the window: modes keep its size
+    int fittedWidth = 0, fittedHeight = 0;  // the size the window was last given
     uint8_t buttons = 0;        // host buttons held: bit 0 left, bit 1 right
     int shotNumber = 0;         // last number tried for Ctrl+F5 pictures
 } Win;
@@ -66,6 +73,25 @@ std::string ProgramName() {
     size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return name.empty() ? "KUBOLUX4" : name;
+}
+
+// The window's title; while the pointer is captured it says how to free it.
+void UpdateTitle() {
+    std::string title = ProgramName();
+    if (Win.grabbed) title += " \u2013 Maus gefangen: Strg+F10 gibt sie frei";
+    SDL_SetWindowTitle(Win.window, title.c_str());
+}
+
+// The pointer is captured for the mouse driver, or let go.
+void SetGrab(bool grab) {
+    if (grab == Win.grabbed) return;
+    Win.grabbed = grab;
+    SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
+    if (!grab) {
+        Win.buttons = 0;
+        HostMouseButtons(0);
+    }
+    UpdateTitle();
 }
 
 // Ctrl+F5: a picture under a name that does not exist yet (created exclusively).
@@ -116,6 +142,10 @@ void KeyDown(const SDL_KeyboardEvent& key) {
         if (!key.repeat) SaveScreenshot();
         return;
     }
+    if (ctrl && sym == SDLK_F10) {
+        SetGrab(false);
+        return;
+    }
     if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_CANCEL)) {
         RequestBreak();
         return;
@@ -139,56 +169,154 @@ void TextInput(const char* utf8) {
 void MouseButton(uint8_t sdlButton, bool down) {
     uint8_t bit = sdlButton == SDL_BUTTON_LEFT ? 1 : sdlButton == SDL_BUTTON_RIGHT ? 2 : 0;
     if (bit == 0) return;
+    if (!Win.grabbed) {
+        // the first click in the window captures the pointer and is not passed on
+        if (down && MouseDriverActive() && Win.focused) SetGrab(true);
+        return;
+    }
     Win.buttons = down ? (Win.buttons | bit) : (Win.buttons & ~bit);
     HostMouseButtons(Win.buttons);
 }
 
-// The pointer is captured while a program uses the mouse driver and the window has the focus.
-void UpdateMouseCapture() {
-    bool want = MouseDriverActive() && Win.focused;
-    if (want == Win.relativeMouse) return;
-    Win.relativeMouse = want;
-    SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+// The pointer is hidden over the window unless a program uses the mouse and
+// it is free, so the user sees where to click to capture it.
+void UpdatePointer() {
+    if ((!MouseDriverActive() || !Win.focused) && Win.grabbed) SetGrab(false);
+    bool visible = MouseDriverActive() && !Win.grabbed;
+    if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) != visible) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Win.focused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Win.focused = false; break;
+    case SDL_WINDOWEVENT_RESIZED:
+        if (!Win.fullscreen && (event.data1 != Win.fittedWidth || event.data2 != Win.fittedHeight))
+            Win.userSized = true;
+        ScreenChanged = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED: ScreenChanged = true; break;
+    default: break;
+    }
+}
+
+void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: RequestBreak(); break;
+    case SDL_WINDOWEVENT: WindowEvent(e.window); break;
+    case SDL_KEYDOWN: KeyDown(e.key); break;
+    case SDL_TEXTINPUT: TextInput(e.text.text); break;
+    case SDL_MOUSEMOTION:
+        if (Win.grabbed) HostMouseMotion(e.motion.xrel, e.motion.yrel);
+        break;
+    case SDL_MOUSEBUTTONDOWN: MouseButton(e.button.button, true); break;
+    case SDL_MOUSEBUTTONUP: MouseButton(e.button.button, false); break;
+    case SDL_MOUSEWHEEL:  // SDL counts scrolling up (away from the user) positive
+        HostMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
+        break;
+    default: break;
+    }
 }
 
 void PumpWindow() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT: RequestBreak(); break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Win.focused = true;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Win.focused = false;
-            break;
-        case SDL_KEYDOWN: KeyDown(e.key); break;
-        case SDL_TEXTINPUT: TextInput(e.text.text); break;
-        case SDL_MOUSEMOTION:
-            if (Win.relativeMouse) HostMouseMotion(e.motion.xrel, e.motion.yrel);
-            break;
-        case SDL_MOUSEBUTTONDOWN: MouseButton(e.button.button, true); break;
-        case SDL_MOUSEBUTTONUP: MouseButton(e.button.button, false); break;
-        case SDL_MOUSEWHEEL:  // SDL counts scrolling up (away from the user) positive
-            HostMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
-            break;
-        default: break;
-        }
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    UpdatePointer();
+}
+
+// Sleeps until an event arrives or `ms` have passed, then takes the events.
+void WaitWindow(uint32_t ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) HandleEvent(e);
+    PumpWindow();
+}
+
+// Size of the screen on the monitor: the mode's pixels stretched to their aspect
+// (the shown width is width × pixelAspect), never narrower or lower than the mode.
+void ShownSize(const ScreenImage& image, int& width, int& height) {
+    width = image.width;
+    height = image.height;
+    if (image.pixelAspect >= 1.0) width = static_cast<int>(std::lround(image.width * image.pixelAspect));
+    else height = static_cast<int>(std::lround(image.height / image.pixelAspect));
+}
+
+// A new mode: the window takes the mode's size times the largest whole factor
+// that fits the desktop (or the mode scaled down to fit it), unless the user
+// has sized the window or it is full screen.
+void FitWindowToMode(const ScreenImage& image) {
+    if (Win.fullscreen || Win.userSized) return;
+    int width = 0, height = 0;
+    ShownSize(image, width, height);
+    SDL_Rect desk{0, 0, 1280, 720};
+    int display = SDL_GetWindowDisplayIndex(Win.window);
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &desk) != 0) desk = SDL_Rect{0, 0, 1280, 720};
+    // room for the window's frame
+    double roomW = desk.w * 0.95, roomH = desk.h * 0.9;
+    int factor = static_cast<int>(std::min(roomW / width, roomH / height));
+    if (factor >= 1) {
+        width *= factor;
+        height *= factor;
+    } else {
+        double shrink = std::min(roomW / width, roomH / height);
+        width = static_cast<int>(width * shrink);
+        height = static_cast<int>(height * shrink);
     }
-    UpdateMouseCapture();
+    if (width < 1 || height < 1) return;
+    Win.fittedWidth = width;
+    Win.fittedHeight = height;
+    SDL_SetWindowSize(Win.window, width, height);
+    SDL_SetWindowPosition(Win.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+}
+
+// The screen texture at the mode's size; false when it cannot be made.
+bool PrepareTexture(const ScreenImage& image) {
+    if (Win.texture != nullptr && Win.textureWidth == image.width && Win.textureHeight == image.height) return true;
+    if (Win.texture) SDL_DestroyTexture(Win.texture);
+    Win.texture = SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                    image.width, image.height);
+    Win.textureWidth = image.width;
+    Win.textureHeight = image.height;
+    if (Win.texture == nullptr) return false;
+    SDL_SetTextureScaleMode(Win.texture, SDL_ScaleModeNearest);
+    FitWindowToMode(image);
+    return true;
+}
+
+// "Sharp" scaling: whole factors by nearest neighbour into `scaled`, the rest
+// linear. Returns the texture to copy to the window (the screen itself when
+// no intermediate is needed or possible).
+SDL_Texture* SharpSource(const SDL_Rect& dest) {
+    int fx = std::max(1, dest.w / Win.textureWidth), fy = std::max(1, dest.h / Win.textureHeight);
+    int w = Win.textureWidth * fx, h = Win.textureHeight * fy;
+    if ((w == dest.w && h == dest.h) || !SDL_RenderTargetSupported(Win.renderer)) return Win.texture;
+    if (Win.scaled == nullptr || Win.scaledWidth != w || Win.scaledHeight != h) {
+        if (Win.scaled) SDL_DestroyTexture(Win.scaled);
+        Win.scaled = SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+        Win.scaledWidth = w;
+        Win.scaledHeight = h;
+        if (Win.scaled == nullptr) return Win.texture;
+        SDL_SetTextureScaleMode(Win.scaled, SDL_ScaleModeLinear);
+    }
+    if (SDL_SetRenderTarget(Win.renderer, Win.scaled) != 0) return Win.texture;
+    SDL_RenderCopy(Win.renderer, Win.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(Win.renderer, nullptr);
+    return Win.scaled;
 }
 
 void PresentWindow() {
     CaptureScreen(Win.image);
     const ScreenImage& image = Win.image;
     if (image.width <= 0 || image.height <= 0) return;
-    if (Win.texture == nullptr || Win.textureWidth != image.width || Win.textureHeight != image.height) {
-        if (Win.texture) SDL_DestroyTexture(Win.texture);
-        Win.texture = SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                        image.width, image.height);
-        Win.textureWidth = image.width;
-        Win.textureHeight = image.height;
-        if (Win.texture == nullptr) return;
-    }
+    if (!PrepareTexture(image)) return;
     SDL_UpdateTexture(Win.texture, nullptr, image.rgb.data(), image.width * 3);
+    if (!Win.shown) {
+        Win.shown = true;
+        SDL_ShowWindow(Win.window);
+    }
     // the largest rectangle of the mode's shape that fits the window, centred
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(Win.renderer, &outW, &outH);
@@ -198,9 +326,10 @@ void PresentWindow() {
     else dest.h = static_cast<int>(std::lround(outW / aspect));
     dest.x = (outW - dest.w) / 2;
     dest.y = (outH - dest.h) / 2;
+    SDL_Texture* source = SharpSource(dest);
     SDL_SetRenderDrawColor(Win.renderer, 0, 0, 0, 255);
     SDL_RenderClear(Win.renderer);
-    SDL_RenderCopy(Win.renderer, Win.texture, nullptr, &dest);
+    SDL_RenderCopy(Win.renderer, source, nullptr, &dest);
     SDL_RenderPresent(Win.renderer);
 }
 
@@ -220,15 +349,15 @@ bool StartWindow(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    Win.window = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // hidden until the first picture, which gives it the mode's size
+    Win.window = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (Win.window == nullptr) {
         error = std::string(noDisplay) + ": " + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    Win.renderer = SDL_CreateRenderer(Win.window, -1, SDL_RENDERER_ACCELERATED);
+    Win.renderer = SDL_CreateRenderer(Win.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (Win.renderer == nullptr) Win.renderer = SDL_CreateRenderer(Win.window, -1, SDL_RENDERER_SOFTWARE);
     if (Win.renderer == nullptr) {
         error = std::string(noDisplay) + ": " + SDL_GetError();
@@ -238,12 +367,14 @@ bool StartWindow(std::string& error) {
         return false;
     }
     SDL_StartTextInput();
+    SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
 
 void StopWindow() {
     if (Win.window == nullptr) return;
-    if (Win.relativeMouse) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (Win.grabbed) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (Win.scaled) SDL_DestroyTexture(Win.scaled);
     if (Win.texture) SDL_DestroyTexture(Win.texture);
     SDL_DestroyRenderer(Win.renderer);
     SDL_DestroyWindow(Win.window);
@@ -260,4 +391,6 @@ const DisplayBackend WindowDisplay = {
     .stop = StopWindow,
     .present = PresentWindow,
     .pump = PumpWindow,
+    .wait = WaitWindow,
+    .onDemand = true,
 };

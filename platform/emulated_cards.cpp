@@ -86,7 +86,10 @@ const ModeList VesaModes = Join({Standard, {
     Vesa(0x110, 640, 480, 15, 4), Vesa(0x111, 640, 480, 16), Vesa(0x112, 640, 480, 24),
     Vesa(0x113, 800, 600, 15), Vesa(0x114, 800, 600, 16), Vesa(0x115, 800, 600, 24),
     Vesa(0x116, 1024, 768, 15), Vesa(0x117, 1024, 768, 16), Vesa(0x118, 1024, 768, 24),
-    Vesa(0x160, 1152, 864, 8), Vesa(0x161, 640, 480, 8)}});
+    Vesa(0x160, 1152, 864, 8), Vesa(0x161, 640, 480, 8),
+    // today's screens: 720p, 1080p and 1440p at 16 and 24 bits
+    Vesa(0x162, 1280, 720, 16), Vesa(0x163, 1280, 720, 24), Vesa(0x164, 1920, 1080, 16),
+    Vesa(0x165, 1920, 1080, 24), Vesa(0x166, 2560, 1440, 16), Vesa(0x167, 2560, 1440, 24)}});
 const ModeList SpeedStar24Modes = Join({Et4000Modes, TsengHiColor,
                                         {True24(0x2E, 640, 480, ModeCall::TrueE0, 2048, false)}});
 const ModeList SpeedStar24xModes = Join({Standard, {Planar(0x58, 800, 600), Planar(0x5D, 1024, 768),

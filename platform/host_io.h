@@ -13,7 +13,11 @@
 
 // One way of showing the screen. `start` returns false with a message when the
 // backend cannot run; `present` shows the screen now; `pump` takes the host's
-// events (keys, mouse, close button) and hands them to HostKey and friends.
+// events (keys, mouse, close button) and hands them to HostKey and friends;
+// `wait`, when given, sleeps up to ms milliseconds and returns early when host
+// input arrives (nullptr: a plain sleep). An `onDemand` backend is started
+// only when something must be shown (EnsureDisplayShown), so a program that
+// only writes its usage text never opens it.
 struct DisplayBackend {
     const char* name;
     bool interactive;  // real input can arrive (a window): no end when the script runs out
@@ -21,6 +25,8 @@ struct DisplayBackend {
     void (*stop)();
     void (*present)();
     void (*pump)();
+    void (*wait)(uint32_t ms) = nullptr;
+    bool onDemand = false;
 };
 
 extern const DisplayBackend HeadlessDisplay;
@@ -29,8 +35,16 @@ extern const DisplayBackend TerminalDisplay;  // display_terminal.cpp: text mode
 
 // The backend in use (system.cpp); headless until PlatformStart picks one.
 const DisplayBackend& CurrentDisplay();
-// Forces a picture in an interactive backend, regardless of the 60 Hz rhythm.
+// Pumps the host's events and shows the screen now when it changed since the
+// last picture (interactive backends only), regardless of the 60 Hz rhythm.
 void PresentNow();
+// The program waits for a key: sleeps up to ms milliseconds on the host, or
+// less when host input arrives first (the backend's wait).
+void WaitForHostInput(uint32_t ms);
+// Pictures the backend has been asked to show since the start (tests).
+uint64_t PresentCount();
+// Tests: shows through `display` from now on, started (interactive or not).
+void UseDisplayForTests(const DisplayBackend& display);
 
 // ---- the BIOS keyboard ring (keyboard_bios.cpp) --------------------------
 

@@ -33,11 +33,15 @@ uint16_t PopKey() {
 }
 
 // One pause of a program that waits: the virtual clock moves by a poll step;
-// on the host the process sleeps a little so waiting costs no processor.
+// on the host the process sleeps so waiting costs no processor -- in a window
+// until host input arrives, at most a poll step.
 void WaitStep(uint32_t hostSleepMs) {
     AdvanceVirtualClock(PollStepMs);
-    if (!VirtualClockOn()) SleepHost(hostSleepMs);
-    else if (CurrentDisplay().interactive) SleepHost(PollStepMs);
+    if (CurrentDisplay().interactive) {
+        if (KeyboardRingEmpty()) WaitForHostInput(PollStepMs);
+    } else if (!VirtualClockOn()) {
+        SleepHost(hostSleepMs);
+    }
 }
 
 // A window for keys: the BIOS enables interrupts while it waits.
@@ -48,6 +52,7 @@ void KeyWindow() {
 
 // 00h / 10h: waits for a keystroke and removes it.
 void ReadKey(Registers& regs) {
+    EnsureDisplayShown();
     bool wasEnabled = InterruptsEnabled();
     CheckBreak();
     TakeDueShot();
@@ -79,6 +84,7 @@ void ReadKey(Registers& regs) {
 
 // 01h / 11h: the waiting keystroke, without removing it; ZF set when none.
 void PeekKey(Registers& regs) {
+    EnsureDisplayShown();
     CheckBreak();
     TakeDueShot();
     InterruptWindow();
@@ -106,6 +112,7 @@ void KeyboardService(Registers& regs) {
 
 // int 28h: the program waits for a key and gives the processor away.
 void IdleService(Registers&) {
+    EnsureDisplayShown();
     CheckBreak();
     ScriptIdleCall();
     InterruptWindow();

@@ -21,6 +21,7 @@ uint8_t InPort(uint16_t port) {
 
 void OutPort(uint16_t port, uint8_t value) {
     EnsurePlatformSetup();
+    ScreenChanged = true;  // registers of the card decide what the screen shows
     if (PortWriter w = Ports[port].writer) w(port, value);
 }
 

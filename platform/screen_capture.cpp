@@ -117,8 +117,9 @@ void CaptureScreen(ScreenImage& image) {
     image.width = text ? 640 : Card.mode->width;
     image.height = text ? 400 : Card.mode->height;
     image.rgb.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
-    // a 4:3 monitor; 5:4 sizes (1280 × 1024) have square pixels
-    image.pixelAspect = image.width * 4 == image.height * 5 ? 1.0 : 4.0 * image.height / (3.0 * image.width);
+    // a 4:3 monitor; 5:4 sizes (1280 × 1024) and 16:9 ones (1920 × 1080) have square pixels
+    bool square = image.width * 4 == image.height * 5 || image.width * 9 == image.height * 16;
+    image.pixelAspect = square ? 1.0 : 4.0 * image.height / (3.0 * image.width);
     if (text) CaptureText(image);
     else if (Card.kind == FrameKind::Planar) CapturePlanar(image);
     else CapturePacked(image);

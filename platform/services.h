@@ -33,6 +33,15 @@ void FlushStdoutMirror();
 // stdout goes to), lines sent to the host are kept; releasing writes them.
 void HoldStdoutMirror(bool hold);
 
-// The display backend (system unit): presents the screen when it is due
-// (about 60 times a second in a window; never headless) and pumps host events.
+// The display backend (system unit): presents the screen when it is due (at
+// most about 60 times a second in a window, and only when it changed; never
+// headless) and pumps host events.
 void PresentIfDue();
+// Starts an on-demand backend (the window) now, when it is not running yet:
+// the program waits for a key or enters a graphics mode. Without a display
+// the program ends with the backend's message and exit code 1.
+void EnsureDisplayShown();
+// Set by everything that can change what the screen shows: writes to video
+// memory, port writes, video BIOS calls; the display backend's own events
+// (resize, exposure) set it too. Cleared when a picture is presented.
+extern bool ScreenChanged;

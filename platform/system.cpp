@@ -30,9 +30,11 @@ struct SystemState {
     bool breakRequested = false;        // Ctrl-Break waits for the next keyboard or idle call
     bool exitShotDone = false;          // the end-of-program pictures are written
     bool backendStopped = false;
+    bool backendShown = false;          // the backend's start has run
     bool inAtExit = false;              // the process is already in exit()
     uint64_t lastPump = 0;              // host milliseconds of the last event pump
     uint64_t lastPresent = 0;           // ... and of the last picture
+    uint64_t presents = 0;              // pictures presented
 } System;
 
 constexpr const char* CardNames =
@@ -104,7 +106,8 @@ void RunExitSequence() {
     if (!System.backendStopped) {
         System.backendStopped = true;
         SpeakerAudioStop();
-        System.display->stop();
+        if (System.backendShown) System.display->stop();
+        System.backendShown = false;
     }
     std::fflush(stdout);
     std::fflush(stderr);
@@ -139,10 +142,10 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     if (!OpenTrace(error)) StartFailure(error);
     System.screenshotPath = HostEnv("KUBOLUX_SCREENSHOT");
 
-    if (!display.start(error)) StartFailure(error);
     System.display = &display;
     System.backendStopped = false;
-    if (display.interactive) SpeakerAudioStart();
+    System.backendShown = false;
+    if (!display.onDemand) EnsureDisplayShown();
 
     Registers regs;
     regs.ax = 0x0003;
@@ -173,26 +176,73 @@ void CheckBreak() {
 
 const DisplayBackend& CurrentDisplay() { return *System.display; }
 
-void PresentIfDue() {
+void EnsureDisplayShown() {
+    if (System.backendShown || System.backendStopped) return;
     const DisplayBackend& display = *System.display;
-    if (!display.interactive || System.backendStopped) return;
+    std::string error;
+    if (!display.start(error)) {
+        System.backendStopped = true;  // nothing of it to stop on the way out
+        StartFailure(error);
+    }
+    System.backendShown = true;
+    ScreenChanged = true;
+    if (display.interactive) SpeakerAudioStart();
+}
+
+namespace {
+
+bool ShowingInteractive() {
+    return System.display->interactive && System.backendShown && !System.backendStopped;
+}
+
+void Present() {
+    ScreenChanged = false;
+    ++System.presents;
+    System.display->present();
+}
+
+}  // namespace
+
+void PresentIfDue() {
+    if (!ShowingInteractive()) return;
     uint64_t now = HostMs();
     if (now - System.lastPump >= 4) {
         System.lastPump = now;
-        display.pump();
+        System.display->pump();
     }
-    if (now - System.lastPresent >= 16) {
+    if (ScreenChanged && now - System.lastPresent >= 16) {
         System.lastPresent = now;
-        display.present();
+        Present();
     }
 }
 
 void PresentNow() {
-    const DisplayBackend& display = *System.display;
-    if (!display.interactive || System.backendStopped) return;
-    System.lastPump = System.lastPresent = HostMs();
-    display.pump();
-    display.present();
+    if (!ShowingInteractive()) return;
+    System.lastPump = HostMs();
+    System.display->pump();
+    if (!ScreenChanged) return;
+    System.lastPresent = System.lastPump;
+    Present();
+}
+
+void WaitForHostInput(uint32_t ms) {
+    if (ShowingInteractive() && System.display->wait != nullptr) {
+        System.display->wait(ms);
+        System.lastPump = HostMs();
+        return;
+    }
+    SleepHost(ms);
+}
+
+uint64_t PresentCount() { return System.presents; }
+
+void UseDisplayForTests(const DisplayBackend& display) {
+    std::string error;
+    display.start(error);
+    System.display = &display;
+    System.backendStopped = false;
+    System.backendShown = true;
+    ScreenChanged = true;
 }
 
 int ParamCount() { return static_cast<int>(System.params.size()); }

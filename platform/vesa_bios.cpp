@@ -1,7 +1,7 @@
 // vesa_bios.cpp -- the VESA BIOS extension of the `vesa` card: functions 4F00h-4F05h (VBE 1.2).
 //
 // Controller block: signature, version 1.2, OEM string and mode list in the
-// ROM at C000h, 64 × 64 KiB of memory. Mode information: window A at A000h,
+// ROM at C000h, 256 × 64 KiB of memory. Mode information: window A at A000h,
 // readable and writable, 64 KiB large, granularity 64 KiB (4 KiB in 101h and
 // 110h); no window B. Reads and writes both go through window A; the position
 // of window B is kept and reported but maps nothing. A VESA mode shows in the

@@ -2,7 +2,7 @@
 //
 // `KUBOLUX_CARD` chooses the card at start-up (see DESIGN's list of names); the
 // card answers the BIOS, VESA and vendor calls, decodes its bank registers into
-// a position of the 64 KiB window in its 4 MiB of video memory, and shows its
+// a position of the 64 KiB window in its 16 MiB of video memory, and shows its
 // mode: text cells with the 8 × 16 font and the 16 text colours, or pixels
 // through the attribute registers and the DAC.
 #pragma once
@@ -31,14 +31,14 @@ void CaptureScreen(ScreenImage& image);
 bool WritePng(const std::string& path, const ScreenImage& image);
 bool WriteScreenshot(const std::string& path);
 
-// For tests and the display: the video memory (4 MiB), the current mode number
+// For tests and the display: the video memory (16 MiB), the current mode number
 // (BIOS or VESA) and whether a graphics mode is shown. Layout of the memory:
 // text modes keep character and attribute bytes from offset 0 (page n at
 // n × 4096); packed modes (8 to 24 bits) are linear, line y at y × bytes per
 // line, the A000h window at the bank's position; planar modes keep plane p of
 // byte address a at p × 1 MiB + a.
 uint8_t* VideoMemory();
-inline constexpr uint32_t VideoMemorySize = 4u << 20;
+inline constexpr uint32_t VideoMemorySize = 16u << 20;
 uint16_t CurrentVideoMode();
 bool GraphicsModeShown();
 

@@ -248,6 +248,7 @@ void VendorFunctions(Registers& r) {
 }
 
 void VideoInterrupt(Registers& r) {
+    ScreenChanged = true;
     switch (r.ah()) {
     case 0x00: {
         const CardMode* mode = FindCardMode(r.al() & 0x7F, ModeCall::Bios);
@@ -374,6 +375,7 @@ void ApplyCardMode(const CardMode& mode, bool clear) {
 }
 
 void SetCardMode(const CardMode& mode, bool clear) {
+    if (mode.bits != 0) EnsureDisplayShown();  // a picture is coming: the window opens
     ApplyCardMode(mode, clear);
     TraceEvent("mode " + Hex(mode.number));
 }

@@ -7,7 +7,7 @@
 // state `Card`; each unit registers its ports in its Install* function, all of
 // which InstallVideoBios calls.
 //
-// Video memory layout (4 MiB, `VideoMemory()`):
+// Video memory layout (16 MiB, `VideoMemory()`):
 //   - text modes: character and attribute bytes in turn from offset 0, as the
 //     program sees them at B800h (B000h in mode 7); page n starts at n × 4096;
 //   - packed modes (8, 15, 16, 24 bits): linear, the pixel at line y and byte

@@ -1,4 +1,4 @@
-// video_memory.cpp -- the card's 4 MiB and the CPU windows onto it (A000h, B000h, B800h).
+// video_memory.cpp -- the card's 16 MiB and the CPU windows onto it (A000h, B000h, B800h).
 #include <cstring>
 
 #include "platform/services.h"
@@ -31,6 +31,7 @@ int64_t GraphicsOffset(uint32_t linear) {
 
 VgaRegisters Vga;
 CardState Card;
+bool ScreenChanged = true;
 
 uint8_t* VideoMemory() { return Memory; }
 
@@ -50,6 +51,7 @@ uint8_t VideoWindowRead(uint32_t linear) {
 
 void VideoWindowWrite(uint32_t linear, uint8_t value) {
     EnsurePlatformSetup();
+    ScreenChanged = true;
     // the common case first: a pixel byte of a packed mode
     if (Card.kind == FrameKind::Packed && linear - GraphicsWindow < GraphicsWindowSize) {
         Memory[(Card.writeBase + (linear - GraphicsWindow)) & (VideoMemorySize - 1)] = value;
@@ -68,6 +70,7 @@ void VideoWindowWrite(uint32_t linear, uint8_t value) {
 
 uint8_t* VideoWindowRun(uint32_t linear, uint32_t count, bool write) {
     EnsurePlatformSetup();
+    if (write) ScreenChanged = true;
     if (Card.kind == FrameKind::Text) {
         int64_t off = TextOffset(linear);
         if (off < 0 || off + count > TextWindowSize) return nullptr;

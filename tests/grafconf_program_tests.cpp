@@ -158,15 +158,18 @@ TEST_F(Grafconf, WithVesaTheVesaCardListsTheDetectedModes) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Config(), ConfigOf(VesaCardIndex, 12));
     EXPECT_EQ(run.out, Transcript("VESA kompatibel", false));
-    // 30 modes in two columns of 15, the longest 26 characters: columns 11 to
-    // 69, rows 4 to 22; the fixed rows first, then what the VESA BIOS reported
+    // 36 modes in two columns of 18, the longest 27 characters: columns 10 to
+    // 70, rows 2 to 24; the fixed rows first, then what the VESA BIOS reported,
+    // up to the modes of today's screens
     TextScreen s = Screen("modes.png");
-    EXPECT_EQ(s.Char(11, 4), 0xC9);
-    EXPECT_EQ(s.Char(69, 22), 0xBC);
-    EXPECT_EQ(s.Text(6, 13, 32), "320x200 (256 Farben)");
-    EXPECT_EQ(s.Text(15, 13, 32), "640x400 (256 Farben)");
-    EXPECT_EQ(s.Text(18, 13, 32), "800x600 (256 Farben)");
-    EXPECT_EQ(s.Text(6, 41, 61), "1280x1024 (16 Farben)");
+    EXPECT_EQ(s.Char(10, 2), 0xC9);
+    EXPECT_EQ(s.Char(70, 24), 0xBC);
+    EXPECT_EQ(s.Text(4, 12, 31), "320x200 (256 Farben)");
+    EXPECT_EQ(s.Text(13, 12, 31), "640x400 (256 Farben)");
+    EXPECT_EQ(s.Text(16, 12, 31), "800x600 (256 Farben)");
+    EXPECT_EQ(s.Text(6, 12, 32), "640x200 (2 Farben)   ");
+    EXPECT_EQ(s.Text(4, 41, 62), "320x200 (65536 Farben)");
+    EXPECT_EQ(s.Text(21, 41, 67), "2560x1440 (16777216 Farben)");
 }
 
 TEST_F(Grafconf, TrueColourNoteOnlyForCardsWithoutSuchModes) {
@@ -261,10 +264,10 @@ TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
 }
 
 TEST_F(Grafconf, OutsideATerminalTheWindowIsTheDefault) {
-    // no display for the window: its message and exit code 1, nothing written
+    // no display for the window: at the first key wait its message and exit code 1, nothing written
     RunResult run = Run("Enter Enter", {{"KUBOLUX_VIDEO", ""}, {"SDL_VIDEODRIVER", "x11"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Keine Anzeige verfügbar"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos) << run.out;
     EXPECT_EQ(Files(), (std::vector<std::string>{"grafconf"}));
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_input.h"
@@ -140,33 +141,41 @@ TEST(PlatformStart, RejectsUnusableSettingsWithExitCodeOne) {
     }
 }
 
-TEST(PlatformStart, WindowWithoutDisplayEndsWithAClearMessage) {
-    EXPECT_EXIT(
-        {
-            ClearAutomation();
-            setenv("KUBOLUX_VIDEO", "window", 1);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            Start();
-            std::_Exit(0);
-        },
-        testing::ExitedWithCode(1), "Keine Anzeige verfügbar \\(KUBOLUX_VIDEO=headless");
+// Without a display the window is missing only when something must be shown.
+struct NoDisplayCase {
+    const char* driver;  // SDL_VIDEODRIVER, nullptr: none chosen (SDL's fallback draws nowhere)
+    int need;            // 0 nothing shown, 1 a key wait, 2 the idle call, 3 a graphics mode
+};
+
+void StartWithoutDisplay(const NoDisplayCase& c) {
+    ClearAutomation();
+    setenv("KUBOLUX_VIDEO", "window", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    Start();
+    WriteStdoutLn("Syntax: prog");
+    Registers r;
+    if (c.need == 1) r.ax = 0x0100, Interrupt(0x16, r);
+    if (c.need == 2) Interrupt(0x28, r);
+    if (c.need == 3) r.ax = 0x0013, Interrupt(0x10, r);
+    r.ax = 0x0003;  // back to text: no window needed for that
+    Interrupt(0x10, r);
+    Halt(7);
 }
 
-// SDL's own fallback (a driver that draws nowhere) is no display either.
-TEST(PlatformStart, WindowWithoutDisplayEndsAlsoWithoutAChosenDriver) {
-    EXPECT_EXIT(
-        {
-            ClearAutomation();
-            setenv("KUBOLUX_VIDEO", "window", 1);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("SDL_VIDEODRIVER");
-            Start();
-            std::_Exit(0);
-        },
-        testing::ExitedWithCode(1), "Keine Anzeige verfügbar \\(KUBOLUX_VIDEO=headless");
+TEST(PlatformStart, WindowWithoutDisplayEndsWithAClearMessageWhenNeeded) {
+    for (const char* driver : {"x11", static_cast<const char*>(nullptr)})
+        for (int need : {1, 2, 3}) {
+            SCOPED_TRACE(need);
+            EXPECT_EXIT(StartWithoutDisplay({driver, need}), testing::ExitedWithCode(1),
+                        "Keine Anzeige verfügbar \\(KUBOLUX_VIDEO=headless");
+        }
+}
+
+TEST(PlatformStart, WindowWithoutDisplayIsNoErrorWhileNothingIsShown) {
+    EXPECT_EXIT(StartWithoutDisplay({"x11", 0}), testing::ExitedWithCode(7), "^$");
 }
 
 TEST(PlatformStart, TerminalWithoutATerminalEndsWithAClearMessage) {

@@ -1,4 +1,5 @@
 // viewer_e2e_command_line_tests.cpp -- KUBOLUX4's command line and exit codes, run headless.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ TEST_F(CommandLine, QuestionMarkAndHShowTheUsage) {
         EXPECT_EQ(run.exitCode, 1) << option;
         EXPECT_EQ(run.out, Usage) << option;
     }
+}
+
+// Without a display (as over ssh) the usage needs no window; a scene does.
+TEST_F(CommandLine, UsageNeedsNoDisplay) {
+    const std::map<std::string, std::string> noDisplay = {{"KUBOLUX_VIDEO", ""}};
+    RunResult help = Run({"/?"}, "", noDisplay);
+    EXPECT_EQ(help.exitCode, 1);
+    EXPECT_EQ(help.out, Usage);
+    RunResult unknown = Run({"/x"}, "", noDisplay);
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.out, "Unbekannter Parameter /x\n\n" + Usage);
+    RunResult scene = Run({"wuerfel.3dd", "/d9600", "/f2000"}, "Esc", noDisplay);
+    EXPECT_EQ(scene.exitCode, 1);
+    EXPECT_NE(scene.out.find("Keine Anzeige verfügbar"), std::string::npos) << scene.out;
 }
 
 TEST_F(CommandLine, DistanceOrFocalLengthThatIsNoNumberAsksForBoth) {

@@ -184,7 +184,7 @@ protected:
     RunResult Run(const std::vector<std::string>& args, const std::string& keys,
                   std::map<std::string, std::string> env = {}, const fs::path& cwd = {}) {
         env.emplace("KUBOLUX_CLOCK", "10:00:00");
-        env["KUBOLUX_VIDEO"] = "headless";
+        env.emplace("KUBOLUX_VIDEO", "headless");  // "": the default, a window
         fs::remove(dir / "start.png");
         env["KUBOLUX_KEYS"] = typeAhead ? keys : "shot:" + Path("start.png") + " " + keys;
         env["KUBOLUX_TRACE"] = (dir / "trace.txt").string();
