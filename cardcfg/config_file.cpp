@@ -122,7 +122,25 @@ void ForgetPending(const ConfigWriter& writer) {
 
 }  // namespace
 
-std::string ConfigFilePath() { return ProgramDirectory() + "GRAFCARD.CFG"; }
+std::string ProgramConfigPath() { return ProgramDirectory() + "GRAFCARD.CFG"; }
+
+std::string UserConfigPath() {
+    std::string base = GetEnv("XDG_CONFIG_HOME");
+    if (base.empty() || base[0] != PathSeparator) {
+        const std::string home = GetEnv("HOME");
+        if (home.empty()) return {};
+        base = home + "/.config";
+    }
+    if (base.back() != PathSeparator) base += PathSeparator;
+    return base + "kubolux4/GRAFCARD.CFG";
+}
+
+std::string ConfigFilePath() {
+    const std::string user = UserConfigPath();
+    uint8_t attrs = 0;
+    if (!user.empty() && DosGetAttr(user, attrs) == 0) return user;
+    return ProgramConfigPath();
+}
 
 ConfigContents ReadConfigFile(const std::string& path, void (*cardRead)(int16_t cardIndex)) {
     ConfigContents result;
@@ -160,6 +178,49 @@ bool CreateConfigFile(ConfigWriter& writer, const std::string& target) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+enum class CreateResult { Created, Refused, NotWritable };
+
+// The new file for `target`, after the refusals DOS would have made at this step.
+CreateResult CreateFor(ConfigWriter& writer, const std::string& target) {
+    const std::string file = DosFollowLinks(target);
+    uint8_t attrs = 0;
+    const bool exists = DosGetAttr(file, attrs) == 0;
+    if (exists && (attrs & AttrDirectory)) return CreateResult::Refused;
+    if (!CreateConfigFile(writer, file)) return CreateResult::NotWritable;
+    // checked after the directory proved writable: an installed read-only
+    // file in a read-only directory sends the user to their own directory
+    if (exists && (attrs & AttrReadOnly)) {
+        AbandonConfigFile(writer);
+        return CreateResult::Refused;
+    }
+    return CreateResult::Created;
+}
+
+// Makes the directories of `path` that do not exist yet.
+void MakeDirectoriesFor(const std::string& path) {
+    for (size_t slash = path.find(PathSeparator, 1); slash != std::string::npos;
+         slash = path.find(PathSeparator, slash + 1)) {
+        uint8_t attrs = 0;
+        const std::string directory = path.substr(0, slash);
+        if (DosGetAttr(directory, attrs) != 0) DosMkDir(directory);
+    }
+}
+
+}  // namespace
+
+bool CreateGraphicsConfig(ConfigWriter& writer) {
+    const std::string user = UserConfigPath();
+    uint8_t attrs = 0;
+    if (user.empty() || DosGetAttr(user, attrs) != 0) {
+        const CreateResult result = CreateFor(writer, ProgramConfigPath());
+        if (result != CreateResult::NotWritable || user.empty()) return result == CreateResult::Created;
+        MakeDirectoriesFor(DosFollowLinks(user));
+    }
+    return CreateFor(writer, user) == CreateResult::Created;
 }
 
 bool WriteConfigLine(ConfigWriter& writer, std::string_view line) {

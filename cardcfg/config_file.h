@@ -25,7 +25,13 @@
 
 inline constexpr std::string_view ConfigSignature = "GC 1.0";
 
-// ProgramDirectory() + "GRAFCARD.CFG".
+// Where the file lies: the program's own directory, as on DOS; and, for an
+// installed program whose directory the user cannot write, the user's
+// configuration directory $XDG_CONFIG_HOME/kubolux4/ (XDG_CONFIG_HOME unset or
+// not absolute: $HOME/.config). The user's file is read first when it exists.
+std::string ProgramConfigPath();  // ProgramDirectory() + "GRAFCARD.CFG"
+std::string UserConfigPath();     // "" when neither XDG_CONFIG_HOME nor HOME is set
+// The file the viewer reads: the user's when it exists, else the program's.
 std::string ConfigFilePath();
 
 enum class ConfigStatus {
@@ -58,6 +64,13 @@ struct ConfigWriter {
 // Creates the new file beside `target`. False when it cannot be created
 // (write-protected or missing directory); nothing is changed then.
 bool CreateConfigFile(ConfigWriter& writer, const std::string& target);
+// grafconf's creation step: the new file for the file the viewer will read --
+// the user's when it exists; else the program's, and the user's (its
+// directories made) when the program's directory cannot be written. A link is
+// written through: the new file goes beside the file it finally names. False,
+// with nothing changed, where DOS would have refused: the name is a
+// directory, or an existing file is read-only; or no directory can be written.
+bool CreateGraphicsConfig(ConfigWriter& writer);
 // Writes `line` and CR LF; false (and every later write false) on a write error.
 bool WriteConfigLine(ConfigWriter& writer, std::string_view line);
 // Closes the new file and puts it in place of the target. False when a write,

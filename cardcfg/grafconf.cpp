@@ -50,7 +50,7 @@ int RunGrafconf(ListChooser choose) {
     WriteStdoutLn();
 
     ConfigWriter writer;
-    if (!CreateConfigFile(writer, ConfigFilePath())) return CannotCreate(writer);
+    if (!CreateGraphicsConfig(writer)) return CannotCreate(writer);
     if (!WriteConfigLine(writer, ConfigSignature)) return CannotCreate(writer);
 
     WriteStdoutLn("(Abbruch mit [Strg-Untbr])");

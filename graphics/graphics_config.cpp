@@ -9,6 +9,7 @@
 #include "graphics/graphics_state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/system.h"
@@ -21,6 +22,38 @@ void DiscardWaitingKeys() {
     uint16_t head = ReadWord(RealAddress(BiosDataSegment, BiosKbdHead));
     WriteWord(RealAddress(BiosDataSegment, BiosKbdTail), head);
     EnableInterrupts();
+}
+
+// While the file is read and its mode entered, a failure ends the program;
+// the exit handler then adds a line on the host's stderr naming the file.
+struct ConfigNote {
+    std::string path;            // the file read; empty: none found
+    bool active = false;         // the reading is not through yet
+    ExitHandler saved = nullptr;
+    bool linked = false;
+} Note;
+
+void ConfigNoteHandler() {
+    ExitProc = Note.saved;
+    Note.linked = false;
+    if (!Note.active || ExitCode == 0) return;
+    Note.active = false;
+    if (!Note.path.empty()) {
+        WriteHostNote("Konfigurationsdatei: " + Note.path + " (grafconf erstellt sie neu)");
+        return;
+    }
+    const std::string user = UserConfigPath();
+    WriteHostNote("Keine Konfigurationsdatei unter " + (user.empty() ? std::string() : user + " oder ") +
+                  ProgramConfigPath() + " (grafconf erstellt sie)");
+}
+
+void BeginConfigNote(const std::string& path) {
+    Note.path = path;
+    Note.active = true;
+    if (Note.linked) return;
+    Note.saved = ExitProc;
+    ExitProc = ConfigNoteHandler;
+    Note.linked = true;
 }
 
 [[noreturn]] void RejectConfig(std::string_view first, std::string_view second = {}) {
@@ -41,10 +74,15 @@ void SelectAndReportCard(int16_t cardIndex) {
 std::string GraphicsConfigPath() { return ConfigFilePath(); }
 
 void ReadGraphicsConfig() {
-    ConfigContents config = ReadConfigFile(GraphicsConfigPath(), SelectAndReportCard);
-    if (config.status == ConfigStatus::NotOpened)
+    const std::string path = GraphicsConfigPath();
+    BeginConfigNote(path);
+    ConfigContents config = ReadConfigFile(path, SelectAndReportCard);
+    if (config.status == ConfigStatus::NotOpened) {
+        uint8_t attrs = 0;
+        if (DosGetAttr(path, attrs) != 0) Note.path.clear();  // not there at all
         RejectConfig("Zugriff auf Konfigurationsdatei nicht möglich."_cp437,
                      "Bitte erst das Konfigurationsprogramm ausführen."_cp437);
+    }
     if (config.status == ConfigStatus::BadSignature) RejectConfig("Konfigurationsdatei ungültig."_cp437);
 
     // nothing else bounds the stored row: one outside the card's list is invalid
@@ -60,4 +98,5 @@ void ReadGraphicsConfig() {
         WriteStdoutLn(LastErrorText);
         Halt(1);
     }
+    Note.active = false;
 }

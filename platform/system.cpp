@@ -266,4 +266,10 @@ std::string ProgramDirectory() {
 
 std::string GetEnv(const std::string& name) { return Utf8ToCp437(HostEnv(name.c_str())); }
 
+void WriteHostNote(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
+    std::fflush(stderr);
+}
+
 bool PlatformStarted() { return System.started; }

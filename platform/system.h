@@ -45,6 +45,11 @@ std::string ProgramDirectory();
 // Environment (empty when unset), turned into code page 437.
 std::string GetEnv(const std::string& name);
 
+// Host-side help: one line (code page 437) on the host's stderr, in UTF-8,
+// after everything standard output has received so far. Never shown on the
+// emulated screen; the program's own messages stay as they are.
+void WriteHostNote(const std::string& line);
+
 // True between PlatformStart and the end of the program (tests may run
 // platform units without it; then defaults apply: vesa card, headless).
 bool PlatformStarted();

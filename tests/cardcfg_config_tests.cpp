@@ -126,6 +126,7 @@ TEST_F(ConfigFile, LineWithoutANumberEndsWithCodeOne) {
 }
 
 TEST_F(ConfigFile, PathIsTheProgramDirectoryWhateverTheCurrentOne) {
+    setenv("XDG_CONFIG_HOME", (dir / "none").c_str(), 1);  // no user file
     const std::string expected = (fs::canonical("/proc/self/exe").parent_path() / "GRAFCARD.CFG").string();
     EXPECT_EQ(ConfigFilePath(), expected);
     const fs::path before = fs::current_path();

@@ -218,15 +218,12 @@ TEST_F(Grafconf, WriteProtectedDirectoryFailsBeforeTheLists) {
 }
 
 TEST_F(Grafconf, FailedReplacementKeepsTheTargetAndLeavesNoNewFile) {
-    // a directory in the file's place: the new file is written, the rename fails
+    // a directory in the file's place: refused where DOS refused, at the creation step
     fs::create_directory(dir / "GRAFCARD.CFG");
     WriteText(dir / "GRAFCARD.CFG" / "inside", "x");
     RunResult run = Run("Enter Enter");
     EXPECT_EQ(run.exitCode, 1);
-    const std::string last = "Konfigurationsdatei kann nicht erstellt werden.\n";
-    ASSERT_GE(run.out.size(), last.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
-    EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+    EXPECT_EQ(run.out, "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n");
     EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
     EXPECT_EQ(ReadText(dir / "GRAFCARD.CFG" / "inside"), "x");
 }
