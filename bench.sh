@@ -2,7 +2,7 @@
 # bench.sh -- builds with optimisation and runs every benchmark, printing each figure.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKUBOLUX_TESTS=OFF -DKUBOLUX_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)"
 status=0

@@ -2,7 +2,7 @@
 # run.sh -- installs what is missing, builds and starts the viewer (arguments are passed on).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh run
 cmake -S . -B build -DKUBOLUX_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 if [ $# -eq 0 ]; then

@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
-# install-deps.sh -- installs the Debian packages the build and the tests need, when missing.
+# install-deps.sh -- installs the packages a task needs, when missing. For Debian
+# and Ubuntu (apt-get and dpkg); elsewhere install the same libraries by hand.
+#
+#   scripts/install-deps.sh run     building and running the programs (./run.sh)
+#   scripts/install-deps.sh test    ... and the tests (./test.sh, CI)
+#   scripts/install-deps.sh bench   ... and the benchmarks (./bench.sh)
+#   scripts/install-deps.sh         everything
 set -euo pipefail
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev zlib1g-dev libsdl2-dev xfonts-base tmux xvfb xauth)
+# compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
+# font converter reads at build time (zlib for its PCF files)
+run=(build-essential cmake libpng-dev zlib1g-dev libsdl2-dev xfonts-base)
+# GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test
+test=(libgtest-dev tmux xvfb xauth)
+bench=(libbenchmark-dev)
+case "${1:-all}" in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${run[@]}" "${test[@]}") ;;
+  bench) packages=("${run[@]}" "${bench[@]}") ;;
+  all) packages=("${run[@]}" "${test[@]}" "${bench[@]}") ;;
+  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+esac
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  echo "install-deps.sh is for Debian and Ubuntu; please install: ${packages[*]}" >&2
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# install_prefix.sh BUILD_DIR -- cmake --install into a scratch prefix, then the
+# installed programs run from another directory with the installed files.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+elsewhere=$(mktemp -d)
+trap 'rm -rf "$prefix" "$elsewhere"' EXIT
+cmake --install "$build" --prefix "$prefix" > /dev/null
+for file in bin/KUBOLUX4 bin/grafconf bin/GRAFCARD.CFG share/kubolux4/scenes/wuerfel.3dd \
+            share/doc/kubolux4/README.md share/man/man1/KUBOLUX4.1 share/man/man1/grafconf.1; do
+  [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+cd "$elsewhere"
+"$prefix/bin/KUBOLUX4" --version | grep -qx "KUBOLUX4 [0-9.]*"
+"$prefix/bin/grafconf" --version | grep -qx "grafconf [0-9.]*"
+# the viewer reads the GRAFCARD.CFG installed beside it and quits from the title
+# menu (the shot holds the Esc back until the menu waits for a key)
+view() {
+  env -i PATH=/usr/bin:/bin KUBOLUX_VIDEO=headless KUBOLUX_KEYS="shot:$prefix/menu.png Esc" \
+    "$prefix/bin/KUBOLUX4" "$prefix/share/kubolux4/scenes/wuerfel.3dd" /d9600 /f2000
+}
+out=$(view)
+grep -q "^Modus: 800x600x16777216$" <<< "$out" || { echo "$out"; exit 1; }
+# grafconf in the installed directory writes there; the viewer then starts in the choice
+env -i PATH=/usr/bin:/bin KUBOLUX_VIDEO=headless KUBOLUX_KEYS="Home Enter Enter" "$prefix/bin/grafconf" > /dev/null
+out=$(view)
+grep -q "^Grafikkarte: VGA Standard$" <<< "$out" || { echo "$out"; exit 1; }
+[ -z "$(ls -A "$elsewhere")" ] || { echo "files left in the current directory"; exit 1; }
+echo "installed programs run from $prefix"
