@@ -49,6 +49,7 @@ struct TerminalState {
     std::vector<TerminalKey> keys; // decoded keys (reused)
     uint64_t inputSince = 0;       // host ms when `input` got its undecoded tail
     bool holdingStdout = false;
+    bool smallNoteShown = false;   // the terminal is too small and says so
     struct sigaction previous[std::size(BreakSignals) + std::size(FatalSignals) + 1] = {};
 } Term;
 
@@ -150,6 +151,15 @@ bool StartTerminal(std::string& error) {
         error = hint;
         return false;
     }
+    // the program's screen is 80 × 25: a smaller terminal would cut it
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row < TextRows || size.ws_col < TextColumns)) {
+        close(fd);
+        error = "Terminal zu klein: " + std::to_string(TextColumns) + " × " + std::to_string(TextRows) +
+                " Zeichen nötig, vorhanden " + std::to_string(size.ws_col) + " × " + std::to_string(size.ws_row);
+        return false;
+    }
     Term = TerminalState{};
     Term.fd = fd;
     Term.saved = raw;
@@ -201,6 +211,17 @@ void PresentTerminal() {
         Resized = 0;
         ReadSize();
         Term.shown.valid = false;
+        Term.smallNoteShown = false;
+    }
+    if (Term.shown.rows < TextRows || Term.shown.columns < TextColumns) {
+        // made smaller while running: a note until the terminal is large enough again
+        if (!Term.smallNoteShown) {
+            const std::string note = "\x1b[0m\x1b[2J\x1b[HTerminal zu klein: mindestens 80 × 25 Zeichen";
+            WriteAll(note.data(), note.size());
+            Term.smallNoteShown = true;
+        }
+        Term.shown.valid = false;  // everything drawn anew once it fits
+        return;
     }
     // the shown page and the cursor as the CRT controller has them
     const uint8_t* cells = VideoMemory() + (Card.displayStart & (VideoMemorySize - 1) & ~1u);
@@ -217,6 +238,7 @@ void PresentTerminal() {
 
 void PumpTerminal() {
     if (Term.fd < 0) return;
+    if (Resized) ScreenChanged = true;  // drawn anew at the next picture
     if (GraphicsModeShown()) RefuseGraphicsMode();
     if (BreakSignalled == 1) {
         BreakSignalled = 2;  // asked once; a further signal ends at once

@@ -36,8 +36,8 @@ protected:
         GrafconfTest::TearDown();
     }
 
-    // Starts `command` (run in the program directory) in the pane.
-    void Start(const std::string& command) {
+    // Starts `command` (run in the program directory) in a pane of `columns` × `rows`.
+    void Start(const std::string& command, int columns = 80, int rows = 25) {
         const fs::path script = root / "run.sh";
         WriteText(script, "cd " + Quote(dir.string()) + "\n" +
                               "stty -g > ../stty.before\n" +
@@ -47,12 +47,13 @@ protected:
                               "mv ../rc.new ../rc.txt\n" +
                               "exec sleep 100000\n");
         const std::string tmux = "tmux -u -S " + Quote(socket) + " -f /dev/null start-server \\; set -g status off \\; "
-                                 "new-session -d -s t -x 80 -y 25 " + Quote("sh " + Quote(script.string()));
+                                 "new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+                                 " " + Quote("sh " + Quote(script.string()));
         ASSERT_EQ(std::system(tmux.c_str()), 0);
     }
     // grafconf itself in the terminal, on the VESA card, with further settings.
-    void StartGrafconf(const std::string& settings = "") {
-        Start("env -u DISPLAY KUBOLUX_VIDEO=terminal KUBOLUX_CARD=vesa " + settings + " ./grafconf");
+    void StartGrafconf(const std::string& settings = "", int columns = 80, int rows = 25) {
+        Start("env -u DISPLAY KUBOLUX_VIDEO=terminal KUBOLUX_CARD=vesa " + settings + " ./grafconf", columns, rows);
     }
 
     std::string Tmux(const std::string& arguments) {
@@ -111,6 +112,28 @@ bool Highlighted(const std::vector<std::string>& colourLines, const std::string&
 }
 
 }  // namespace
+
+TEST_F(GrafconfInTerminal, TerminalSmallerThan80By25IsRefusedAtTheStart) {
+    StartGrafconf("", 79, 25);
+    ASSERT_EQ(WaitForExit(), 1);
+    EXPECT_EQ(ReadText(root / "err.txt"), "Terminal zu klein: 80 × 25 Zeichen nötig, vorhanden 79 × 25\n");
+    EXPECT_EQ(Config(), OldConfig);
+    EXPECT_EQ(ReadText(root / "stty.after"), ReadText(root / "stty.before"));
+}
+
+TEST_F(GrafconfInTerminal, TerminalMadeSmallerShowsANoteUntilItFitsAgain) {
+    StartGrafconf();
+    ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
+    Tmux("resize-window -t t -x 60 -y 20");
+    ASSERT_TRUE(WaitForText("Terminal zu klein: mindestens 80 × 25 Zeichen")) << PaneText();
+    EXPECT_EQ(PaneText().find("VGA-Chip"), std::string::npos);
+    Tmux("resize-window -t t -x 80 -y 25");
+    ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
+    EXPECT_EQ(PaneText().find("zu klein"), std::string::npos);
+    Keys("Enter Enter");
+    ASSERT_EQ(WaitForExit(), 0) << ReadText(root / "err.txt");
+    ExpectTerminalRestored();
+}
 
 TEST_F(GrafconfInTerminal, ChoosesWithTheKeysAndPutsTheTerminalBack) {
     StartGrafconf();
