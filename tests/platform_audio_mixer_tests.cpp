@@ -3,9 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "platform/host_io.h"
+#include "platform/ports.h"
+#include "platform/timing.h"
 #include "platform/tone_mixer.h"
 
 namespace {
@@ -118,6 +126,50 @@ TEST(ToneMixerPush, FullRingDropsNewerEvents) {
     EXPECT_FALSE(ToneMixerPush(*mixer, ToneEvent{ToneRingSize, 0}));
     std::vector<int16_t> out = Render(*mixer, 2048, 2048);  // rendering frees the ring
     EXPECT_TRUE(ToneMixerPush(*mixer, ToneEvent{4096, 0}));
+}
+
+// The speaker's ports through SDL's "disk" audio driver, which writes what
+// the callback renders to a file at the device's pace.
+TEST(SpeakerSound, TonesShorterThanABufferReachTheOutputForTheirLength) {
+    const std::string file = (std::filesystem::path(testing::TempDir()) / "speaker-sound.raw").string();
+    std::filesystem::remove(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    SpeakerAudioStart();
+    struct Tone {
+        uint16_t divisor;
+        uint32_t ms;
+    };
+    const Tone tones[] = {{96, 2}, {1193, 5}, {2712, 20}};  // 12429 Hz, 1000 Hz, 440 Hz
+    SleepHost(50);
+    for (const Tone& t : tones) {
+        OutPort(0x43, 0xB6);
+        OutPort(0x42, static_cast<uint8_t>(t.divisor & 0xFF));
+        OutPort(0x42, static_cast<uint8_t>(t.divisor >> 8));
+        OutPort(0x61, InPort(0x61) | 0x03);
+        Delay(t.ms);
+        OutPort(0x61, InPort(0x61) & 0xFC);
+        SleepHost(30);
+    }
+    SleepHost(100);  // the latency and the last buffers
+    SpeakerAudioStop();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) GTEST_SKIP() << "SDL's disk audio driver is not available";
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    std::filesystem::remove(file);
+    std::vector<Sounding> heard = FindTones(samples);
+    ASSERT_EQ(heard.size(), std::size(tones));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double hz = 1193182.0 / tones[i].divisor;
+        // as long as the program held the gate open: its delay (counted in whole
+        // milliseconds of the host clock, so up to one less) and a little more
+        EXPECT_GE(heard[i].length, static_cast<int>((tones[i].ms - 1) * Rate / 1000));
+        EXPECT_LE(heard[i].length, static_cast<int>((tones[i].ms + 15) * Rate / 1000));  // a busy host sleeps longer
+        EXPECT_NEAR(heard[i].rises, hz * heard[i].length / Rate, 2.0);
+    }
 }
 
 }  // namespace
