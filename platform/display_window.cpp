@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -281,18 +281,21 @@ bool PrepareTexture(const ScreenImage& image) {
     Win.textureWidth = image.width;
     Win.textureHeight = image.height;
     if (Win.texture == nullptr) return false;
-    SDL_SetTextureScaleMode(Win.texture, SDL_ScaleModeNearest);
     FitWindowToMode(image);
     return true;
 }
 
 // "Sharp" scaling: whole factors by nearest neighbour into `scaled`, the rest
 // linear. Returns the texture to copy to the window (the screen itself when
-// no intermediate is needed or possible).
+// whole factors fill the window exactly, or when no factor above 1 fits).
 SDL_Texture* SharpSource(const SDL_Rect& dest) {
     int fx = std::max(1, dest.w / Win.textureWidth), fy = std::max(1, dest.h / Win.textureHeight);
     int w = Win.textureWidth * fx, h = Win.textureHeight * fy;
-    if ((w == dest.w && h == dest.h) || !SDL_RenderTargetSupported(Win.renderer)) return Win.texture;
+    bool exact = w == dest.w && h == dest.h;
+    if (exact || (fx == 1 && fy == 1) || !SDL_RenderTargetSupported(Win.renderer)) {
+        SDL_SetTextureScaleMode(Win.texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        return Win.texture;
+    }
     if (Win.scaled == nullptr || Win.scaledWidth != w || Win.scaledHeight != h) {
         if (Win.scaled) SDL_DestroyTexture(Win.scaled);
         Win.scaled = SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -301,6 +304,7 @@ SDL_Texture* SharpSource(const SDL_Rect& dest) {
         if (Win.scaled == nullptr) return Win.texture;
         SDL_SetTextureScaleMode(Win.scaled, SDL_ScaleModeLinear);
     }
+    SDL_SetTextureScaleMode(Win.texture, SDL_ScaleModeNearest);
     if (SDL_SetRenderTarget(Win.renderer, Win.scaled) != 0) return Win.texture;
     SDL_RenderCopy(Win.renderer, Win.texture, nullptr, nullptr);
     SDL_SetRenderTarget(Win.renderer, nullptr);
