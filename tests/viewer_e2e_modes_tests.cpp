@@ -64,3 +64,55 @@ TEST_F(VgaViewer, TitleMenuAtScaleOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the viewer configured for one of the VESA BIOS's modes of today's screens.
+class WideViewer : public ViewerTest {
+protected:
+    void Configure(int modeRow) {
+        fs::create_directories(dir / "bin");
+        program = dir / "bin" / "KUBOLUX4";
+        if (!fs::exists(program)) fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", program);
+        std::ofstream(dir / "bin" / "GRAFCARD.CFG", std::ios::binary)
+            << "GC 1.0\r\n9\r\n" << modeRow << "\r\n";
+    }
+};
+
+TEST_F(WideViewer, ModernModesShowTheWholePictureCentred) {
+    struct Case {
+        int row;
+        const char* modeLine;
+        const char* trace;
+        int width, height;
+    };
+    // the VESA rows as the detection lists them (after 1152 × 864 at row 29)
+    const Case cases[] = {{31, "Modus: 1280x720x16777216", "mode 163", 1280, 720},
+                          {32, "Modus: 1920x1080x65536", "mode 164", 1920, 1080},
+                          {35, "Modus: 2560x1440x16777216", "mode 167", 2560, 1440}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modeLine);
+        Configure(c.row);
+        RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"}, "Enter" + ShotKey("picture.png") + "Enter Esc");
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_NE(run.out.find(std::string(c.modeLine) + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.TraceCount(c.trace), 1);
+        const Image picture = Shot("picture.png");
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        // the cube's white lines (black is dithered in 16 bits) in the picture
+        // window of 3 : 2, which the height decides: 1.5 × the picture's height wide
+        int left = c.width, right = -1;
+        for (int y = 0; y < c.height * 3 / 4; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (picture.At(x, y).r > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        const double centre = 1500.0 * (c.height - 72) / 2000;  // 72: about the status field
+        EXPECT_NEAR((left + right) / 2.0, centre, c.width / 20.0);
+    }
+}
+
+}  // namespace
