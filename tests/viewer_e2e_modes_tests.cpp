@@ -93,7 +93,8 @@ TEST_F(WideViewer, ModernModesShowTheWholePictureCentred) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modeLine);
         Configure(c.row);
-        RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"}, "Enter" + ShotKey("picture.png") + "Enter Esc");
+        // manual control at once (no help screen), Esc to the title menu, Esc
+        RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000", "/q"}, ShotKey("picture.png") + "Esc Esc");
         EXPECT_EQ(run.exitCode, 0) << run.out;
         EXPECT_NE(run.out.find(std::string(c.modeLine) + "\n"), std::string::npos) << run.out;
         EXPECT_EQ(run.TraceCount(c.trace), 1);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # window_under_xvfb.sh KUBOLUX4 SCENE -- the real SDL window under Xvfb shows
-# what the headless run shows: the title menu and a picture, screen for screen.
+# what the headless run shows: the title menu and a picture of manual control
+# (past its two help pages), screen for screen.
 # Exit 77 (skipped) when Xvfb is not installed.
 set -euo pipefail
 program=$1 scene=$2
@@ -9,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 run() {  # run VIDEO: both screenshots as VIDEO-menu.png and VIDEO-picture.png
   KUBOLUX_VIDEO=$1 KUBOLUX_CLOCK=10:00:00 SDL_AUDIODRIVER=dummy \
-  KUBOLUX_KEYS="shot:$work/$1-menu.png Enter shot:$work/$1-picture.png Esc Esc" \
+  KUBOLUX_KEYS="shot:$work/$1-menu.png Enter Space Space shot:$work/$1-picture.png Esc Esc" \
     timeout 60 "$program" "$scene" /d9600 /f2000 > "$work/$1.out" 2>&1
 }
 run headless
