@@ -157,9 +157,12 @@ void StartWithoutDisplay(const NoDisplayCase& c) {
     Start();
     WriteStdoutLn("Syntax: prog");
     Registers r;
-    if (c.need == 1) r.ax = 0x0100, Interrupt(0x16, r);
-    if (c.need == 2) Interrupt(0x28, r);
-    if (c.need == 3) r.ax = 0x0013, Interrupt(0x10, r);
+    switch (c.need) {
+    case 1: r.ax = 0x0100; Interrupt(0x16, r); break;  // is a key waiting?
+    case 2: Interrupt(0x28, r); break;
+    case 3: r.ax = 0x0013; Interrupt(0x10, r); break;
+    default: break;
+    }
     r.ax = 0x0003;  // back to text: no window needed for that
     Interrupt(0x10, r);
     Halt(7);
