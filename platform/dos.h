@@ -93,6 +93,12 @@ uint16_t FindNext(SearchRec& rec);
 // A copied record shares its search: once either ends it, both report 18.
 void FindClose(SearchRec& rec);
 bool MaskMatches(const std::string& mask, const std::string& name);
+// Upper case of one code page 437 byte as DOS folds names (ASCII letters and
+// the accented pairs).
+uint8_t DosUpCase(uint8_t c);
+// True when `dir` (a path as DosExpandPath gives it, trailing '/' or not) is
+// the root of a drive, where a search reports no "." and "..".
+bool IsRootDirectory(const std::string& dir);
 
 // DOS packed time: bits 31-25 year - 1980, 24-21 month, 20-16 day, 15-11 hour,
 // 10-5 minute, 4-0 seconds / 2.

@@ -20,9 +20,6 @@ bool DosHostPath(const std::string& path, std::string& host);
 std::string HostToDos(const std::string& host);
 std::string DosToHost(const std::string& dos);
 
-// Upper case of one code page 437 byte (ASCII letters and the accented pairs).
-uint8_t DosUpCase(uint8_t c);
-
 // DOS error code of a failed host call (errno); `fallback` for the unknown ones.
 uint16_t DosErrorOf(int error, uint16_t fallback = 5);
 // 2 (file not found) or 3 (path not found) for a missing host path.

@@ -225,3 +225,11 @@ uint16_t DosGetAttr(const std::string& path, uint8_t& attrs) {
     attrs = HostAttributes(info, access(host.c_str(), W_OK) == 0, name);
     return 0;
 }
+
+bool IsRootDirectory(const std::string& dir) {
+    std::string host;
+    if (!DosHostPath(dir.empty() ? std::string(".") : dir, host)) return false;
+    std::string absolute = NormaliseHostPath("/", HostCurrentDir(), host);
+    if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    return IsDriveRoot(absolute);
+}

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cardcfg/detection.h"
+#include "dialogs/file_picker.h"
 #include "dialogs/input_fields.h"
 #include "dialogs/keyboard.h"
 #include "dialogs/messages.h"
@@ -137,11 +138,12 @@ void ShowSyntax() {
 }
 
 std::string ChooseSceneFile(const std::string& pattern) {
-    // no file picker in this build: the scene reader asks for the name
-    (void)pattern;
     ConsoleWindow(1, 1, 80, 25);
     ClrScr();
-    return std::string();
+    std::string name;
+    SelectFile(name, pattern.substr(0, 79), false, false, 'N', 1, 1, 40, 24, IgnorePickerKey);
+    ConsoleWindow(1, 1, 80, 25);
+    return name;
 }
 
 void ComputeScreenGeometry() {

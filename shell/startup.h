@@ -17,7 +17,8 @@
 // after "/" or "-". Unknown options and ?/H end the program with the usage text.
 void ParseCommandLine();
 [[noreturn]] void ShowSyntax();
-// Text-mode choice of a scene file for `pattern`; empty when none was chosen.
+// Text-mode choice of a scene file for `pattern` in the file picker (window
+// 1,1-40,24, sorted by name); empty when none was chosen.
 std::string ChooseSceneFile(const std::string& pattern);
 // Reads GRAFCARD.CFG, enters the graphics mode, computes the screen geometry.
 void InitGraphics();
