@@ -111,13 +111,13 @@ TEST_F(Clock, ReplaysTheSequenceOnlyWhenTheSceneHasOne) {
         EXPECT_EQ(replayTones(RunFor(name, "10:00:00", 45)), replay) << name;
         EXPECT_TRUE(replayTones(RunFor(name, "10:00:00", 25)).empty()) << name;
     }
-    // the name typed for item 7 names the sequence from then on
+    // the scene chosen for item 7 ("u" in the picker: uhr.3dd) names the sequence from then on
     RunResult loaded = Run({"wuerfel.3dd", "/d4000", "/f2000", "/u"},
-                           "Esc \"47\" Enter \"uhr\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
+                           "Esc \"47\" Enter \"u\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
     EXPECT_EQ(loaded.exitCode, 0) << loaded.out;
     EXPECT_EQ(replayTones(loaded), replay);
     RunResult away = Run({"uhr.3dd", "/d4000", "/f2000", "/u"},
-                         "Esc \"47\" Enter \"wuerfel\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
+                         "Esc \"47\" Enter \"w\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
     EXPECT_EQ(away.exitCode, 0) << away.out;
     EXPECT_TRUE(replayTones(away).empty());
 }

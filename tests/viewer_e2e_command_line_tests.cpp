@@ -186,12 +186,16 @@ TEST_F(CommandLine, NameWithoutDotLooksOnlyForTheExtendedName) {
     EXPECT_EQ(sub.exitCode, 128) << sub.out;
 }
 
-TEST_F(CommandLine, WithoutSceneNameTheNameIsAskedFor) {
+TEST_F(CommandLine, WithoutSceneNameThePickerAsksThenTheReader) {
     const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
-    EXPECT_TRUE(Picture(Defaults, "\"wuerfel\" Enter").SameRows(cube, 0, PictureBottom));
-    EXPECT_TRUE(FindText(Shot("start.png"), "Bild-Dateiname: ", {255, 255, 255}).Found());
+    // the picker ("w": wuerfel.3dd), in text mode
+    EXPECT_TRUE(Picture(Defaults, "\"w\" Enter").SameRows(cube, 0, PictureBottom));
+    EXPECT_EQ(Shot("start.png").width, 640);
+    // Esc in the picker: the reader asks for the name
+    EXPECT_TRUE(Picture(Defaults, "Esc" + ShotKey("asked.png") + "\"wuerfel\" Enter").SameRows(cube, 0, PictureBottom));
+    EXPECT_TRUE(FindText(Shot("asked.png"), "Bild-Dateiname: ", {255, 255, 255}).Found());
     // Esc at the name: no scene, an empty picture
-    RunResult none = Run(Defaults, "Esc " + IntoManual + ShotKey("empty.png") + "Esc Esc");
+    RunResult none = Run(Defaults, "Esc Esc " + IntoManual + ShotKey("empty.png") + "Esc Esc");
     EXPECT_EQ(none.exitCode, 0) << none.out;
     EXPECT_EQ(Shot("empty.png").NonBlack(0, 0, 799, PictureBottom), 0);
 }

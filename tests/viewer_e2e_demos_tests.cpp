@@ -139,7 +139,7 @@ TEST_F(Demos, Demo2RestoresTheBodies) {
 TEST_F(Demos, Demo3RestoresTheDistance) {
     // item 7 offers the current distance: the dialog after Demo 3 looks as without it
     auto dialog = [&](const std::vector<std::string>& args, const std::string& keys) {
-        RunResult run = Run(args, keys + "\"wuerfel\" Enter" + ShotKey("dialog.png") + "Esc");
+        RunResult run = Run(args, keys + "\"w\" Enter" + ShotKey("dialog.png") + "Esc");  // wuerfel.3dd in the picker
         EXPECT_EQ(run.exitCode, 128) << keys << run.out;
         Image image = Shot("dialog.png");
         fs::remove(dir / "dialog.png");

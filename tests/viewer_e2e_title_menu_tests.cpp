@@ -19,10 +19,10 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << keys << run.out;
         return MenuMarks(Shot("menu.png"));
     }
-    // The screen of the distance dialog after item 7 read `scene` again,
-    // with `keys` typed in the menu before.
+    // The screen of the distance dialog after item 7 read `scene` again (chosen
+    // in the picker by its first letter), with `keys` typed in the menu before.
     Image SceneStatistics(const std::vector<std::string>& args, const std::string& keys, const std::string& scene) {
-        RunResult run = Run(args, keys + " \"" + scene + "\" Enter" + ShotKey("statistics.png") + "Esc");
+        RunResult run = Run(args, keys + " \"" + scene.substr(0, 1) + "\" Enter" + ShotKey("statistics.png") + "Esc");
         EXPECT_EQ(run.exitCode, 128) << keys << run.out;
         Image image = Shot("statistics.png");
         fs::remove(dir / "statistics.png");
@@ -134,9 +134,9 @@ TEST_F(TitleMenu, EscClearsTheMarksSoNothingRunsOnTheWayOut) {
 
 TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
     // Demo 1 (stopped by Esc after its first turn), manual control (past its
-    // help screen, Esc ends it), a new scene (the file name is asked in
-    // graphics mode), the menu again
-    RunResult run = Run(Cube, "\"17\"" + ShotKey("menu1.png") + "Enter \"x\" Esc Space Space" + ShotKey("manual.png") + "Esc" +
+    // help screen, Esc ends it), a new scene (Esc in the picker: the file
+    // name is asked in graphics mode), the menu again
+    RunResult run = Run(Cube, "\"17\"" + ShotKey("menu1.png") + "Enter \"x\" Esc Space Space" + ShotKey("manual.png") + "Esc Esc" +
                                   ShotKey("name.png") + "\"wuerfel\" Enter Enter Enter" + ShotKey("menu2.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image manual = Shot("manual.png");

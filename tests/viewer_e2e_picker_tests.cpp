@@ -1,0 +1,68 @@
+// viewer_e2e_picker_tests.cpp -- the viewer's scene choice in the file picker, at start-up and for item 7.
+#include "grafconf_e2e_support.h"
+#include "viewer_e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+class ScenePicker : public ViewerTest {
+protected:
+    grafconf_e2e::TextScreen TextShot(const std::string& name) {
+        grafconf_e2e::TextScreen screen;
+        EXPECT_TRUE(grafconf_e2e::ReadTextShot(dir / name, screen)) << name;
+        return screen;
+    }
+    // The name on list row `row` of the picker window (columns 2-13).
+    static std::string RowText(const grafconf_e2e::TextScreen& screen, int row) {
+        return screen.Text(row + 1, 2, 13);
+    }
+    Image PictureOf(const std::vector<std::string>& args, const std::string& keys) {
+        RunResult run = Run(args, keys + " Enter" + ShotKey("picture.png") + "Enter Esc");
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        Image image = Shot("picture.png");
+        fs::remove(dir / "picture.png");
+        return image;
+    }
+};
+
+const std::vector<std::string> Distances = {"/d9600", "/f2000"};
+
+}  // namespace
+
+TEST_F(ScenePicker, WithoutASceneNameThePickerListsTheScenesSortedByName) {
+    fs::create_directory(dir / "mehr");
+    RunResult run = Run(Distances, "Esc Esc Enter Enter Esc");  // no scene at all, then an empty picture
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const grafconf_e2e::TextScreen s = TextShot("start.png");
+    // window 1,1-40,24: the directory on top, the mask below
+    EXPECT_EQ(s.Char(1, 1), 0xC9);
+    EXPECT_EQ(s.Char(40, 24), 0xBC);
+    EXPECT_NE(s.Text(1, 1, 40).find(" " + dir.string() + "/ "), std::string::npos);
+    EXPECT_NE(s.Text(24, 1, 40).find(" *.3DD "), std::string::npos);
+    const std::vector<std::string> rows = {"C:          ", ".           ", "..          ", "mehr        ",
+                                           "haus     3dd", "kugeln   3dd", "uhr      3dd", "wuerfel  3dd"};
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(RowText(s, static_cast<int>(i) + 1), rows[i]) << i;
+    EXPECT_EQ(s.Attr(2, 6), 0x70);  // the first file highlighted
+    EXPECT_EQ(RowText(s, 9), std::string(12, ' '));
+}
+
+TEST_F(ScenePicker, TheChosenSceneIsOpened) {
+    const Image house = PictureOf({"haus.3dd", "/d9600", "/f2000"}, "");
+    const Image clock = PictureOf({"uhr.3dd", "/d9600", "/f2000"}, "");
+    ASSERT_FALSE(house.SameRows(clock, 0, PictureBottom));
+    EXPECT_TRUE(PictureOf(Distances, "Enter").SameRows(house, 0, PictureBottom));  // the highlight: haus.3dd
+    EXPECT_TRUE(PictureOf(Distances, "Down Down Enter").SameRows(clock, 0, PictureBottom));
+}
+
+TEST_F(ScenePicker, ItemSevenChoosesTheNextSceneInThePicker) {
+    // item 7 alone from the cube: "h" takes haus.3dd, the distance dialog follows
+    RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"},
+                        "\"47\" Enter" + ShotKey("picker.png") + "\"h\" Enter Enter Enter \"74\" Enter" +
+                            ShotKey("picture.png") + "Enter Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const grafconf_e2e::TextScreen s = TextShot("picker.png");
+    EXPECT_EQ(RowText(s, 7), "wuerfel  3dd");
+    const Image picture = Shot("picture.png");
+    EXPECT_TRUE(picture.SameRows(PictureOf({"haus.3dd", "/d9600", "/f2000"}, ""), 0, PictureBottom));
+}
