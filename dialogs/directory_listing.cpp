@@ -137,12 +137,12 @@ void ParseFileSpec(std::string& spec, std::string& dir, FileMasks& masks, int& m
     const std::string rest = slash == std::string::npos ? s : s.substr(slash + 1);
     const std::size_t dot = rest.find('.');
     std::string name = rest.substr(0, dot), extension = dot == std::string::npos ? "" : rest.substr(dot);
-    if (name.empty()) name = "*";
-    if (extension.empty()) extension = ".*";
+    if (name.empty()) name.assign(1, '*');
+    if (extension.empty()) extension.assign(".*", 2);
     masks[0] = name + extension;
     dir = WithTrailingSlash(DosResolvePath(DosExpandPath(dirPart)));
     spec = dir + masks[0];
-    for (int i = 1; i < maskCount; ++i) spec += "," + masks[i];
+    for (int i = 1; i < maskCount; ++i) spec.append(",").append(masks[i]);
 }
 
 void AddDriveEntries() {

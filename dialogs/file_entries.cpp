@@ -2,6 +2,8 @@
 #include "dialogs/file_entries.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dialogs/utilities.h"
 #include "platform/console.h"
@@ -32,82 +34,74 @@ void WriteInt32(uint8_t* at, int32_t value) { std::memcpy(at, &value, 4); }
 
 uint8_t Fold(char c) { return DosUpCase(static_cast<uint8_t>(c)); }
 
-// Compares two texts folded to upper case, by character codes.
-int CompareFolded(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const uint8_t x = Fold(a[i]), y = Fold(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// The two pieces of an extension key: the up to three characters after the
-// first dot, then the part before it; three blanks and the whole name when
-// the first dot is the first character or there is none.
-struct ExtensionKey {
-    std::string_view first, second;
+// One slot's sort record: its key computed once (names folded to upper case).
+struct SortItem {
+    std::string text;   // keys N and E
+    int64_t number;     // keys S and T (T negated: newest first)
+    FileEntry* entry;
 };
 
-ExtensionKey ExtensionKeyOf(std::string_view name) {
+using SortsBefore = bool (*)(const SortItem&, const SortItem&);
+
+bool ByText(const SortItem& a, const SortItem& b) { return a.text < b.text; }  // unsigned bytes
+bool ByNumber(const SortItem& a, const SortItem& b) { return a.number < b.number; }
+
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) c = static_cast<char>(Fold(c));
+    return folded;
+}
+
+// The extension key: the up to three characters after the first dot, then
+// the part before it; three blanks and the whole name when the first dot is
+// the first character or there is none.
+std::string ExtensionKeyOf(std::string_view name) {
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos || dot == 0) return {"   ", name};
-    return {name.substr(dot + 1, 3), name.substr(0, dot)};
+    if (dot == std::string_view::npos || dot == 0) return "   " + Folded(name);
+    return Folded(name.substr(dot + 1, 3)) + Folded(name.substr(0, dot));
 }
 
-int CompareExtensionKeys(std::string_view a, std::string_view b) {
-    const ExtensionKey x = ExtensionKeyOf(a), y = ExtensionKeyOf(b);
-    // the key is the concatenation of both pieces: compare it byte by byte
-    std::size_t i = 0, j = 0;
-    const std::size_t xn = x.first.size() + x.second.size(), yn = y.first.size() + y.second.size();
-    while (i < xn && j < yn) {
-        const char cx = i < x.first.size() ? x.first[i] : x.second[i - x.first.size()];
-        const char cy = j < y.first.size() ? y.first[j] : y.second[j - y.first.size()];
-        if (Fold(cx) != Fold(cy)) return Fold(cx) < Fold(cy) ? -1 : 1;
-        ++i;
-        ++j;
+SortItem ItemOf(FileEntry* entry, char key) {
+    switch (key) {
+        case 'N': return {Folded(EntryName(entry)), 0, entry};
+        case 'E': return {ExtensionKeyOf(EntryName(entry)), 0, entry};
+        case 'S': return {{}, EntrySize(entry), entry};
+        default: return {{}, -static_cast<int64_t>(EntryTime(entry)), entry};  // newest first
     }
-    return xn == yn ? 0 : (xn < yn ? -1 : 1);
 }
 
-using SortsBefore = bool (*)(const FileEntry*, const FileEntry*);
-
-bool ByName(const FileEntry* a, const FileEntry* b) { return CompareFolded(EntryName(a), EntryName(b)) < 0; }
-bool ByExtension(const FileEntry* a, const FileEntry* b) {
-    return CompareExtensionKeys(EntryName(a), EntryName(b)) < 0;
-}
-bool BySize(const FileEntry* a, const FileEntry* b) { return EntrySize(a) < EntrySize(b); }
-bool ByTimeNewestFirst(const FileEntry* a, const FileEntry* b) { return EntryTime(a) > EntryTime(b); }
-
-// The quicksort of the slot array; its order of equal keys is part of the result.
-void QuickSort(FileEntry** slots, int32_t lo, int32_t hi, SortsBefore before) {
+// The quicksort; its order of equal keys is part of the result.
+void QuickSort(std::vector<SortItem>& items, int32_t lo, int32_t hi, SortsBefore before) {
     while (lo < hi) {
         int32_t i = lo, j = hi;
-        const FileEntry* pivot = slots[(lo + hi) / 2];
+        const SortItem pivot = items[(lo + hi) / 2];
         do {
-            while (before(slots[i], pivot)) ++i;
-            while (before(pivot, slots[j])) --j;
+            while (before(items[i], pivot)) ++i;
+            while (before(pivot, items[j])) --j;
             if (i <= j) {
-                FileEntry* swap = slots[i];
-                slots[i] = slots[j];
-                slots[j] = swap;
+                std::swap(items[i], items[j]);
                 ++i;
                 --j;
             }
         } while (i <= j);
         // the smaller part by recursion, the larger by looping: same order, bounded depth
         if (j - lo < hi - i) {
-            if (lo < j) QuickSort(slots, lo, j, before);
+            if (lo < j) QuickSort(items, lo, j, before);
             lo = i;
         } else {
-            if (i < hi) QuickSort(slots, i, hi, before);
+            if (i < hi) QuickSort(items, i, hi, before);
             hi = j;
         }
     }
 }
 
-void SortRange(int32_t lo, int32_t count, SortsBefore before) {
-    if (count > 1) QuickSort(Entries.slots, lo, lo + count - 1, before);
+void SortRange(int32_t lo, int32_t count, char key) {
+    if (count < 2) return;
+    std::vector<SortItem> items;
+    items.reserve(count);
+    for (int32_t i = lo; i < lo + count; ++i) items.push_back(ItemOf(Entries.slots[i], key));
+    QuickSort(items, 0, count - 1, key == 'N' || key == 'E' ? ByText : ByNumber);
+    for (int32_t i = 0; i < count; ++i) Entries.slots[lo + i] = items[i].entry;
 }
 
 // One name field: the text padded to `width` columns, or cut to width - 1
@@ -173,21 +167,14 @@ void FreeEntries() {
 
 void SortEntries(char sortKey) {
     const char key = static_cast<char>(Fold(sortKey));
-    SortsBefore before = nullptr;
-    switch (key) {
-        case 'N': before = ByName; break;
-        case 'E': before = ByExtension; break;
-        case 'S': before = BySize; break;
-        case 'T': before = ByTimeNewestFirst; break;
-        case 'U':
-        case ' ': return;
-        default:
-            WriteStdoutLn(std::string("Falsche Sortieroption ") + sortKey);
-            Halt(1);
+    if (key == 'U' || key == ' ') return;
+    if (key != 'N' && key != 'E' && key != 'S' && key != 'T') {
+        WriteStdoutLn(std::string("Falsche Sortieroption ") + sortKey);
+        Halt(1);
     }
-    SortRange(Entries.driveCount, Entries.dirCount, before);
+    SortRange(Entries.driveCount, Entries.dirCount, key);
     const int32_t files = Entries.driveCount + Entries.dirCount;
-    SortRange(files, Entries.count - files, before);
+    SortRange(files, Entries.count - files, key);
 }
 
 std::string FormatSize(int32_t value, int width) {

@@ -118,7 +118,7 @@ Title MakeTitle(const std::string& text, std::size_t scrollsAbove, std::size_t s
 
 void DrawTitleLine(const Picker& p, int y, const Title& title) {
     std::string text;
-    if (!title.text.empty()) text = " " + title.text.substr(0, title.shown) + " ";
+    if (!title.text.empty()) text.assign(1, ' ').append(title.text, 0, title.shown).append(1, ' ');
     const int before = (p.x2 - p.x1 - static_cast<int>(text.size())) / 2;
     std::string line(before, FrameHorizontal);
     line += text;
@@ -133,7 +133,7 @@ void DrawTitles(const Picker& p) {
 
 std::string JoinedMasks(const Picker& p) {
     std::string text = p.masks[0];
-    for (int i = 1; i < p.maskCount; ++i) text += "," + p.masks[i];
+    for (int i = 1; i < p.maskCount; ++i) text.append(",").append(p.masks[i]);
     return text;
 }
 
@@ -180,17 +180,18 @@ void GoTo(Picker& p, int32_t target) {
     }
     const int32_t newTop = target > p.cur ? target - p.rows + 1 : target;
     const int32_t shift = newTop - top;
+    // the rows that come into sight, the target's last (in the highlight)
+    int firstRow = 1, lastRow = p.rows;
     if (shift >= p.rows || -shift >= p.rows) {
         ClearListRows(p);
-        for (int r = 1; r <= p.rows && newTop + r - 1 < Entries.count; ++r) DrawRow(p, newTop + r - 1, r, false);
     } else {
         DrawRow(p, p.cur, p.row, false);
         ScrollListRows(p, shift);
-        const int s = shift > 0 ? shift : -shift;
-        const int firstRow = shift > 0 ? p.rows - s + 1 : 1;
-        for (int r = firstRow; r < firstRow + s; ++r)
-            if (newTop + r - 1 < Entries.count) DrawRow(p, newTop + r - 1, r, false);
+        firstRow = shift > 0 ? p.rows - shift + 1 : 1;
+        lastRow = shift > 0 ? p.rows : -shift;
     }
+    for (int r = firstRow; r <= lastRow; ++r)
+        if (newTop + r - 1 < Entries.count && newTop + r - 1 != target) DrawRow(p, newTop + r - 1, r, false);
     p.cur = target;
     p.row = target - newTop + 1;
     DrawRow(p, target, p.row, true);
@@ -272,6 +273,9 @@ void ShowHelp(Picker& p) {
 
 // --- keys ---
 
+// "@" followed by the list file's path.
+std::string MarkListResult() { return std::string(1, '@').append(MarkListFile); }
+
 bool IsDrive(int32_t index) { return index < Entries.driveCount; }
 bool IsContainer(int32_t index) {
     return (EntryAttributes(Entries.slots[index]) & (AttrVolume | AttrDirectory)) != 0;
@@ -283,7 +287,7 @@ std::string EntryPath(const Picker& p, int32_t index) {
 }
 
 void RunKeyHandler(Picker& p, char& key) {
-    const std::string name = MarkedCount > 0 ? "@" + MarkListFile : EntryPath(p, p.cur);
+    const std::string name = MarkedCount > 0 ? MarkListResult() : EntryPath(p, p.cur);
     ShowCursor();
     WindowForeground = p.callerForeground;
     WindowBackground = p.callerBackground;
@@ -292,7 +296,7 @@ void RunKeyHandler(Picker& p, char& key) {
     WindowBackground = PickerBackground;
     RememberedIndex = static_cast<int16_t>(p.cur - 1);
     HideCursor();
-    LastSelection = " ";
+    LastSelection.assign(1, ' ');  // a blank: the pass is repeated
     ForgetMarks();
     key = KeyEnter;
 }
@@ -481,7 +485,7 @@ void SelectFile(std::string& result, const std::string& spec, bool multiSelect, 
         DeleteMarkList();
         result.clear();
     } else {
-        result = "@" + MarkListFile;
+        result = MarkListResult();
     }
     ClosePicker(p);
 }
