@@ -273,3 +273,17 @@ TEST_F(PickerTest, LongTitlesScrollAfterThreeSeconds) {
     EXPECT_GE(shift, 1u);  // rotated left, one character every 0.4 s
     EXPECT_LE(shift, 2u);
 }
+
+TEST_F(PickerTest, LongHostNamesAreShownCutAndChosenWhole) {
+    Dir("c/long");
+    File("c/long/Szene mit langem Namen.3dd");
+    File("c/long/kurz.3dd");
+    StampTimes();
+    const PickerRun run = RunPicker("c/long", "shot:" + Shot("long.png") + " Enter", {{}});
+    const TextScreen s = ReadShot("long.png");
+    EXPECT_EQ(s.Text(6, 2, 13), "kurz     3dd");
+    EXPECT_EQ(s.Text(7, 2, 13), "Szene m\xAF 3dd");  // sorted as "SZENE..." after "KURZ"
+    EXPECT_EQ(run.results, (std::vector<std::string>{P("c/long/kurz.3dd")}));
+    EXPECT_EQ(RunPicker("c/long", "Down Enter", {{}}).results,
+              (std::vector<std::string>{P("c/long/Szene mit langem Namen.3dd")}));
+}

@@ -13,6 +13,7 @@
 #include "dialogs/file_entries.h"
 #include "dialogs/keyboard.h"
 #include "dialogs/mark_list.h"
+#include "dialogs/utilities.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/interrupts.h"
@@ -159,14 +160,35 @@ TEST_F(Listing, RootHasNoDotEntries) {
     EXPECT_EQ(Names(), V({"C:", "D:", ".", ".."}));
 }
 
-TEST_F(Listing, UnreadableDirectoryStillGetsTheWayUp) {
+TEST_F(Listing, ADirectoryThatCannotBeReadStillGetsTheWayUp) {
+    fs::create_directory(Path("gone"));
+    std::string spec = Path("gone/*.*"), d;
+    FileMasks masks;
+    int count = 0;
+    ParseFileSpec(spec, d, masks, count);
+    fs::remove(Path("gone"));  // vanished between parsing and reading
+    FreeEntries();
+    ReadDirectory(d, masks, count, false);
+    EXPECT_EQ(Names(), V({"C:", ".", ".."}));
+    EXPECT_EQ(EntryTime(Entries.slots[1]), 0);  // made up by the listing
+
     fs::create_directory(Path("locked"));
     std::ofstream(Path("locked/x.3dd")) << "x";
     chmod(Path("locked").c_str(), 0);
-    if (access(Path("locked").c_str(), R_OK) == 0) GTEST_SKIP() << "running as root";
+    const bool root = access(Path("locked").c_str(), R_OK) == 0;
     Read(Path("locked"));
-    EXPECT_EQ(Names(), V({"C:", ".", ".."}));
     chmod(Path("locked").c_str(), 0700);
+    if (root) GTEST_SKIP() << "running as root: every directory can be read";
+    EXPECT_EQ(Names(), V({"C:", ".", ".."}));
+}
+
+TEST_F(Listing, NamesOutsideTheCodePageShowAReplacementAndStillOpen) {
+    Touch("\u65E5\u672C.3dd");  // two characters code page 437 has not
+    Touch("Gr\u00FC\u00DFe.3dd");
+    Read(dir);
+    ASSERT_EQ(Names(), V({"C:", ".", "..", "??.3dd", "Gr\x81\xE1" "e.3dd"}));
+    for (int32_t i = 3; i < Entries.count; ++i)
+        EXPECT_TRUE(FileExists(listedDir + std::string(EntryName(Entries.slots[i])))) << i;
 }
 
 TEST_F(Listing, HiddenEntriesOnlyWhenAsked) {
