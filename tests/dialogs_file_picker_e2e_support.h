@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,13 +155,15 @@ protected:
     }
 
     // Runs the calls in a child process started in `cwd` (relative to base).
+    // `meanwhile` runs in this process while the child runs.
     PickerRun RunPicker(const std::string& cwd, const std::string& keys, const std::vector<PickerCall>& calls,
-                        bool virtualClock = true) {
+                        bool virtualClock = true, const std::function<void()>& meanwhile = {}) {
         for (const char* name : {"results.txt", "stdout.txt", "handler.txt", "screen.bin"}) fs::remove(out / name);
         std::fflush(stdout);
         std::fflush(stderr);
         const pid_t pid = fork();
         if (pid == 0) detail::ChildMain(out, base / cwd, keys, calls, drives, virtualClock);
+        if (meanwhile) meanwhile();
         PickerRun run;
         int status = 0;
         waitpid(pid, &status, 0);

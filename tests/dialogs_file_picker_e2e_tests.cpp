@@ -238,15 +238,14 @@ TEST_F(PickerTest, ADirectoryThatCannotBeEnteredListsTheCurrentOne) {
 
 TEST_F(PickerTest, ADirectoryThatVanishesBeforeItIsEnteredLeavesTheListingWhereItWas) {
     // the directory goes while the picker waits; entering it then fails
-    std::thread remover([this] {
+    const auto remove = [this] {
         for (int i = 0; i < 500 && !fs::exists(out / "listed.png"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         fs::remove_all(base / "c/scenes/neu");
-    });
+    };
     const PickerRun run =
         RunPicker("c/scenes", "Up shot:" + Shot("listed.png") + " wait:1500 Enter shot:" + Shot("after.png") + " Enter",
-                  {{}}, false);
-    remover.join();
+                  {{}}, false, remove);
     const TextScreen after = ReadShot("after.png");
     EXPECT_NE(after.Text(1, 1, 40).find(P("c/scenes/")), std::string::npos);
     EXPECT_EQ(RowName(after, 1, 1, 6), "a.3dd");  // read again without "neu"
