@@ -46,18 +46,21 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
-// Takes the masks after the first out of s ("a,b,c" leaves "a"); masks past
-// the thirteenth are dropped.
+// Takes the masks after the first out of s ("/d/a,b,c" leaves "/d/a"); masks
+// past the thirteenth are dropped. Only commas after the last separator part
+// masks, so a directory whose host name has a comma still works.
 void SplitMasks(std::string& s, FileMasks& masks, int& maskCount) {
     maskCount = 1;
+    const std::size_t separator = s.find_last_of("/\\");
+    const std::size_t from = separator == std::string::npos ? 0 : separator + 1;
     std::size_t comma;
-    while ((comma = s.find(',')) != std::string::npos && maskCount < MaxFileMasks) {
+    while ((comma = s.find(',', from)) != std::string::npos && maskCount < MaxFileMasks) {
         std::size_t next = s.find(',', comma + 1);
         if (next == std::string::npos) next = s.size();
         masks[maskCount++] = s.substr(comma + 1, next - comma - 1);
         s.erase(comma, next - comma);
     }
-    if ((comma = s.find(',')) != std::string::npos) s.erase(comma);
+    if ((comma = s.find(',', from)) != std::string::npos) s.erase(comma);
 }
 
 void ReadSearch(const std::string& dir, uint8_t attrs, SearchResults& results) {

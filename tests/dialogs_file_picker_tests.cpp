@@ -94,6 +94,7 @@ protected:
 
 TEST_F(Listing, ParseFileSpecTheThreeCases) {
     fs::create_directory(Path("DATA"));
+    fs::create_directory(Path("a,b"));
     fs::current_path(Path("DATA"));
     struct Case {
         std::string spec, wantSpec, wantDir;
@@ -107,6 +108,7 @@ TEST_F(Listing, ParseFileSpecTheThreeCases) {
         {"../data/x", Path("DATA/x.*"), Path("DATA/"), {"x.*"}},  // the directory as the host spells it
         {"DATA\\..\\*.3DD", dir + "/DATA/*.3DD", dir + "/DATA/", {"*.3DD"}},  // no '/': "\" separates
         {"scene_*.3dd", Path("DATA/scene_*.3dd"), Path("DATA/"), {"scene_*.3dd"}},  // long masks kept
+        {Path("a,b/*.3DD,*.SEQ"), Path("a,b/*.3DD,*.SEQ"), Path("a,b/"), {"*.3DD", "*.SEQ"}},
     };
     fs::current_path(Path("DATA"));
     for (const Case& c : cases) {
