@@ -80,11 +80,9 @@ const DisplayBackend& ChooseDisplay(ProgramKind kind) {
     }
     if (video == "window") return WindowDisplay;
     if (video == "headless") return HeadlessDisplay;
-    if (video == "terminal") {
-        if (kind != ProgramKind::Text)
-            StartFailure("KUBOLUX_VIDEO=terminal zeigt nur Textprogramme; hier geht window oder headless");
-        return TerminalDisplay;
-    }
+    // the viewer's text screens (its file picker) show in a terminal too; its
+    // graphics mode then ends the program with the terminal's message
+    if (video == "terminal") return TerminalDisplay;
     StartFailure("KUBOLUX_VIDEO: \"" + video + "\" ist unbekannt (window, terminal oder headless)");
 }
 
