@@ -123,7 +123,7 @@ TEST(PlatformStart, RejectsUnusableSettingsWithExitCodeOne) {
         {"KUBOLUX_SPEED", "fast", "KUBOLUX_SPEED"},
         {"KUBOLUX_KEYS", "Enter Bogus", "KUBOLUX_KEYS.*Bogus"},
         {"KUBOLUX_KEYS_FILE", "/nonexistent/keys.txt", "KUBOLUX_KEYS_FILE"},
-        {"KUBOLUX_VIDEO", "terminal", "terminal"},  // a graphics program
+        {"KUBOLUX_VIDEO", "terminal", "terminal"},  // a graphics program, and no terminal here
         {"KUBOLUX_VIDEO", "vga", "window, terminal oder headless"},
         {"KUBOLUX_TRACE", "/nonexistent/dir/trace.txt", "KUBOLUX_TRACE"},
         {"KUBOLUX_DRIVES", "C=relative", "KUBOLUX_DRIVES"},
@@ -133,6 +133,7 @@ TEST(PlatformStart, RejectsUnusableSettingsWithExitCodeOne) {
             {
                 ClearAutomation();
                 setenv(c.name, c.value, 1);
+                if (std::string(c.value) == "terminal") setsid();  // wherever the tests run from
                 Start();
                 std::_Exit(0);
             },
