@@ -21,7 +21,7 @@ protected:
         return screen.Text(row + 1, 2, 13);
     }
     Image PictureOf(const std::vector<std::string>& args, const std::string& keys) {
-        RunResult run = Run(args, keys + " Enter" + ShotKey("picture.png") + "Enter Esc");
+        RunResult run = Run(args, keys + " " + IntoManual + ShotKey("picture.png") + "Esc Esc");
         EXPECT_EQ(run.exitCode, 0) << run.out;
         Image image = Shot("picture.png");
         fs::remove(dir / "picture.png");
@@ -35,7 +35,7 @@ const std::vector<std::string> Distances = {"/d9600", "/f2000"};
 
 TEST_F(ScenePicker, WithoutASceneNameThePickerListsTheScenesSortedByName) {
     fs::create_directory(dir / "mehr");
-    RunResult run = Run(Distances, "Esc Esc Enter Enter Esc");  // no scene at all, then an empty picture
+    RunResult run = Run(Distances, "Esc Esc " + IntoManual + " Esc Esc");  // no scene at all: an empty picture
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const grafconf_e2e::TextScreen s = TextShot("start.png");
     // window 1,1-40,24: the directory on top, the mask below
@@ -61,8 +61,8 @@ TEST_F(ScenePicker, TheChosenSceneIsOpened) {
 TEST_F(ScenePicker, ItemSevenChoosesTheNextSceneInThePicker) {
     // item 7 alone from the cube: "h" takes haus.3dd, the distance dialog follows
     RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"},
-                        "\"47\" Enter" + ShotKey("picker.png") + "\"h\" Enter Enter Enter \"74\" Enter" +
-                            ShotKey("picture.png") + "Enter Esc");
+                        "\"47\" Enter" + ShotKey("picker.png") + "\"h\" Enter Enter Enter \"74\" " + IntoManual +
+                            ShotKey("picture.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const grafconf_e2e::TextScreen s = TextShot("picker.png");
     EXPECT_EQ(RowText(s, 7), "wuerfel  3dd");
