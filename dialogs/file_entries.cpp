@@ -136,7 +136,7 @@ void AllocateEntrySlots() {
                            ? EntrySlotLimit
                            : MinLong(static_cast<int32_t>(budget) - 1024, EntrySlotLimit);
     if (capacity < 0) capacity = 0;
-    Entries = {};
+    FreeEntries();
     if (capacity == 0) return;
     Entries.slots = static_cast<FileEntry**>(HeapAllocate(capacity * sizeof(FileEntry*)));
     if (Entries.slots) Entries.capacity = capacity;

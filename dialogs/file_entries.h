@@ -44,7 +44,7 @@ struct EntryList {
 extern EntryList Entries;  // the list of the directory shown
 
 // Slot array of MinLong(HeapMaxAvail div 28 - 1024, 16380) slots (none when
-// memory is that short); the list must be empty.
+// memory is that short); a list still there is freed first.
 void AllocateEntrySlots();
 // Appends an entry when a slot and the memory for it are free; false otherwise.
 bool AddEntry(uint8_t attributes, int32_t time, int32_t size, std::string_view name);

@@ -286,3 +286,13 @@ TEST_F(PickerTest, LongHostNamesAreShownCutAndChosenWhole) {
     EXPECT_EQ(RunPicker("c/long", "Down Enter", {{}}).results,
               (std::vector<std::string>{P("c/long/Szene mit langem Namen.3dd")}));
 }
+
+TEST_F(PickerTest, CtrlBreakInTheHelpBoxClosesBothAndDropsTheMarks) {
+    PickerCall multi;
+    multi.multiSelect = true;
+    const PickerRun run = RunPicker("c/scenes", "Space F1 shot:" + Shot("help.png") + " Ctrl+Break", {multi});
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(ReadShot("help.png").Char(22, 7), 0xC9);
+    for (int row = 1; row <= 23; ++row) EXPECT_EQ(run.atExit.Text(row, 1, 80), std::string(80, ' ')) << row;
+    EXPECT_TRUE(fs::is_empty(out / "temp"));  // no list file left behind
+}
