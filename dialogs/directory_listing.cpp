@@ -129,8 +129,8 @@ void AddDrive(uint8_t drive) {
 
 }  // namespace
 
-void ParseFileSpec(std::string& spec, std::string& dir, FileMasks& masks, int& maskCount) {
-    std::string s = spec;
+void ParseFileSpec(std::string& fileSpec, std::string& dir, FileMasks& masks, int& maskCount) {
+    std::string s = fileSpec;
     SplitMasks(s, masks, maskCount);
     s = DosExpandPath(WithForwardSlashes(s));
     uint8_t attrs = 0;
@@ -144,8 +144,8 @@ void ParseFileSpec(std::string& spec, std::string& dir, FileMasks& masks, int& m
     if (extension.empty()) extension.assign(".*", 2);
     masks[0] = name + extension;
     dir = WithTrailingSlash(DosResolvePath(DosExpandPath(dirPart)));
-    spec = dir + masks[0];
-    for (int i = 1; i < maskCount; ++i) spec.append(",").append(masks[i]);
+    fileSpec = dir + masks[0];
+    for (int i = 1; i < maskCount; ++i) fileSpec.append(",").append(masks[i]);
 }
 
 void AddDriveEntries() {

@@ -1,6 +1,6 @@
-// directory_listing.h -- the file picker's specification, drives and directory reading.
+// directory_listing.h -- the file picker's file pattern, drives and directory reading.
 //
-// A file specification is a directory path followed by up to 13 masks
+// A file pattern is a directory path followed by up to 13 masks
 // separated by commas ("/data/*.3dd,*.seq"). Paths are host paths with '/'
 // (code page 437 texts, as the DOS unit takes them); "\" counts as a
 // separator too when the text has a drive letter or no '/'. Masks match
@@ -19,11 +19,11 @@ using FileMasks = std::array<std::string, MaxFileMasks>;
 // is not below the list's capacity.
 extern int16_t RememberedIndex;
 
-// Splits spec into the absolute directory `dir` (ending in '/', its case as
-// the host spells it) and 1 to 13 masks; spec := dir + the masks joined with
+// Splits fileSpec into the absolute directory `dir` (ending in '/', its case as
+// the host spells it) and 1 to 13 masks; fileSpec := dir + the masks joined with
 // commas. The first mask is the name part of the path ("*" and ".*" filled
 // in); an existing directory named without a mask gets "*.*".
-void ParseFileSpec(std::string& spec, std::string& dir, FileMasks& masks, int& maskCount);
+void ParseFileSpec(std::string& fileSpec, std::string& dir, FileMasks& masks, int& maskCount);
 
 // Fills Entries (freed before): the drives, the subdirectories of dir ("."
 // and ".." first outside a drive's root) and the files matching each mask in

@@ -37,7 +37,7 @@ struct Title {
 
 // One run of the picker.
 struct Picker {
-    std::string spec, dir;
+    std::string fileSpec, dir;
     FileMasks masks;
     int maskCount = 1;
     bool multiSelect = false, withHidden = false;
@@ -393,14 +393,14 @@ void EnterSelection(Picker& p) {
     }
     std::string current = DosCurrentDir();
     if (current.empty() || current.back() != '/') current += '/';
-    p.spec = current + JoinedMasks(p);
+    p.fileSpec = current + JoinedMasks(p);
     RememberedIndex = 32767;
 }
 
 // One directory shown: false when the run ends (LastSelection holds the choice).
 bool Pass(Picker& p, bool& empty) {
     LastSelection.clear();
-    ParseFileSpec(p.spec, p.dir, p.masks, p.maskCount);
+    ParseFileSpec(p.fileSpec, p.dir, p.masks, p.maskCount);
     std::string target = p.dir;
     if (target.size() > 1 && target.back() == '/') target.pop_back();
     if (DosChDir(target) != 0) p.dir.clear();
@@ -437,12 +437,12 @@ void ClosePicker(const Picker& p) {
 
 void IgnorePickerKey(const std::string&, char&) {}
 
-void SelectFile(std::string& result, const std::string& spec, bool multiSelect, bool withHidden,
+void SelectFile(std::string& result, const std::string& fileSpec, bool multiSelect, bool withHidden,
                 char sortKey, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                 PickerKeyHandler keyHandler) {
     uint8_t attrs = 0;
-    if (!spec.empty() && DosGetAttr(spec, attrs) == 0 && !(attrs & (AttrDirectory | AttrVolume))) {
-        LastSelection = spec == LastSelection ? std::string() : spec;
+    if (!fileSpec.empty() && DosGetAttr(fileSpec, attrs) == 0 && !(attrs & (AttrDirectory | AttrVolume))) {
+        LastSelection = fileSpec == LastSelection ? std::string() : fileSpec;
         result = LastSelection;
         return;
     }
@@ -450,7 +450,7 @@ void SelectFile(std::string& result, const std::string& spec, bool multiSelect, 
     if (x2 - x1 < 35) x2 = static_cast<uint8_t>(x1 + 35);
     if (y2 - y1 < 7) y2 = static_cast<uint8_t>(y1 + 7);
     Picker p;
-    p.spec = spec;
+    p.fileSpec = fileSpec;
     p.multiSelect = multiSelect;
     p.withHidden = withHidden;
     p.sortKey = sortKey;

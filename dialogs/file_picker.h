@@ -1,7 +1,7 @@
 // file_picker.h -- SelectFile: choosing a file in a framed text-mode window.
 //
 // The window lists the drives, the subdirectories and the files matching the
-// specification's masks (directory_listing.h), one entry a row. Keys: cursor
+// file pattern's masks (directory_listing.h), one entry a row. Keys: cursor
 // keys, Page Up/Down, Home, End and a first letter move the highlight; Enter
 // takes a file or enters a directory or drive; "-" climbs to the parent;
 // Ctrl with a drive letter changes the drive; Space marks files (multiSelect)
@@ -24,12 +24,12 @@ extern WindowSave PickerSave;      // the open picker window (the abort handler 
 extern uint32_t PickerRowsDrawn;   // list rows written since start (for measurements)
 
 // result := the chosen path, "@" + the list file's path when files were
-// marked, or "" when the user gave up. A spec naming an existing file is
+// marked, or "" when the user gave up. A fileSpec naming an existing file is
 // returned at once, unless it was the last result (then ""). The window
 // (x1, y1)-(x2, y2) is at least 36 × 8 cells. sortKey as SortEntries.
 // Ctrl-Break while the window is open closes it, writes "Programm wurde vom
 // Benutzer abgebrochen." and lets the program end with exit code 255.
-void SelectFile(std::string& result, const std::string& spec, bool multiSelect, bool withHidden,
+void SelectFile(std::string& result, const std::string& fileSpec, bool multiSelect, bool withHidden,
                 char sortKey, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                 PickerKeyHandler keyHandler);
 

@@ -35,7 +35,7 @@ using grafconf_e2e::ReadText;
 using grafconf_e2e::TextScreen;
 
 struct PickerCall {
-    std::string spec = "*.3DD";
+    std::string fileSpec = "*.3DD";
     bool multiSelect = false;
     char sortKey = 'N';
     uint8_t x1 = 1, y1 = 1, x2 = 40, y2 = 24;
@@ -94,7 +94,7 @@ inline void DumpScreen() {
     ConsoleWrite("Vorher");
     for (const PickerCall& call : calls) {
         std::string result;
-        SelectFile(result, call.spec, call.multiSelect, false, call.sortKey, call.x1, call.y1, call.x2, call.y2,
+        SelectFile(result, call.fileSpec, call.multiSelect, false, call.sortKey, call.x1, call.y1, call.x2, call.y2,
                    LogKey);
         std::ofstream(dir / "results.txt", std::ios::app) << result << "\n";
     }

@@ -75,12 +75,12 @@ protected:
         fs::remove_all(temp);
         DosTempDir::TearDown();
     }
-    // Reads directory `path` with the masks of spec "*.*"-style text.
+    // Reads directory `path` with the masks of fileSpec "*.*"-style text.
     void Read(const std::string& path, const std::string& maskSpec = "*.*", bool hidden = false) {
-        std::string spec = path + "/" + maskSpec, d;
+        std::string fileSpec = path + "/" + maskSpec, d;
         FileMasks masks;
         int count = 0;
-        ParseFileSpec(spec, d, masks, count);
+        ParseFileSpec(fileSpec, d, masks, count);
         FreeEntries();
         ReadDirectory(d, masks, count, hidden);
         listedDir = d;
@@ -97,7 +97,7 @@ TEST_F(Listing, ParseFileSpecTheThreeCases) {
     fs::create_directory(Path("a,b"));
     fs::current_path(Path("DATA"));
     struct Case {
-        std::string spec, wantSpec, wantDir;
+        std::string fileSpec, wantSpec, wantDir;
         std::vector<std::string> masks;
     } cases[] = {
         {"*.3DD", Path("DATA/*.3DD"), Path("DATA/"), {"*.3DD"}},
@@ -112,27 +112,27 @@ TEST_F(Listing, ParseFileSpecTheThreeCases) {
     };
     fs::current_path(Path("DATA"));
     for (const Case& c : cases) {
-        std::string spec = c.spec, d;
+        std::string fileSpec = c.fileSpec, d;
         FileMasks masks;
         int count = 0;
-        ParseFileSpec(spec, d, masks, count);
-        EXPECT_EQ(spec, c.wantSpec) << c.spec;
-        EXPECT_EQ(d, c.wantDir) << c.spec;
-        ASSERT_EQ(count, static_cast<int>(c.masks.size())) << c.spec;
-        for (int i = 0; i < count; ++i) EXPECT_EQ(masks[i], c.masks[i]) << c.spec;
+        ParseFileSpec(fileSpec, d, masks, count);
+        EXPECT_EQ(fileSpec, c.wantSpec) << c.fileSpec;
+        EXPECT_EQ(d, c.wantDir) << c.fileSpec;
+        ASSERT_EQ(count, static_cast<int>(c.masks.size())) << c.fileSpec;
+        for (int i = 0; i < count; ++i) EXPECT_EQ(masks[i], c.masks[i]) << c.fileSpec;
     }
 }
 
 TEST_F(Listing, ParseFileSpecKeepsTheFirstThirteenMasks) {
-    std::string spec = Path("*.A");
-    for (char c = 'B'; c <= 'P'; ++c) spec += std::string(",*.") + c;  // 16 masks
+    std::string fileSpec = Path("*.A");
+    for (char c = 'B'; c <= 'P'; ++c) fileSpec += std::string(",*.") + c;  // 16 masks
     std::string d;
     FileMasks masks;
     int count = 0;
-    ParseFileSpec(spec, d, masks, count);
+    ParseFileSpec(fileSpec, d, masks, count);
     ASSERT_EQ(count, 13);
     for (int i = 0; i < 13; ++i) EXPECT_EQ(masks[i], std::string("*.") + static_cast<char>('A' + i));
-    EXPECT_EQ(spec, Path("*.A,*.B,*.C,*.D,*.E,*.F,*.G,*.H,*.I,*.J,*.K,*.L,*.M"));
+    EXPECT_EQ(fileSpec, Path("*.A,*.B,*.C,*.D,*.E,*.F,*.G,*.H,*.I,*.J,*.K,*.L,*.M"));
 }
 
 // --- ReadDirectory and the drives ---
@@ -164,10 +164,10 @@ TEST_F(Listing, RootHasNoDotEntries) {
 
 TEST_F(Listing, ADirectoryThatCannotBeReadStillGetsTheWayUp) {
     fs::create_directory(Path("gone"));
-    std::string spec = Path("gone/*.*"), d;
+    std::string fileSpec = Path("gone/*.*"), d;
     FileMasks masks;
     int count = 0;
-    ParseFileSpec(spec, d, masks, count);
+    ParseFileSpec(fileSpec, d, masks, count);
     fs::remove(Path("gone"));  // vanished between parsing and reading
     FreeEntries();
     ReadDirectory(d, masks, count, false);
