@@ -58,6 +58,10 @@ void BM_FillRectangle_Et4000_640x480x256(benchmark::State& state) {
 void BM_FillRectangle_Et4000_640x480x256_Indexed(benchmark::State& state) {
     FillAgainstMemset(state, "et4000", 2, 640, 480, 8, 8);
 }
+// Planar: four plane writes per byte through the graphics controller.
+void BM_FillRectangle_Vga640x480x16_Planar(benchmark::State& state) {
+    FillAgainstMemset(state, "vga", 0, 640, 480, 4, 4);
+}
 
 struct Segment {
     int16_t x0, y0, x1, y1;
@@ -129,4 +133,5 @@ void BM_LineTo_Et4000_640x480x256(benchmark::State& state) {
 BENCHMARK(BM_FillRectangle_Vesa800x600x24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRectangle_Et4000_640x480x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRectangle_Et4000_640x480x256_Indexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRectangle_Vga640x480x16_Planar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineTo_Et4000_640x480x256)->Unit(benchmark::kMillisecond);
