@@ -141,7 +141,8 @@ void FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
     while (count > 0) {
         uint32_t n = PieceLength(linear, count);
         if (uint8_t* p = RunPointer(linear, n, true)) std::memset(p, value, n);
-        else for (uint32_t i = 0; i < n; ++i) WriteByte(linear + i, value);
+        else if (!(IsWindow(linear) && VideoWindowFill(linear, n, value)))
+            for (uint32_t i = 0; i < n; ++i) WriteByte(linear + i, value);
         linear += n;
         count -= n;
     }

@@ -1,4 +1,6 @@
 // vga_graphics.cpp -- the VGA graphics controller (3CEh/3CFh) and the planar latches.
+#include <cstring>
+
 #include "platform/ports.h"
 #include "platform/video_card.h"
 
@@ -26,12 +28,27 @@ void WriteData(uint16_t, uint8_t value) {
     uint8_t i = Vga.gcIndex;
     if (IsParadise() && i >= GcParadiseBank && i < GcParadiseLock && (Vga.gc[GcParadiseLock] & 7) != 5) return;
     Vga.gc[i] = value;
-    if (i == GcRotate || i == GcMode) UpdateGraphicsDerived();
+    if (i == GcSetReset || i == GcEnableSetReset || i == GcRotate || i == GcMode || i == GcBitMask)
+        UpdateGraphicsDerived();
     if (i == GcParadiseBank) UpdateBanks();
 }
 
 // Rotates right by n bits.
 uint8_t Rotate(uint8_t v, uint8_t n) { return static_cast<uint8_t>((v >> n) | (v << ((8 - n) & 7))); }
+
+// Bit p of a 4-bit plane set -> byte p all ones (plane p in bits 8p..8p+7).
+uint32_t PlaneBytes(uint8_t planes) {
+    uint32_t bytes = 0;
+    for (int p = 0; p < 4; ++p)
+        if (planes >> p & 1) bytes |= 0xFFu << (8 * p);
+    return bytes;
+}
+
+constexpr uint32_t EveryPlane = 0x01010101;  // a byte times this: the byte in all four planes
+
+uint32_t Latches() {
+    return Vga.latch[0] | Vga.latch[1] << 8 | Vga.latch[2] << 16 | uint32_t(Vga.latch[3]) << 24;
+}
 
 }  // namespace
 
@@ -40,6 +57,9 @@ void UpdateGraphicsDerived() {
     Vga.function = (Vga.gc[GcRotate] >> 3) & 3;
     Vga.writeMode = Vga.gc[GcMode] & 3;
     Vga.readMode = (Vga.gc[GcMode] >> 3) & 1;
+    Vga.setResetPlanes = PlaneBytes(Vga.gc[GcSetReset] & 0x0F);
+    Vga.enableSetResetPlanes = PlaneBytes(Vga.gc[GcEnableSetReset] & 0x0F);
+    Vga.bitMaskPlanes = Vga.gc[GcBitMask] * EveryPlane;
 }
 
 // A CPU read of plane byte `address`: loads the latches, answers by read mode.
@@ -56,44 +76,53 @@ uint8_t PlanarRead(uint8_t* memory, uint32_t address) {
     return result;
 }
 
-// A CPU write of `value` to plane byte `address` under the write mode, the
-// set/reset registers, the logical function, the bit mask and the map mask.
-void PlanarWrite(uint8_t* memory, uint32_t address, uint8_t value) {
-    uint8_t mask = Vga.gc[GcBitMask];
-    uint8_t planes = Vga.seq[0x02] & 0x0F;
-    uint8_t data[4];
+namespace {
+
+// The four plane bytes a CPU write of `value` stores under the write mode,
+// the set/reset registers, the logical function and the bit mask (plane p in
+// bits 8p..8p+7). They depend on the latches, not on the address.
+uint32_t PlanarResult(uint8_t value) {
+    const uint32_t latches = Latches();
+    if (Vga.writeMode == 1) return latches;  // the latches as they are
+    uint32_t mask = Vga.bitMaskPlanes, data;
     switch (Vga.writeMode) {
-    case 0: {
-        uint8_t v = Rotate(value, Vga.rotate);
-        for (int p = 0; p < 4; ++p)
-            data[p] = (Vga.gc[GcEnableSetReset] >> p & 1) ? ((Vga.gc[GcSetReset] >> p & 1) ? 0xFF : 0x00) : v;
+    case 0:  // set/reset where enabled, else the rotated value
+        data = (Vga.setResetPlanes & Vga.enableSetResetPlanes) |
+               (Rotate(value, Vga.rotate) * EveryPlane & ~Vga.enableSetResetPlanes);
+        break;
+    case 2:  // the value's low four bits, one per plane
+        data = PlaneBytes(value & 0x0F);
+        break;
+    default:  // 3: set/reset colour under the rotated value and the bit mask
+        mask &= Rotate(value, Vga.rotate) * EveryPlane;
+        data = Vga.setResetPlanes;
         break;
     }
-    case 1:  // the latches as they are
-        for (int p = 0; p < 4; ++p)
-            if (planes >> p & 1) memory[p * PlaneSize + address] = Vga.latch[p];
-        return;
-    case 2:
-        for (int p = 0; p < 4; ++p) data[p] = (value >> p & 1) ? 0xFF : 0x00;
-        break;
-    default: {  // 3: set/reset colour under the rotated value and the bit mask
-        mask &= Rotate(value, Vga.rotate);
-        for (int p = 0; p < 4; ++p) data[p] = (Vga.gc[GcSetReset] >> p & 1) ? 0xFF : 0x00;
-        break;
+    switch (Vga.function) {  // logical function with the latch
+    case 1: data &= latches; break;
+    case 2: data |= latches; break;
+    case 3: data ^= latches; break;
+    default: break;
     }
-    }
-    for (int p = 0; p < 4; ++p) {
-        if (!(planes >> p & 1)) continue;
-        uint8_t d = data[p], l = Vga.latch[p];
-        switch (Vga.function) {  // logical function with the latch
-        case 1: d &= l; break;
-        case 2: d |= l; break;
-        case 3: d ^= l; break;
-        default: break;
-        }
-        // bits outside the mask keep the latched value
-        memory[p * PlaneSize + address] = static_cast<uint8_t>((d & mask) | (l & ~mask));
-    }
+    // bits outside the mask keep the latched value
+    return (data & mask) | (latches & ~mask);
+}
+
+}  // namespace
+
+void PlanarWrite(uint8_t* memory, uint32_t address, uint8_t value) {
+    const uint8_t planes = Vga.seq[0x02] & 0x0F;
+    const uint32_t result = PlanarResult(value);
+    for (int p = 0; p < 4; ++p)
+        if (planes >> p & 1) memory[p * PlaneSize + address] = static_cast<uint8_t>(result >> (8 * p));
+}
+
+void PlanarFill(uint8_t* memory, uint32_t address, uint32_t count, uint8_t value) {
+    const uint8_t planes = Vga.seq[0x02] & 0x0F;
+    const uint32_t result = PlanarResult(value);
+    for (int p = 0; p < 4; ++p)
+        if (planes >> p & 1)
+            std::memset(memory + p * PlaneSize + address, static_cast<uint8_t>(result >> (8 * p)), count);
 }
 
 void InstallGraphicsPorts() {

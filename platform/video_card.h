@@ -82,8 +82,10 @@ struct VgaRegisters {
     uint8_t pelMask = 0xFF;
     uint8_t latch[4] = {};    // planar latches, loaded by every window read
     bool retrace = false;     // input status 1 bit 0
-    // derived, recomputed when the graphics controller or map mask is written
+    // derived, recomputed when the graphics controller is written
     uint8_t writeMode = 0, readMode = 0, rotate = 0, function = 0;
+    // four plane bytes (plane p in bits 8p..8p+7): set/reset, its enable, the bit mask
+    uint32_t setResetPlanes = 0, enableSetResetPlanes = 0, bitMaskPlanes = 0;
 };
 extern VgaRegisters Vga;
 
@@ -145,11 +147,14 @@ void InstallGraphicsPorts();
 void InstallCrtcPorts();
 void InstallAttributePorts();
 void InstallDacPorts();
-void UpdateGraphicsDerived();  // after a graphics controller write
+void UpdateGraphicsDerived();  // after a write of graphics controller 00h, 01h, 03h, 05h or 08h
 // Planar CPU access to plane byte `address` of `memory` (vga_graphics.cpp):
 // a read loads the latches; a write goes through write modes 0-3.
 uint8_t PlanarRead(uint8_t* memory, uint32_t address);
 void PlanarWrite(uint8_t* memory, uint32_t address, uint8_t value);
+// `count` writes of the same value from plane byte `address` on, as many
+// PlanarWrite calls store (address + count <= PlaneSize).
+void PlanarFill(uint8_t* memory, uint32_t address, uint32_t count, uint8_t value);
 // CRT offset (13h, Tseng 3Fh bit 7) for a pitch in bytes (vga_crtc.cpp).
 void SetCrtcPitch(uint32_t pitch);
 void LoadDefaultDac(bool palette256);
@@ -162,6 +167,10 @@ void VideoWindowWrite(uint32_t linear, uint8_t value);
 // video memory (text or packed window within one bank); nullptr otherwise
 // (planar, unmapped, or past the end of video memory).
 uint8_t* VideoWindowRun(uint32_t linear, uint32_t count, bool write);
+// `count` window writes of `value` at `linear` in a planar mode, done at once
+// when the run lies in the window and in one plane span; false (nothing
+// written) otherwise.
+bool VideoWindowFill(uint32_t linear, uint32_t count, uint8_t value);
 // Whether window accesses go through the planar latch logic.
 bool VideoWindowPlanar();
 

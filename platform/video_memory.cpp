@@ -83,3 +83,14 @@ uint8_t* VideoWindowRun(uint32_t linear, uint32_t count, bool write) {
     if (at + count > VideoMemorySize) return nullptr;
     return Memory + at;
 }
+
+bool VideoWindowFill(uint32_t linear, uint32_t count, uint8_t value) {
+    EnsurePlatformSetup();
+    if (Card.kind != FrameKind::Planar) return false;
+    int64_t off = GraphicsOffset(linear);
+    if (off < 0 || off + count > GraphicsWindowSize) return false;
+    uint32_t address = (Card.writeBase + static_cast<uint32_t>(off)) & (PlaneSize - 1);
+    if (address + count > PlaneSize) return false;  // wraps: byte by byte
+    PlanarFill(Memory, address, count, value);
+    return true;
+}

@@ -59,6 +59,38 @@ TEST_F(PlanarMode, WriteModeOneCopiesTheLatches) {
     for (int p = 0; p < 4; ++p) EXPECT_EQ(Plane(p, 100), 0x11 * (p + 1));
 }
 
+// A run filled at once stores what the same writes byte by byte store, in
+// every write mode and logical function, with rotate, set/reset and masks.
+TEST_F(PlanarMode, FillMemoryRunStoresWhatSingleWritesStore) {
+    struct Case {
+        uint8_t mode, rotate, setReset, enable, bitMask, mapMask;
+    };
+    const Case cases[] = {
+        {0x00, 0x00, 0x05, 0x0F, 0xFF, 0x0F}, {0x00, 0x03, 0x0A, 0x06, 0x3C, 0x0F}, {0x00, 0x08, 0x00, 0x00, 0xF0, 0x0B},
+        {0x00, 0x12, 0x0C, 0x01, 0x81, 0x0F}, {0x00, 0x1D, 0x03, 0x00, 0xFF, 0x07}, {0x01, 0x00, 0x00, 0x00, 0x00, 0x0F},
+        {0x02, 0x00, 0x00, 0x00, 0x5A, 0x0F}, {0x02, 0x18, 0x00, 0x00, 0xFF, 0x0E}, {0x03, 0x02, 0x09, 0x00, 0xEE, 0x0F},
+    };
+    constexpr uint32_t Count = 300, Single = 1000, Run = 2000;
+    for (const Case& c : cases) {
+        for (uint32_t a = 0; a < Count; ++a)
+            for (int p = 0; p < 4; ++p) Plane(p, Single + a) = Plane(p, Run + a) = static_cast<uint8_t>(a * 7 + p * 61);
+        for (int p = 0; p < 4; ++p) Plane(p, 0) = static_cast<uint8_t>(0x35 * (p + 1));
+        SetIndexed(0x3CE, 0x05, c.mode);
+        SetIndexed(0x3CE, 0x03, c.rotate);
+        SetIndexed(0x3CE, 0x00, c.setReset);
+        SetIndexed(0x3CE, 0x01, c.enable);
+        SetIndexed(0x3CE, 0x08, c.bitMask);
+        SetIndexed(0x3C4, 0x02, c.mapMask);
+        ReadByte(RealAddress(0xA000, 0));  // the latches both ways use
+        for (uint32_t a = 0; a < Count; ++a) WriteByte(RealAddress(0xA000, static_cast<uint16_t>(Single + a)), 0xC6);
+        FillMemory(RealAddress(0xA000, Run), Count, 0xC6);
+        for (uint32_t a = 0; a < Count; ++a)
+            for (int p = 0; p < 4; ++p)
+                ASSERT_EQ(Plane(p, Run + a), Plane(p, Single + a))
+                    << "mode " << int(c.mode) << " rotate " << int(c.rotate) << " plane " << p << " byte " << a;
+    }
+}
+
 TEST(DacRegisters, WriteAndReadBackSixBitComponents) {
     ASSERT_TRUE(SelectEmulatedCard("vga"));
     SetDac(200, 0x3F, 0x12, 0x41);  // 41h keeps its low 6 bits
