@@ -8,6 +8,7 @@
 #include "graphics/colors.h"
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer.h"
+#include "graphics/pixel_format.h"
 #include "graphics/text.h"
 #include "platform/cp437.h"
 #include "platform/heap.h"
@@ -37,26 +38,12 @@ void StoreTriple(uint8_t* p, Rgb c) {
 }
 
 // A pixel of an RGB buffer row.
-void StorePixel(uint8_t* p, Rgb c) {
-    p[0] = BlueFirstRows ? c.b : c.r;
-    p[1] = c.g;
-    p[2] = BlueFirstRows ? c.r : c.b;
-}
+void StorePixel(uint8_t* p, Rgb c) { StoreRgb24(p, c, BlueFirstRows); }
 
-Rgb LoadPixel(const uint8_t* p) { return BlueFirstRows ? Rgb{p[2], p[1], p[0]} : Rgb{p[0], p[1], p[2]}; }
+Rgb LoadPixel(const uint8_t* p) { return LoadRgb24(p, BlueFirstRows); }
 
 // Copies n pixels between a row of RGB triples and a buffer row.
-void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t n) {
-    if (!BlueFirstRows) {
-        std::memcpy(to, from, 3 * n);
-        return;
-    }
-    for (uint32_t i = 0; i < n; ++i, to += 3, from += 3) {
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-    }
-}
+void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t n) { CopyRgb24(to, from, n, BlueFirstRows); }
 
 // ---- buffered driver variants ---------------------------------------------
 

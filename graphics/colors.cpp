@@ -7,6 +7,7 @@
 
 #include "cardcfg/card_table.h"
 #include "graphics/buffered_drawing.h"
+#include "graphics/pixel_format.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 
@@ -71,17 +72,9 @@ uint16_t Dither16(int k, Rgb c) {
     return static_cast<uint16_t>((Lift(k, c.r) / 8) << 11 | (Lift(k, c.g) / 4) << 5 | Lift(k, c.b) / 8);
 }
 
-uint32_t Pack24(Rgb c) {
-    if (CurrentMode.blueFirst) return c.b | c.g << 8 | uint32_t(c.r) << 16;
-    return c.r | c.g << 8 | uint32_t(c.b) << 16;
-}
+uint32_t Pack24(Rgb c) { return PackRgb24(c, CurrentMode.blueFirst); }
 
-// The colour of a 3-3-2 index and of a 4-bit RGB-cube index.
-Rgb Color332(uint16_t index) {
-    return {static_cast<uint8_t>((index >> 5 & 7) * 255 / 7), static_cast<uint8_t>((index >> 2 & 7) * 255 / 7),
-            static_cast<uint8_t>((index & 3) * 85)};
-}
-
+// The colour of a 4-bit RGB-cube index.
 Rgb CubeColor(uint16_t index) {
     return {static_cast<uint8_t>(index & 4 ? 255 : 0), static_cast<uint8_t>(index & 2 ? 255 : 0),
             static_cast<uint8_t>(index & 1 ? 255 : 0)};
@@ -194,15 +187,7 @@ void DitherRow(const uint8_t* rgb, uint32_t count, int16_t x, int16_t y, uint8_t
         break;
     }
     case 24:
-        if (!CurrentMode.blueFirst) {
-            std::memcpy(out, rgb, 3 * count);
-            break;
-        }
-        for (uint32_t i = 0; i < count; ++i, rgb += 3, out += 3) {
-            out[0] = rgb[2];
-            out[1] = rgb[1];
-            out[2] = rgb[0];
-        }
+        CopyRgb24(out, rgb, count, CurrentMode.blueFirst);
         break;
     default:  // 1 and 4 bits: one index per byte
         for (uint32_t i = 0; i < count; ++i, rgb += 3)

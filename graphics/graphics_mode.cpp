@@ -10,6 +10,7 @@
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/graphics_state.h"
+#include "graphics/pixel_format.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "platform/console.h"
@@ -51,14 +52,9 @@ void FillUnpackTable(uint8_t* table, uint8_t bits) {
             table[b * 8 + k] = static_cast<uint8_t>(b >> (bits * (perByte - 1 - k)) & mask);
 }
 
-// The 3-3-2 palette: entry r·32 + g·4 + b.
+// The 3-3-2 palette: entry i is the colour of index i.
 void Fill332Palette(Rgb* palette) {
-    for (int r = 0; r < 8; ++r)
-        for (int g = 0; g < 8; ++g)
-            for (int b = 0; b < 4; ++b)
-                palette[r * 32 + g * 4 + b] = {static_cast<uint8_t>(r * 255 / 7),
-                                               static_cast<uint8_t>(g * 255 / 7),
-                                               static_cast<uint8_t>(b * 85)};
+    for (uint16_t i = 0; i < 256; ++i) palette[i] = Color332(i);
 }
 
 void FillFixedPalette() {

@@ -1,0 +1,46 @@
+// bank_switching.cpp -- paging 64 KiB banks into the window and transfers split at bank edges.
+#include <algorithm>
+
+#include "graphics/drivers.h"
+#include "graphics/frame_buffer.h"
+#include "graphics/graphics_state.h"
+#include "platform/memory.h"
+
+uint32_t FrameWindowLinear = 0xA0000;
+
+namespace {
+
+// Calls piece(window address, bytes done so far, length) for each part of the
+// run of `count` bytes at `offset` that lies in one bank, that bank paged in.
+template <class Piece>
+void SplitAtBanks(uint32_t offset, uint32_t count, Piece piece) {
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t position = offset & 0xFFFF;
+        const uint32_t part = std::min<uint32_t>(count - done, 0x10000 - position);
+        SwitchBank(static_cast<uint16_t>(offset >> 16));
+        piece(FrameWindowLinear + position, done, part);
+        offset += part, done += part;
+    }
+}
+
+}  // namespace
+
+void SwitchBank(uint16_t bank) {
+    if (bank == CurrentBank) return;
+    CurrentBank = bank;
+    Drivers.SelectBankProc(bank);
+}
+
+void WriteFrameRun(uint32_t offset, const uint8_t* data, uint32_t count) {
+    SplitAtBanks(offset, count,
+                 [data](uint32_t linear, uint32_t done, uint32_t part) { CopyToMemory(linear, data + done, part); });
+}
+
+void FillFrameRun(uint32_t offset, uint32_t count, uint8_t value) {
+    SplitAtBanks(offset, count, [value](uint32_t linear, uint32_t, uint32_t part) { FillMemory(linear, part, value); });
+}
+
+void ReadFrameRun(uint32_t offset, uint8_t* data, uint32_t count) {
+    SplitAtBanks(offset, count,
+                 [data](uint32_t linear, uint32_t done, uint32_t part) { CopyFromMemory(data + done, linear, part); });
+}

@@ -1,0 +1,45 @@
+// frame_buffer_parts.h -- what the frame-buffer driver files share, for graphics/ only:
+// the installed mode's geometry, bank-paged addresses and the per-family installers.
+//
+// frame_buffer.cpp installs the drivers and converts rows; bank_switching.cpp
+// pages banks and splits transfers; planar_drivers.cpp serves the 1- and 4-bit
+// modes (eight pixels a byte, 4 bits in planes); packed_drivers.cpp the 8-,
+// 15/16- and 24-bit modes (whole bytes a pixel).
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/frame_buffer.h"
+#include "graphics/graphics_state.h"
+
+// Geometry of the installed mode, copied once by InstallDirectDrivers.
+extern uint32_t FrameLineBytes;  // bytesPerLine (planar: of one plane)
+extern bool FrameBlueFirst;      // 24-bit pixels stored blue first
+
+inline uint32_t LineOffset(int16_t y) { return static_cast<uint16_t>(y) * FrameLineBytes; }
+
+// Window address of a frame-buffer offset, its bank paged in.
+inline uint32_t WindowAddress(uint32_t offset) {
+    SwitchBank(static_cast<uint16_t>(offset >> 16));
+    return FrameWindowLinear + (offset & 0xFFFF);
+}
+
+// Bytes per pixel of the byte-addressed depths.
+inline uint32_t PixelBytes() { return PhysicalBits == 24 ? 3 : PhysicalBits >= 15 ? 2 : 1; }
+
+// Palette depths: PutRGB dithers to an index, GetRGB looks the index up (frame_buffer.cpp).
+void PutRgbIndexed(int16_t x, int16_t y, Rgb rgb);
+void GetRgbIndexed(int16_t x, int16_t y, Rgb& rgb);
+
+// planar_drivers.cpp: PutIndex, GetIndex, PutRGB, GetRGB and Span for 1 and 4
+// bits; the rows of WritePixelRow / ReadPixelRow; the fast path's nesting
+// count back to 0 (a new mode).
+void InstallPlanarDrivers(bool pattern);
+void WritePlanarRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* values);
+void ReadPlanarRow(int16_t x1, int16_t x2, int16_t y, uint8_t* values);
+void ResetPlanarFastPath();
+
+// packed_drivers.cpp: the same slots for 8, 15, 16 and 24 bits; the colour of
+// a 15- or 16-bit word.
+void InstallPackedDrivers(bool pattern);
+Rgb ExpandWord(uint16_t word);
