@@ -1,4 +1,5 @@
-// scene_text.h -- buffered reading of a scene file's text: lines, keywords, numbers.
+// scene_text.h -- buffered reading of a scene file's text: lines, keywords, numbers
+// (scene_text.cpp, scene_keywords.cpp, scene_numbers.cpp).
 //
 // One text is read at a time, from an open DOS file (in 64 KiB blocks) or
 // from memory. Lines end in CR LF, LF or CR alone; a Ctrl-Z (26) ends the
@@ -6,8 +7,8 @@
 //
 // Keywords are exactly the next two characters of the current line, blanks
 // included (`NextKeyword`). Numbers skip blanks, tabs, control characters and
-// line ends, then take the run of characters above the blank; the reading
-// position stays right behind the run. A number at the very end of the text
+// line ends, then take the run of characters above the blank, of any length
+// and across block edges; the reading position stays right behind the run. A number at the very end of the text
 // reads 0. Integers: decimal with an optional sign, or "$" and hexadecimal
 // digits after the optional sign, kept modulo 65536. Reals: an optional sign,
 // digits with an optional fraction ("1", "1.5", ".5", "2.") and an optional

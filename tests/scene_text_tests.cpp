@@ -355,4 +355,73 @@ TEST(OpenSceneFile, ItemsAcrossTheBlockEdgeReadAsFromMemory) {
     }
 }
 
+// Numbers of any length read the same wherever they stand: in the middle of
+// a 64 KiB block or across its edge. 10^300 is 0 modulo 65536, so 300 nines
+// are -1.
+TEST(OpenSceneFile, LongNumbersReadInTheBlockAndAcrossItsEdge) {
+    const std::string nines(300, '9');
+    const std::string longReal = "2.5" + std::string(297, '0');
+    struct LongCase {
+        const char* name;
+        std::string number;
+        bool real;
+        float value;
+    };
+    const LongCase cases[] = {
+        {"plain", nines, false, -1},
+        {"plus", "+" + nines, false, -1},
+        {"minus", "-" + nines, false, 1},
+        {"hex", "$" + std::string(300, 'F'), false, -1},
+        {"real", longReal, true, 2.5f},
+        {"real with exponent", "1" + std::string(299, '0') + "e-299", true, 1.0f},
+    };
+    TempDir dir;
+    for (const LongCase& c : cases) {
+        // The number starts in the middle of the first block, or 100 bytes before its edge.
+        for (const std::size_t start : {std::size_t{30000}, std::size_t{65536 - 100}}) {
+            const std::string content =
+                "rm " + std::string(start - 5 - 3, '.') + "\r\nof " + c.number + " 7\r\nke\r\n";
+            ASSERT_EQ(content.compare(start, c.number.size(), c.number), 0);
+            const std::string path = dir.Write("long.3dd", content);
+            DosFile file;
+            ASSERT_EQ(DosOpen(path, DosAccess::Read, file), 0);
+            OpenSceneFile(file);
+            NextKeyword();
+            EXPECT_EQ(SceneKeyword(), "of");
+            int16_t integer = 0, after = 0;
+            float real = 0;
+            const bool read = c.real ? ReadSceneReal(real) : ReadSceneInteger(integer);
+            EXPECT_TRUE(read) << c.name << " at " << start << ": " << SceneBadNumber().substr(0, 20);
+            if (c.real) EXPECT_EQ(real, c.value) << c.name << " at " << start;
+            else EXPECT_EQ(integer, static_cast<int16_t>(c.value)) << c.name << " at " << start;
+            // the reading position lies right behind the number
+            EXPECT_TRUE(ReadSceneInteger(after));
+            EXPECT_EQ(after, 7) << c.name << " at " << start;
+            EXPECT_TRUE(SceneEoln());
+            CloseSceneText();
+            DosClose(file);
+        }
+    }
+}
+
+// A long run that is no number is refused wherever it stands; the message
+// keeps its first 255 characters.
+TEST(OpenSceneFile, LongRunsThatAreNoNumberAreRefusedWithTheirFirst255Characters) {
+    const std::string run = std::string(299, '1') + "x";
+    TempDir dir;
+    for (const std::size_t start : {std::size_t{30000}, std::size_t{65536 - 100}}) {
+        const std::string content = "rm " + std::string(start - 5 - 3, '.') + "\r\nof " + run + "\r\n";
+        const std::string path = dir.Write("bad.3dd", content);
+        DosFile file;
+        ASSERT_EQ(DosOpen(path, DosAccess::Read, file), 0);
+        OpenSceneFile(file);
+        NextKeyword();
+        int16_t integer = 0;
+        EXPECT_FALSE(ReadSceneInteger(integer)) << start;
+        EXPECT_EQ(SceneBadNumber(), run.substr(0, 255)) << start;
+        CloseSceneText();
+        DosClose(file);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,45 @@
+// scene_text_buffer.h -- the block buffer the scene text readers share (scene_text.cpp,
+// scene_keywords.cpp, scene_numbers.cpp; nothing outside scene/ sees it).
+//
+// The text lies in SceneText.data[pos..end): a 64 KiB block of the file, or
+// the whole memory text. `finished` says no block follows; a Ctrl-Z has
+// already cut the block where it stands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos.h"
+
+inline constexpr std::size_t SceneMaxRun = 255;  // longest line kept and refused number shown
+
+struct SceneTextBuffer {
+    DosFile* file = nullptr;        // source file, or null for memory
+    std::string_view memory;        // source memory
+    const uint8_t* data = nullptr;  // current block
+    uint32_t pos = 0, end = 0;      // reading position and end of the block
+    bool finished = true;           // no block follows the current one
+    uint16_t error = 0;             // DOS code of a failed read
+    char keyword[2] = {};           // last keyword
+    uint8_t keywordLength = 0;
+    char run[SceneMaxRun] = {};     // last refused number (its first SceneMaxRun characters)
+    std::size_t runLength = 0;
+};
+extern SceneTextBuffer SceneText;
+
+// Loads the next block; false at the end of the text.
+bool FillSceneBlock();
+
+// The character at the reading position, -1 at the end of the text.
+inline int PeekScene() {
+    if (SceneText.pos == SceneText.end && !FillSceneBlock()) return -1;
+    return SceneText.data[SceneText.pos];
+}
+
+inline bool IsLineEnd(int c) {
+    return c < 0 || c == '\r' || c == '\n';
+}
+
+// Passes one line end (CR LF, LF or CR) at the reading position.
+void SkipSceneLineEnd();
