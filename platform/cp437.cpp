@@ -21,7 +21,8 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Decodes one UTF-8 character at text[i], advancing i; U+FFFD for a bad sequence.
+}  // namespace
+
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     unsigned char b = static_cast<unsigned char>(text[i++]);
     if (b < 0x80) return b;
@@ -34,8 +35,6 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     }
     return c;
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte, bool glyphs) {
     if (byte >= 0x80) return cp437_detail::HighHalf[byte - 0x80];

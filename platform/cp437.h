@@ -97,6 +97,8 @@ consteval std::string_view operator""_cp437() {
     return {cp437_detail::Storage<S>::value.bytes.data(), cp437_detail::Storage<S>::value.length};
 }
 
+// Decodes one UTF-8 character at text[i], advancing i; U+FFFD for a bad sequence.
+char32_t NextCodePoint(std::string_view text, std::size_t& i);
 // Code point of one byte (control bytes as their PC glyphs when glyphs is true).
 char32_t Cp437ToUnicode(uint8_t byte, bool glyphs = false);
 // Whole texts; Utf8ToCp437 turns characters without a byte into '?'.

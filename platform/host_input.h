@@ -1,4 +1,5 @@
-// host_input.h -- keys and mouse from outside the program: the host and key scripts.
+// host_input.h -- keys and mouse from outside the program: the host and key scripts
+// (key_script.cpp parses, script_runner.cpp runs a script, host_input.cpp queues host keys).
 //
 // Key script (KUBOLUX_KEYS, then KUBOLUX_KEYS_FILE): tokens separated by white
 // space -- "text" (each character, \" and \\ escaped), key names (Esc Enter Tab

@@ -63,12 +63,17 @@ void RequestBreak();
 bool BreakRequested();
 void CheckBreak();
 
-// ---- the key script as the services see it (host_input.cpp) -------------
+// ---- the key script as the services see it (script_runner.cpp) ----------
 
 // Loads KUBOLUX_KEYS and then KUBOLUX_KEYS_FILE; false with a message.
 bool LoadKeyScripts(std::string& error);
-// Drops the whole script and the host's queued input (tests).
+// Drops the whole script and the host's queued input (tests; host_input.cpp).
 void ResetHostInput();
+// Drops the whole script (ResetHostInput).
+void ResetScript();
+// Takes script tokens as far as they can go now. Keys and Ctrl+Break only when
+// `keysAllowed` (an interrupt window with interrupts enabled) and the ring is empty.
+void AdvanceScript(bool keysAllowed);
 // True when a `wait:` is running; `untilMs` is its end in ElapsedMilliseconds.
 // (ScriptExhausted of host_input.h: no token left, no wait running, no
 // screenshot pending -- nothing more will come from the script.)
