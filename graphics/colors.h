@@ -1,4 +1,5 @@
-// colors.h -- drawing colours, palettes, ordered dithering and pattern rows.
+// colors.h -- drawing colours, palettes, ordered dithering and pattern rows
+// (colors.cpp, palette.cpp, dithering.cpp).
 //
 // Callers give colours as RGB triples (8 bits per component). Palette modes
 // take the nearest palette entry, modes with fewer bits than LogicalBits dither
