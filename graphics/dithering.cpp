@@ -48,7 +48,16 @@ void DitherRow(const uint8_t* rgb, uint32_t count, int16_t x, int16_t y, uint8_t
     case 8: {
         const auto& t = Tables().index332;
         const int row = (y & 3) * 4;
-        for (uint32_t i = 0; i < count; ++i, rgb += 3) {
+        uint32_t i = 0;
+        // Four pixels a round, each at its own matrix column.
+        const int k0 = row + (x & 3), k1 = row + ((x + 1) & 3), k2 = row + ((x + 2) & 3), k3 = row + ((x + 3) & 3);
+        for (; i + 4 <= count; i += 4, rgb += 12) {
+            out[i] = t[0][k0][rgb[0]] | t[1][k0][rgb[1]] | t[2][k0][rgb[2]];
+            out[i + 1] = t[0][k1][rgb[3]] | t[1][k1][rgb[4]] | t[2][k1][rgb[5]];
+            out[i + 2] = t[0][k2][rgb[6]] | t[1][k2][rgb[7]] | t[2][k2][rgb[8]];
+            out[i + 3] = t[0][k3][rgb[9]] | t[1][k3][rgb[10]] | t[2][k3][rgb[11]];
+        }
+        for (; i < count; ++i, rgb += 3) {
             const int k = row + ((x + i) & 3);
             out[i] = t[0][k][rgb[0]] | t[1][k][rgb[1]] | t[2][k][rgb[2]];
         }
