@@ -25,11 +25,11 @@ inline bool EnterVesa800x600x24() {
     if (!entered) return false;
     ComputeScreenGeometry();
     ViewMatrix = IdentityMatrix;
-    ViewDistance = 9600;
-    FocalLength = 2000;
+    ViewDistance = DefaultViewDistance;
+    FocalLength = DefaultFocalLength;
     LightingOn = true;
     BackFaceCulling = true;
-    LightSource = {-4000, 24000, -10000};
+    LightSource = DefaultLightSource;
     StatusFieldOn = false;
     ClockOn = false;
     BufferedDrawing = false;

@@ -62,8 +62,8 @@ void BuildScene() {
         TransformBody(BodyCount, 0, 0, 0, UnitScale, ZeroPoint);
     }
     ViewMatrix = IdentityMatrix;
-    ViewDistance = 9600;
-    FocalLength = 2000;
+    ViewDistance = DefaultViewDistance;
+    FocalLength = DefaultFocalLength;
 }
 
 void ResetBodies() {

@@ -8,11 +8,11 @@
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "platform/key_codes.h"
 
 namespace {
 
-constexpr char KeyEnter = 13, KeyEsc = 27, KeyBackspace = 8, KeyCtrlBackspace = 127, KeyCtrlY = 25;
-constexpr char ScanLeft = 0x4B, ScanRight = 0x4D, ScanHome = 0x47, ScanEnd = 0x4F, ScanDel = 0x53;
+constexpr char KeyCtrlY = 25;
 
 struct Field {
     int16_t y = 0;
@@ -83,9 +83,9 @@ void EditField(int16_t x, int16_t y, std::string_view prompt, uint8_t maxLen, st
             first = false;
             std::swap(f.a, f.b);
             RedrawFrom(f, 1);
-            if ((ch != 0 && ch != KeyEnter) || (ch == 0 && scan == ScanDel)) ClearField(f);
+            if ((ch != 0 && ch != CharEnter) || (ch == 0 && scan == ScanDel)) ClearField(f);
         }
-        if (ch == KeyBackspace || ch == KeyCtrlBackspace) {
+        if (ch == CharBackspace || ch == CharCtrlBackspace) {
             ch = 0;
             if (f.pos > 1) {
                 text.erase(f.pos - 2, 1);
@@ -116,8 +116,8 @@ void EditField(int16_t x, int16_t y, std::string_view prompt, uint8_t maxLen, st
             f.pos = std::min(f.pos + 1, text.size() + 1);
             RedrawFrom(f, f.pos);
         }
-    } while (ch != KeyEnter && ch != KeyEsc && !(maxLen == 1 && text.size() == 1));
-    if (ch == KeyEsc) aborted = true;
+    } while (ch != CharEnter && ch != CharEsc && !(maxLen == 1 && text.size() == 1));
+    if (ch == CharEsc) aborted = true;
 }
 
 void InputText(std::string_view prompt, uint8_t maxLen, std::string& text, bool& aborted) {

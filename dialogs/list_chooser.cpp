@@ -7,12 +7,10 @@
 #include "dialogs/messages.h"
 #include "dialogs/text_windows.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/memory.h"
 
 namespace {
-
-constexpr char ScanLeft = 0x4B, ScanUp = 0x48, ScanRight = 0x4D, ScanDown = 0x50;
-constexpr char ScanHome = 0x47, ScanEnd = 0x4F;
 
 struct ListLayout {
     uint8_t column0, row0, itemLen, spacing;

@@ -5,6 +5,7 @@
 
 #include "dialogs/keyboard.h"
 #include "platform/interrupts.h"
+#include "platform/key_codes.h"
 #include "platform/system.h"
 
 MouseKeysState MouseKeys;
@@ -13,10 +14,6 @@ namespace {
 
 InterruptHandler previousKeyboardHandler = nullptr;
 ExitHandler previousExit = nullptr;
-
-constexpr uint16_t KeyRight = 0x4D00, KeyLeft = 0x4B00, KeyDown = 0x5000, KeyUp = 0x4800;
-constexpr uint16_t KeyEnd = 0x4F00, KeyHome = 0x4700, KeyPgDn = 0x5100, KeyPgUp = 0x4900;
-constexpr uint16_t KeyEnter = 0x1C0D, KeyEsc = 0x011B;
 
 uint16_t MouseButtons() {
     Registers r;
@@ -45,12 +42,12 @@ void MotionToCursorKeys() {
     AddMotion();
     if (std::abs(MouseKeys.accX) >= MouseStepX) {
         if (std::abs(MouseKeys.accY) < MouseStepY) MouseKeys.accY = 0;  // clearly horizontal
-        PushRepeated(MouseKeys.accX / MouseStepX, KeyRight, KeyLeft);
+        PushRepeated(MouseKeys.accX / MouseStepX, KeyWord(ScanRight), KeyWord(ScanLeft));
         MouseKeys.accX = 0;
     }
     if (std::abs(MouseKeys.accY) >= MouseStepY) {
         if (std::abs(MouseKeys.accX) < MouseStepX) MouseKeys.accX = 0;
-        PushRepeated(MouseKeys.accY / MouseStepY, KeyDown, KeyUp);
+        PushRepeated(MouseKeys.accY / MouseStepY, KeyWord(ScanDown), KeyWord(ScanUp));
         MouseKeys.accY = 0;
     }
 }
@@ -65,11 +62,11 @@ void WheelToKeys() {
 void MotionToPageKeys() {
     AddMotion();
     if (std::abs(MouseKeys.accX) >= MouseStepX) {
-        PushKey(MouseKeys.accX > 0 ? KeyEnd : KeyHome);
+        PushKey(MouseKeys.accX > 0 ? KeyWord(ScanEnd) : KeyWord(ScanHome));
         MouseKeys.accX = 0;
     }
     if (std::abs(MouseKeys.accY) >= MouseStepY) {
-        PushKey(MouseKeys.accY > 0 ? KeyPgDn : KeyPgUp);
+        PushKey(MouseKeys.accY > 0 ? KeyWord(ScanPgDn) : KeyWord(ScanPgUp));
         MouseKeys.accY = 0;
     }
 }
@@ -110,11 +107,11 @@ void PollMouse() {
             // a click counts on release; adding the right button cancels it
             do buttons = MouseButtons();
             while (buttons == 1);
-            if (buttons == 0) PushKey(KeyEnter);
+            if (buttons == 0) PushKey(KeyWord(ScanEnter, CharEnter));
         } else if (buttons == 2) {
             do buttons = MouseButtons();
             while (buttons == 1 || buttons == 2);
-            if (buttons == 0) PushKey(KeyEsc);
+            if (buttons == 0) PushKey(KeyWord(ScanEsc, CharEsc));
         }
     } else {
         MotionToPageKeys();

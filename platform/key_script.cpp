@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host_input.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ constexpr std::array<uint8_t, 256> BuildScanTable() {
                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     for (int i = 0; i < 26; ++i) table[i + 1] = letters[i];
-    table[0x08] = 0x0E;  // Backspace
-    table[0x09] = 0x0F;  // Tab
-    table[0x0A] = 0x1C;  // Ctrl+Enter
-    table[0x0D] = 0x1C;  // Enter
-    table[0x1B] = 0x01;  // Esc
+    table[CharBackspace] = ScanBackspace;
+    table[CharTab] = ScanTab;
+    table[0x0A] = ScanEnter;  // Ctrl+Enter
+    table[CharEnter] = ScanEnter;
+    table[CharEsc] = ScanEsc;
     return table;
 }
 constexpr std::array<uint8_t, 256> ScanOf = BuildScanTable();
@@ -60,12 +61,33 @@ struct NamedKey {
 };
 
 constexpr NamedKey NamedKeys[] = {
-    {"esc", 0x011B},  {"enter", 0x1C0D}, {"tab", 0x0F09}, {"backspace", 0x0E08}, {"space", 0x3920},
-    {"up", 0x4800},   {"down", 0x5000},  {"left", 0x4B00}, {"right", 0x4D00},    {"home", 0x4700},
-    {"end", 0x4F00},  {"pgup", 0x4900},  {"pgdn", 0x5100}, {"ins", 0x5200},      {"del", 0x5300},
-    {"f1", 0x3B00},   {"f2", 0x3C00},    {"f3", 0x3D00},   {"f4", 0x3E00},       {"f5", 0x3F00},
-    {"f6", 0x4000},   {"f7", 0x4100},    {"f8", 0x4200},   {"f9", 0x4300},       {"f10", 0x4400},
-    {"f11", 0x8500},  {"f12", 0x8600}};
+    {"esc", KeyWord(ScanEsc, CharEsc)},
+    {"enter", KeyWord(ScanEnter, CharEnter)},
+    {"tab", KeyWord(ScanTab, CharTab)},
+    {"backspace", KeyWord(ScanBackspace, CharBackspace)},
+    {"space", KeyWord(ScanSpace, ' ')},
+    {"up", KeyWord(ScanUp)},
+    {"down", KeyWord(ScanDown)},
+    {"left", KeyWord(ScanLeft)},
+    {"right", KeyWord(ScanRight)},
+    {"home", KeyWord(ScanHome)},
+    {"end", KeyWord(ScanEnd)},
+    {"pgup", KeyWord(ScanPgUp)},
+    {"pgdn", KeyWord(ScanPgDn)},
+    {"ins", KeyWord(ScanIns)},
+    {"del", KeyWord(ScanDel)},
+    {"f1", KeyWord(ScanF1)},
+    {"f2", KeyWord(ScanF1 + 1)},
+    {"f3", KeyWord(ScanF1 + 2)},
+    {"f4", KeyWord(ScanF1 + 3)},
+    {"f5", KeyWord(ScanF1 + 4)},
+    {"f6", KeyWord(ScanF1 + 5)},
+    {"f7", KeyWord(ScanF1 + 6)},
+    {"f8", KeyWord(ScanF1 + 7)},
+    {"f9", KeyWord(ScanF1 + 8)},
+    {"f10", KeyWord(ScanF1 + 9)},
+    {"f11", KeyWord(ScanF11)},
+    {"f12", KeyWord(ScanF12)}};
 
 std::string Lower(const std::string& s) {
     std::string out = s;

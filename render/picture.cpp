@@ -10,6 +10,7 @@
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "platform/key_codes.h"
 #include "platform/timing.h"
 #include "render/filled_picture.h"
 #include "render/view_state.h"
@@ -19,8 +20,6 @@
 void (*ClockStepHook)() = nullptr;
 
 namespace {
-
-constexpr char KeyEsc = 27;
 
 // One picture in the current style, paced to KUBOLUX_SPEED pictures a second.
 void DrawByMode() {
@@ -65,7 +64,7 @@ void DemoFrame() {
         KbdReadKey();  // an extended key has no effect
         return;
     }
-    if (key == KeyEsc) {
+    if (key == CharEsc) {
         EscapeFlag = true;
         return;
     }

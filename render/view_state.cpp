@@ -4,7 +4,7 @@
 uint16_t ViewDistance = 0;
 uint16_t FocalLength = 0;
 bool LightingOn = true;
-Point LightSource = {-4000, 24000, -10000};
+Point LightSource = DefaultLightSource;
 bool SurfaceMode = false;
 bool StatusFieldOn = true;
 bool EscapeFlag = false;

@@ -13,6 +13,11 @@
 #include "graphics/graphics_state.h"
 #include "scene/scene_model.h"
 
+// The view the viewer starts with: the distance and focal length it offers, the light.
+inline constexpr uint16_t DefaultViewDistance = 9600;
+inline constexpr uint16_t DefaultFocalLength = 2000;
+inline constexpr Point DefaultLightSource = {-4000, 24000, -10000};
+
 extern uint16_t ViewDistance;   // viewer distance ("Entfernung des Betrachters")
 extern uint16_t FocalLength;    // focal length ("Brennweite")
 extern bool LightingOn;         // shaded fills (true) or black fills with outlines

@@ -39,10 +39,6 @@ uint16_t PrecisionOptionValue = 0;
 
 namespace {
 
-constexpr uint16_t DefaultDistance = 9600;
-constexpr uint16_t DefaultFocalLength = 2000;
-
-
 void ApplyOption(const std::string& argument) {
     char letter = argument.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1]))) : 0;
     std::string value = argument.size() > 2 ? argument.substr(2) : std::string();
@@ -209,14 +205,14 @@ void RunViewer() {
     if (PrecisionDialogPending) AskPrecisionOffering(PrecisionOptionValue);
 
     ReadScene(SceneFileName);
-    if (ViewDistance == 0 || FocalLength == 0) AskViewDistance(DefaultDistance, DefaultFocalLength);
+    if (ViewDistance == 0 || FocalLength == 0) AskViewDistance(DefaultViewDistance, DefaultFocalLength);
 
     SurfaceMode = true;
     ToggleSurfaceMode();
     if (ClockOn && BufferedDrawing && DirectStart) ToggleSurfaceMode();
     ViewMatrix = IdentityMatrix;
     LightingOn = true;
-    LightSource = {-4000, 24000, -10000};
+    LightSource = DefaultLightSource;
     MetafileCounter = 0;
 
     MainLoop();

@@ -16,6 +16,7 @@
 #include "graphics/text.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/system.h"
 #include "render/picture.h"
 #include "render/view_state.h"
@@ -32,8 +33,6 @@ std::array<bool, 8> MenuChoice = {false, false, false, false, true, false, false
 namespace {
 
 constexpr int ItemCount = 7;
-constexpr char KeyEsc = 27, KeyEnter = 13;
-constexpr char ScanUp = 72, ScanLeft = 75, ScanRight = 77, ScanDown = 80;
 
 const std::string_view ItemNames[ItemCount + 1] = {
     "",
@@ -141,12 +140,12 @@ void TitleMenu() {
     for (;;) {
         DrawMarks(top);
         char key = ReadMenuKey();
-        if (key == KeyEsc) {
+        if (key == CharEsc) {
             ClearMarks();
             EscapeFlag = true;
             break;
         }
-        if (key == KeyEnter) break;
+        if (key == CharEnter) break;
         if (key == 'R') ClearMarks();
         else if (key >= '1' && key <= '7') MenuChoice[key - '0'] = !MenuChoice[key - '0'];
         else if (key == '8' || key == '9') Beep();

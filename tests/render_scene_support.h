@@ -18,11 +18,11 @@ using CornerList = std::vector<std::pair<uint8_t, Point>>;
 inline void ResetRenderState() {
     FreeScene();
     ViewMatrix = IdentityMatrix;
-    ViewDistance = 9600;
-    FocalLength = 2000;
+    ViewDistance = DefaultViewDistance;
+    FocalLength = DefaultFocalLength;
     BackFaceCulling = true;
     LightingOn = true;
-    LightSource = {-4000, 24000, -10000};
+    LightSource = DefaultLightSource;
     ClockOn = false;
     StatusFieldOn = false;
     MetafileOpen = false;
