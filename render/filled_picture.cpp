@@ -34,21 +34,6 @@ float GramDenominator(Vec a, Vec b) {
     return Dot(a, a) * Dot(b, b) - ab * ab;
 }
 
-void ResetScreenDone(const Body& body) {
-    for (int32_t i = 0; i < body.PointCount; ++i) PointAt(body.Points + i).ScreenDone = 0;
-}
-
-// Corners of the polygon starting at corner index `first` of the body (its
-// last corner included), counting at most `limit`.
-int32_t PolygonLength(const Body& body, int32_t first, int32_t limit) {
-    int32_t n = 0;
-    for (int32_t i = first; i < body.CornerCount && n < limit; ++i) {
-        ++n;
-        if (CornerAt(body.Corners + i).Kind & CornerLast) break;
-    }
-    return n;
-}
-
 // The polygon's extent and depth range, gathered corner by corner.
 struct Gather {
     Point nearest{32767, 32767, 32767};

@@ -26,6 +26,10 @@ float PerspectiveFactor(int16_t viewZ) {
     return static_cast<float>(FocalLength) / static_cast<float>(n);
 }
 
+void ResetScreenDone(const Body& body) {
+    for (int32_t i = 0; i < body.PointCount; ++i) PointAt(body.Points + i).ScreenDone = 0;
+}
+
 void ProjectToPicture(ScenePoint& point) {
     if (point.ScreenDone) return;
     Point v = RotatePoint(ViewMatrix, point.World);

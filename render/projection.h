@@ -12,6 +12,8 @@
 #include "scene/scene_model.h"
 
 float PerspectiveFactor(int16_t viewZ);
+// Clears ScreenDone of the body's points: a new picture projects them afresh.
+void ResetScreenDone(const Body& body);
 // Projects into picture units (filled pictures); nothing when ScreenDone is set.
 void ProjectToPicture(ScenePoint& point);
 // Projects into pixels (wire-frame pictures); nothing when ScreenDone is set.

@@ -27,14 +27,10 @@ LineNode NodeOf(uint8_t step, Rgb colour, const ScenePoint& point) {
 }
 
 void AppendBodyLines(const Body& body) {
-    for (int32_t i = 0; i < body.PointCount; ++i) PointAt(body.Points + i).ScreenDone = 0;
+    ResetScreenDone(body);
     for (int32_t i = 0; i < body.CornerCount; ++i) {
         // a polygon: its corners, then the closing line to its first corner
-        int32_t length = 0;
-        while (i + length < body.CornerCount) {
-            ++length;
-            if (CornerAt(body.Corners + i + length - 1).Kind & CornerLast) break;
-        }
+        const int32_t length = PolygonLength(body, i, body.CornerCount);
         if (length >= 3) {
             std::size_t first = NewLines.size();
             for (int32_t k = 0; k < length; ++k) {

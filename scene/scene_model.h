@@ -108,6 +108,18 @@ inline ScenePoint& PointAt(uint32_t index) {
     return PointBlocks[index >> PointBlockShift][index & ((1u << PointBlockShift) - 1)];
 }
 
+// Corners of the polygon of `body` whose first corner is corner `first` of the
+// body: up to and including the next one with CornerLast, at most `limit` and
+// at most to the body's last corner.
+inline int32_t PolygonLength(const Body& body, int32_t first, int32_t limit) {
+    int32_t n = 0;
+    for (int32_t i = first; i < body.CornerCount && n < limit; ++i) {
+        ++n;
+        if (CornerAt(body.Corners + i).Kind & CornerLast) break;
+    }
+    return n;
+}
+
 // The part of AppendCorner / AppendPoint that takes a new block first.
 bool AppendCornerInNewBlock(const Corner& corner, uint32_t& index);
 bool AppendPointInNewBlock(const ScenePoint& point, uint32_t& index);
