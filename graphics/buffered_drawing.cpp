@@ -133,16 +133,6 @@ bool AllocateBuffer() {
 
 // ---- row conversion -------------------------------------------------------
 
-// Bytes per pixel of WritePixelRow's format.
-uint32_t PixelBytes() {
-    switch (PhysicalBits) {
-    case 15:
-    case 16: return 2;
-    case 24: return 3;
-    default: return 1;
-    }
-}
-
 // Moves one converted line to the frame buffer.
 void WriteLine(int16_t y, const uint8_t* values, uint32_t width) {
     if (PhysicalBits <= 4) WritePixelRow(0, MaxX, y, values);

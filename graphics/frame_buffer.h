@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "graphics/graphics_state.h"
+
 // Mode resources of the direct drivers (EnterGraphicsMode allocates them).
 extern uint32_t FrameWindowLinear;        // linear address of the frame-buffer window
 extern uint32_t* PlanarConversionTable;   // 4-bit modes: 4 × 256 entries (entry i × 256 + b), else null
@@ -67,6 +69,9 @@ bool FillWholeLines(int16_t y1, int16_t y2);
 // True while PlotPixel is the direct index plot of a packed 8-bit mode, so a
 // caller may write CurrentColorIndex straight to the byte at y × bytesPerLine + x.
 bool DirectPackedIndexPlot();
+
+// Bytes per pixel of WritePixelRow's format: 3 at 24 bits, 2 at 15 and 16, else 1.
+inline uint32_t PixelBytes() { return PhysicalBits == 24 ? 3 : PhysicalBits >= 15 ? 2 : 1; }
 
 // Writes / reads pixels x1..x2 (x1 <= x2, inside the screen) of line y in the
 // pixel format above; 1- and 4-bit rows are packed, merged under bit masks at

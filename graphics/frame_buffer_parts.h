@@ -24,9 +24,6 @@ inline uint32_t WindowAddress(uint32_t offset) {
     return FrameWindowLinear + (offset & 0xFFFF);
 }
 
-// Bytes per pixel of the byte-addressed depths.
-inline uint32_t PixelBytes() { return PhysicalBits == 24 ? 3 : PhysicalBits >= 15 ? 2 : 1; }
-
 // Palette depths: PutRGB dithers to an index, GetRGB looks the index up (frame_buffer.cpp).
 void PutRgbIndexed(int16_t x, int16_t y, Rgb rgb);
 void GetRgbIndexed(int16_t x, int16_t y, Rgb& rgb);
