@@ -24,37 +24,46 @@ Rgb PixelColor(uint32_t value) {
 
 constexpr int RowChunk = 64;
 
+// Row data holds the frame buffer's own indices: no conversion.
+bool PlainIndexRows() { return LogicalBits <= 8 && PhysicalBits <= 8 && !DitherActive; }
+
+// The palette that gives row indices their colours.
+const Rgb* RowPalette() { return DitherActive ? LogicalPalette : HardwarePalette; }
+
+// Calls piece(x, n) for the pieces of at most RowChunk pixels of x1..x2.
+template <class Piece>
+void ForEachRowChunk(int16_t x1, int16_t x2, Piece piece) {
+    for (int32_t x = x1; x <= x2; x += RowChunk) piece(x, std::min<int32_t>(RowChunk, x2 - x + 1));
+}
+
 void PutRowDirect(int16_t x1, int16_t x2, int16_t y, const uint8_t* data) {
-    if (LogicalBits <= 8 && PhysicalBits <= 8 && !DitherActive) {
+    if (PlainIndexRows()) {
         WritePixelRow(x1, x2, y, data);
         return;
     }
-    const Rgb* palette = DitherActive ? LogicalPalette : HardwarePalette;
-    uint32_t bytes = PixelBytes();
+    const Rgb* palette = RowPalette();
+    const uint32_t bytes = PixelBytes();
     uint8_t chunk[RowChunk * 3];
-    for (int32_t x = x1; x <= x2; x += RowChunk) {
-        int32_t n = std::min<int32_t>(RowChunk, x2 - x + 1);
+    ForEachRowChunk(x1, x2, [&](int32_t x, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
             int32_t k = x - x1 + i;
-            Rgb c = LogicalBits <= 8 ? palette[data[k]]
-                                     : Rgb{data[3 * k], data[3 * k + 1], data[3 * k + 2]};
+            Rgb c = LogicalBits <= 8 ? palette[data[k]] : Rgb{data[3 * k], data[3 * k + 1], data[3 * k + 2]};
             uint32_t v = DitheredPixel(static_cast<int16_t>(x + i), y, c);
             for (uint32_t b = 0; b < bytes; ++b) chunk[i * bytes + b] = static_cast<uint8_t>(v >> (8 * b));
         }
         WritePixelRow(static_cast<int16_t>(x), static_cast<int16_t>(x + n - 1), y, chunk);
-    }
+    });
 }
 
 void GetRowDirect(int16_t x1, int16_t x2, int16_t y, uint8_t* data) {
-    if (LogicalBits <= 8 && PhysicalBits <= 8 && !DitherActive) {
+    if (PlainIndexRows()) {
         ReadPixelRow(x1, x2, y, data);
         return;
     }
-    const Rgb* palette = DitherActive ? LogicalPalette : HardwarePalette;
-    uint32_t bytes = PixelBytes();
+    const Rgb* palette = RowPalette();
+    const uint32_t bytes = PixelBytes();
     uint8_t chunk[RowChunk * 3];
-    for (int32_t x = x1; x <= x2; x += RowChunk) {
-        int32_t n = std::min<int32_t>(RowChunk, x2 - x + 1);
+    ForEachRowChunk(x1, x2, [&](int32_t x, int32_t n) {
         ReadPixelRow(static_cast<int16_t>(x), static_cast<int16_t>(x + n - 1), y, chunk);
         for (int32_t i = 0; i < n; ++i) {
             uint32_t v = 0;
@@ -67,7 +76,7 @@ void GetRowDirect(int16_t x1, int16_t x2, int16_t y, uint8_t* data) {
                 data[k] = static_cast<uint8_t>(NearestPaletteIndex(c, palette, 0, MaxLogicalIndex));
             }
         }
-    }
+    });
 }
 
 }  // namespace
