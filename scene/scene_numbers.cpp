@@ -158,26 +158,34 @@ inline bool IntegerInBlock(const uint8_t*& p, const uint8_t* stop, int16_t& valu
     return true;
 }
 
-// Everything else: line ends before the number, block edges, errors. The
-// run is found again from the reading position.
-bool IntegerRun(int16_t& value) {
-    std::string_view run;
-    if (!NextRun(run)) {
-        value = 0;
-        return true;
-    }
+// A whole run as an integer.
+bool ParseInteger(std::string_view run, int16_t& value) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
     uint16_t number = 0;
-    if (ScanInteger(bytes, bytes + run.size(), number) != bytes + run.size()) return Refuse(run);
+    if (ScanInteger(bytes, bytes + run.size(), number) != bytes + run.size()) return false;
     value = static_cast<int16_t>(number);
     return true;
+}
+
+// The next run as parse(run, value) reads it, or refused; a number at the
+// very end of the text reads 0.
+template <class T, class Parse>
+bool ReadRun(T& value, Parse parse) {
+    std::string_view run;
+    if (!NextRun(run)) {
+        value = T{};
+        return true;
+    }
+    return parse(run, value) || Refuse(run);
 }
 
 }  // namespace
 
 bool ReadSceneInteger(int16_t& value) {
     const uint8_t* p = SceneText.data + SceneText.pos;
-    if (!IntegerInBlock(p, SceneText.data + SceneText.end, value)) return IntegerRun(value);
+    // everything else: line ends before the number, block edges, errors; the
+    // run is found again from the reading position
+    if (!IntegerInBlock(p, SceneText.data + SceneText.end, value)) return ReadRun(value, ParseInteger);
     SceneText.pos = static_cast<uint32_t>(p - SceneText.data);
     return true;
 }
@@ -194,13 +202,7 @@ bool ReadSceneIntegers(int16_t* values, int count) {
 }
 
 bool ReadSceneReal(float& value) {
-    std::string_view run;
-    if (!NextRun(run)) {
-        value = 0.0f;
-        return true;
-    }
-    if (!ParseReal(run, value)) return Refuse(run);
-    return true;
+    return ReadRun(value, ParseReal);
 }
 
 std::string_view SceneBadNumber() {
