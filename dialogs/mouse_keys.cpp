@@ -54,7 +54,7 @@ void MotionToCursorKeys() {
 
 // Home for each notch the wheel turned away from the user, End for each towards.
 void WheelToKeys() {
-    PushRepeated(-MouseKeys.wheel, KeyHome, KeyEnd);
+    PushRepeated(-MouseKeys.wheel, KeyWord(ScanHome), KeyWord(ScanEnd));
     MouseKeys.wheel = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "render/picture.h"
 #include "render/view_state.h"
 #include "scene/scene_reader.h"
@@ -20,12 +21,7 @@
 
 namespace {
 
-constexpr int KeyEsc = 27;
 constexpr int KeyClockTick = 255;  // no key waited while the clock runs
-
-// Scan codes of the extended keys manual control knows.
-constexpr int ScanF1 = 59, ScanHome = 71, ScanUp = 72, ScanPgUp = 73, ScanLeft = 75, ScanRight = 77,
-              ScanEnd = 79, ScanDown = 80, ScanPgDn = 81, ScanIns = 82, ScanDel = 83;
 
 struct Key {
     int code = 0;           // upper-cased character; 0 for an extended key
@@ -210,7 +206,7 @@ void ApplyCharacterKey(ManualState& state, int code) {
         case 'M': MetafileOn = !MetafileOn; break;
         case 'H':
         case '?': ShowHelpScreen(state); break;
-        case KeyEsc: break;
+        case CharEsc: break;
         case KeyClockTick: DrawPicture(); break;  // the clock advances
         default: Beep(); break;
     }
@@ -241,6 +237,6 @@ void ManualControl() {
         if (key.extended()) ApplyExtendedKey(*state, key.scan);
         else ApplyCharacterKey(*state, key.code);
         UpdateScreen(*state, key);
-    } while (key.code != KeyEsc);
+    } while (key.code != CharEsc);
     Leave(*state);
 }
