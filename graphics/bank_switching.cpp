@@ -25,12 +25,6 @@ void SplitAtBanks(uint32_t offset, uint32_t count, Piece piece) {
 
 }  // namespace
 
-void SwitchBank(uint16_t bank) {
-    if (bank == CurrentBank) return;
-    CurrentBank = bank;
-    Drivers.SelectBankProc(bank);
-}
-
 void WriteFrameRun(uint32_t offset, const uint8_t* data, uint32_t count) {
     SplitAtBanks(offset, count,
                  [data](uint32_t linear, uint32_t done, uint32_t part) { CopyToMemory(linear, data + done, part); });

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "graphics/drivers.h"
 #include "graphics/graphics_state.h"
 
 // Mode resources of the direct drivers (EnterGraphicsMode allocates them).
@@ -34,7 +35,11 @@ void SelectPlaneNone(uint8_t plane);
 
 // Pages `bank` into the window: only when it differs from CurrentBank,
 // CurrentBank := bank and Drivers.SelectBankProc(bank).
-void SwitchBank(uint16_t bank);
+inline void SwitchBank(uint16_t bank) {
+    if (bank == CurrentBank) return;
+    CurrentBank = bank;
+    Drivers.SelectBankProc(bank);
+}
 
 // Bank-split transfers of `count` bytes at a linear frame-buffer offset.
 void WriteFrameRun(uint32_t offset, const uint8_t* data, uint32_t count);
