@@ -126,6 +126,25 @@ TEST(ReadSceneReal, RefusesRunsThatAreNoReal) {
     }
 }
 
+// Runs too long for a double still read by their magnitude: below 1 they
+// are zero, above 1 too large for a float.
+TEST(ReadSceneReal, LongRunsBeyondADoubleReadByTheirMagnitude) {
+    const std::string tiny = "-0." + std::string(400, '0') + "1";
+    OpenSceneMemory(tiny);
+    float value = 99.0f;
+    EXPECT_TRUE(ReadSceneReal(value));
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_TRUE(std::signbit(value));
+    const std::string huge = "1" + std::string(400, '0') + "e-10";
+    OpenSceneMemory(huge);
+    EXPECT_FALSE(ReadSceneReal(value));
+    EXPECT_EQ(SceneBadNumber(), huge.substr(0, 255));
+    const std::string pulledDown = "1" + std::string(400, '0') + "e-400";  // exactly 1
+    OpenSceneMemory(pulledDown);
+    EXPECT_TRUE(ReadSceneReal(value));
+    EXPECT_EQ(value, 1.0f);
+}
+
 std::vector<std::string> Keywords(const std::string& text, int count) {
     OpenSceneMemory(text);
     std::vector<std::string> found;
