@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "dialogs/keyboard.h"
 #include "dialogs/messages.h"
 #include "graphics/colors.h"
 #include "graphics/primitives.h"

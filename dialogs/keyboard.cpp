@@ -4,6 +4,8 @@
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 
+char (*ReadKeyHook)() = KbdReadKey;
+bool (*KeyPressedHook)() = KbdKeyPressed;
 uint8_t PendingScanCode = 0;
 
 namespace {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "dialogs/keyboard.h"
-#include "dialogs/messages.h"
 #include "dialogs/text_windows.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"

@@ -11,9 +11,6 @@
 #include "graphics/text.h"
 #include "platform/interrupts.h"
 
-char (*ReadKeyHook)() = KbdReadKey;
-bool (*KeyPressedHook)() = KbdKeyPressed;
-
 namespace {
 
 int16_t LineHeight() { return TextHeight("M"); }

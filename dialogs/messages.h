@@ -4,14 +4,11 @@
 // (the message area, SetWindow), in the current colour and font, drawn opaque
 // on a bar of the colour found under it. A full area asks for a key
 // ("<Weiter mit beliebiger Taste...>") and is cleared. Keys are read through
-// ReadKeyHook/KeyPressedHook (KbdReadKey/KbdKeyPressed at start).
+// ReadKeyHook/KeyPressedHook of the keyboard unit.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-
-extern char (*ReadKeyHook)();      // one character; 0 announces an extended key's scan code
-extern bool (*KeyPressedHook)();   // true when a keystroke waits; consumes nothing
 
 inline constexpr std::string_view ContinuePromptText = "<Weiter mit beliebiger Taste...>";
 

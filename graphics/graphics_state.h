@@ -8,10 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+#include "graphics/rgb.h"
 
 // Mode state (set by EnterGraphicsMode).
 extern uint8_t PhysicalBits;      // bitsPerPlane × planes: 1, 4, 8, 15, 16 or 24

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/graphics_state.h"
+#include "graphics/rgb.h"
 
 struct LineNode {
     uint8_t Step = 0;  // 5: line from the current position to (X, Y); else a move

@@ -3,11 +3,8 @@
 // The reader talks to the user only through the procedure variables of
 // `SceneIo`. The defaults use the run-time library's text console
 // (platform/console.h): lines go to standard output, questions are typed on
-// the console. `SceneIoGraphics` uses the graphics-mode message output, the
-// input fields and the keyboard unit (dialogs/); the viewer selects it once
-// graphics mode is up:
-//
-//     SceneIo = SceneIoGraphics;
+// the console. The viewer puts its graphics-mode table in once graphics mode
+// is up (shell/scene_io_graphics.h).
 //
 // Texts are code page 437. Every entry must be set (no null entries);
 // `SceneIoConsole` holds the console defaults to restore them.
@@ -17,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/graphics_state.h"  // Rgb
+#include "graphics/rgb.h"
 
 struct SceneIoTable {
     // Drawing colour of the messages (ReadScene selects white).
@@ -49,5 +46,3 @@ struct SceneIoTable {
 
 extern SceneIoTable SceneIo;                // in use
 extern const SceneIoTable SceneIoConsole;   // the text-console defaults
-extern const SceneIoTable SceneIoGraphics;  // MsgWrite..., DrawTextOpaque, InputText, KbdPeekKey;
-                                            // the position is CurrentX - Window.x1, CurrentY

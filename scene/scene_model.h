@@ -31,7 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/graphics_state.h"  // Rgb
+#include "graphics/rgb.h"
 
 // A 3D point of 16-bit integers; arithmetic on it wraps modulo 65536.
 struct Point {

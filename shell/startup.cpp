@@ -24,7 +24,7 @@
 #include "platform/system.h"
 #include "render/picture.h"
 #include "render/view_state.h"
-#include "scene/scene_io.h"
+#include "shell/scene_io_graphics.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "scene/transform.h"

@@ -1,4 +1,4 @@
-// ReadScene through the graphics-mode messages, fields and keyboard on the emulated screen.
+// ReadScene through the viewer's graphics-mode messages, fields and keyboard on the emulated screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
+#include "shell/scene_io_graphics.h"
 #include "scene_test_io.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "graphics/colors.h"
 #include "graphics/graphics_state.h"
 #include "platform/system.h"
-#include "scene/scene_io.h"
+#include "shell/scene_io_graphics.h"
 
 namespace {
 
