@@ -1,0 +1,40 @@
+# layers.cmake -- tests that the layers hold: a wrong-way include is not found,
+# and grafconf carries no drawing code.
+
+# A library, a header of its own layer it can include, and one of a layer above
+# it that it must not find.
+set(layer_probes
+  "platform  platform/ports.h          cardcfg/card_table.h"
+  "cardcfg   cardcfg/card_table.h      graphics/graphics_state.h"
+  "graphics  graphics/graphics_state.h dialogs/keyboard.h"
+  "dialogs_text dialogs/keyboard.h     graphics/rgb.h"
+  "dialogs   dialogs/messages.h        scene/scene_model.h"
+  "scene     scene/scene_model.h       render/view_state.h"
+  "render    render/view_state.h       viewer/manual_state.h"
+  "viewer    viewer/manual_state.h     shell/startup.h")
+foreach(probe ${layer_probes})
+  string(REGEX REPLACE " +" ";" probe ${probe})
+  list(GET probe 0 library)
+  list(GET probe 1 own)
+  list(GET probe 2 above)
+  if(NOT TARGET ${library})
+    continue()
+  endif()
+  string(REGEX REPLACE "/.*" "" above_folder ${above})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/layers/${library}_probe.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"set(COMPILER \"${CMAKE_CXX_COMPILER}\")
+set(INCLUDES \"$<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>\")
+set(OWN \"${own}\")
+set(ABOVE \"${above}\")
+set(SOURCE \"${CMAKE_CURRENT_BINARY_DIR}/layers/${library}_probe.cpp\")
+include(\"${CMAKE_CURRENT_SOURCE_DIR}/layers/include_probe.cmake\")
+")
+  add_test(NAME Layers.${library}_does_not_see_${above_folder} COMMAND ${CMAKE_COMMAND} -P ${script})
+endforeach()
+
+if(TARGET grafconf)
+  add_test(NAME Layers.grafconf_links_no_drawing_code
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DPROGRAM=$<TARGET_FILE:grafconf>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/no_drawing_code.cmake)
+endif()
