@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# test.sh -- installs what is missing, builds, runs every test; then the same under
-# the address and undefined-behaviour sanitizers (build-asan/).
+# test.sh -- installs what is missing, builds, runs every test, the unit tests once
+# more in shuffled order; then the tests under the address and undefined-behaviour
+# sanitizers (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -8,6 +9,10 @@ jobs=$(nproc)
 cmake -S . -B build -DKUBOLUX_TESTS=ON -DKUBOLUX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+# The unit test programs once more, each running its tests in a random order,
+# so a test that relies on what another left behind fails (the seed is printed).
+find build/tests -maxdepth 1 -name '*_tests' ! -name '*_e2e_*' ! -name 'grafconf_*' ! -name 'tools_*' -print0 |
+  xargs -0 -P"$jobs" -I{} bash -c 'out=$(KUBOLUX_VIDEO=headless "$1" --gtest_shuffle 2>&1) || { echo "$out"; exit 1; }' _ {}
 if [ "${KUBOLUX_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DKUBOLUX_SANITIZE=ON -DKUBOLUX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-asan -j"$jobs"

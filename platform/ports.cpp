@@ -39,3 +39,9 @@ void RegisterPort(uint16_t port, PortReader reader, PortWriter writer) {
     EnsurePlatformSetup();  // a unit's own registration must not be overwritten later
     Ports[port] = {reader, writer};
 }
+
+void GetPortHandlers(uint16_t port, PortReader& reader, PortWriter& writer) {
+    EnsurePlatformSetup();
+    reader = Ports[port].reader;
+    writer = Ports[port].writer;
+}

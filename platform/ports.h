@@ -24,3 +24,5 @@ using PortReader = uint8_t (*)(uint16_t port);
 using PortWriter = void (*)(uint16_t port, uint8_t value);
 // Installs handlers for one port (either may be null: reads FFh / ignored).
 void RegisterPort(uint16_t port, PortReader reader, PortWriter writer);
+// The handlers now installed for one port, so that whoever replaces them can put them back.
+void GetPortHandlers(uint16_t port, PortReader& reader, PortWriter& writer);

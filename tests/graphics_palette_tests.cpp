@@ -1,7 +1,7 @@
 // graphics_palette_tests.cpp -- what reaches the colour registers: recorded at ports 3C8h, 3C9h and 3DAh.
 //
-// The recorders replace the emulated DAC's port handlers for the whole
-// program, so these tests read registers only through the recording.
+// The recorders replace the emulated DAC's port handlers while a test runs;
+// the fixture puts the card's own handlers back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,16 +43,28 @@ protected:
         ASSERT_TRUE(SelectTestMode(card, width, height, bits));
         ASSERT_TRUE(EnterGraphicsMode(logical));
         entered = true;
+        for (Saved& port : saved) GetPortHandlers(port.port, port.reader, port.writer);
+        recording = true;
         RegisterPort(0x3DA, RecordStatus, nullptr);
         RegisterPort(0x3C8, nullptr, RecordIndex);
         RegisterPort(0x3C9, nullptr, RecordData);
         Events.clear();
+        StatusReads = 0;
         DataWrites = 0;
     }
     void TearDown() override {
+        if (recording)
+            for (const Saved& port : saved) RegisterPort(port.port, port.reader, port.writer);
         if (entered) LeaveGraphicsMode();
     }
+    struct Saved {
+        uint16_t port;
+        PortReader reader = nullptr;
+        PortWriter writer = nullptr;
+    };
+    Saved saved[3] = {{0x3DA}, {0x3C8}, {0x3C9}};  // the emulated card's own handlers
     bool entered = false;
+    bool recording = false;
 };
 
 }  // namespace
