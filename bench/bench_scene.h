@@ -21,7 +21,7 @@ inline constexpr int QuadsPerBody = 4096;  // quads of one body at most
 inline bool EnterVesa800x600x24() {
     static bool entered = false;
     if (entered) return true;
-    entered = EnterMode("vesa", VesaCardIndex, 800, 600, 24, 24);
+    entered = EnterCardMode("vesa", 800, 600, 24, 24);
     if (!entered) return false;
     ComputeScreenGeometry();
     ViewMatrix = IdentityMatrix;

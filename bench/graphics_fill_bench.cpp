@@ -38,7 +38,7 @@ void PaintBuffer() {
 }
 
 void BM_FlushBuffer_Vesa800x600x24(benchmark::State& state) {
-    if (!EnterMode("vesa", VesaCardIndex, 800, 600, 24, 24)) {
+    if (!EnterCardMode("vesa", 800, 600, 24, 24)) {
         state.SkipWithError("mode not available");
         return;
     }
@@ -64,7 +64,7 @@ void BM_FlushBuffer_Vesa800x600x24(benchmark::State& state) {
 }
 
 void BM_FlushBuffer_Et4000_800x600x256_Dithered(benchmark::State& state) {
-    if (!EnterMode("et4000", 2, 800, 600, 8, 24)) {
+    if (!EnterCardMode("et4000", 800, 600, 8, 24)) {
         state.SkipWithError("mode not available");
         return;
     }
@@ -111,7 +111,7 @@ void HostTriangle(uint8_t* picture, int width, const int16_t* p, uint8_t value) 
 }
 
 void BM_FillPolygon_Et4000_640x480x256_Triangles(benchmark::State& state) {
-    if (!EnterMode("et4000", 2, 640, 480, 8, 24)) {
+    if (!EnterCardMode("et4000", 640, 480, 8, 24)) {
         state.SkipWithError("mode not available");
         return;
     }
@@ -136,7 +136,7 @@ void BM_FillPolygon_Et4000_640x480x256_Triangles(benchmark::State& state) {
 
 // A new colour and the span that makes the rows, against rebuilding the rows alone.
 void BM_SetDrawColor_Vesa800x600x24_NewColour(benchmark::State& state) {
-    if (!EnterMode("vesa", VesaCardIndex, 800, 600, 24, 24)) {
+    if (!EnterCardMode("vesa", 800, 600, 24, 24)) {
         state.SkipWithError("mode not available");
         return;
     }

@@ -23,9 +23,9 @@ namespace {
 
 using Clock = BenchClock;
 
-void FillAgainstMemset(benchmark::State& state, const char* name, int card, int width, int height, int bits,
+void FillAgainstMemset(benchmark::State& state, const char* name, int width, int height, int bits,
                        uint8_t logicalBits) {
-    if (!EnterMode(name, card, width, height, bits, logicalBits)) {
+    if (!EnterCardMode(name, width, height, bits, logicalBits)) {
         state.SkipWithError("mode not available");
         return;
     }
@@ -50,13 +50,13 @@ void FillAgainstMemset(benchmark::State& state, const char* name, int card, int 
 }
 
 void BM_FillRectangle_Vesa800x600x24(benchmark::State& state) {
-    FillAgainstMemset(state, "vesa", VesaCardIndex, 800, 600, 24, 24);
+    FillAgainstMemset(state, "vesa", 800, 600, 24, 24);
 }
 void BM_FillRectangle_Et4000_640x480x256(benchmark::State& state) {
-    FillAgainstMemset(state, "et4000", 2, 640, 480, 8, 24);
+    FillAgainstMemset(state, "et4000", 640, 480, 8, 24);
 }
 void BM_FillRectangle_Et4000_640x480x256_Indexed(benchmark::State& state) {
-    FillAgainstMemset(state, "et4000", 2, 640, 480, 8, 8);
+    FillAgainstMemset(state, "et4000", 640, 480, 8, 8);
 }
 // Planar: four plane writes per byte through the graphics controller.
 void BM_FillRectangle_Vga640x480x16_Planar(benchmark::State& state) {
@@ -101,7 +101,7 @@ void HostLine(uint8_t* screen, const Segment& s, uint8_t value) {
 }
 
 void BM_LineTo_Et4000_640x480x256(benchmark::State& state) {
-    if (!EnterMode("et4000", 2, 640, 480, 8, 24)) {
+    if (!EnterCardMode("et4000", 640, 480, 8, 24)) {
         state.SkipWithError("mode not available");
         return;
     }

@@ -30,7 +30,7 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << Name(c); }
 
 bool EnterCase(const ModeCase& c) {
     const bool selected = c.card == std::string("vesa") ? SelectVesaMode(0x115, 800, 600, 24)
-                                                        : SelectTestMode(c.card, c.width, c.height, c.bits);
+                                                        : SelectCardMode(c.card, c.width, c.height, c.bits);
     return selected && EnterGraphicsMode(c.logical);
 }
 
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDepth, BufferedDrawing,
                          [](const auto& info) { return Name(info.param); });
 
 TEST(StartBufferedDrawing, ReadsComeFromTheBufferUntilStopped) {
-    ASSERT_TRUE(SelectTestMode("et4000", 640, 480, 8));
+    ASSERT_TRUE(SelectCardMode("et4000", 640, 480, 8));
     ASSERT_TRUE(EnterGraphicsMode(24));
     const std::size_t before = HeapInUse();
     StartBufferedDrawing();
@@ -140,7 +140,7 @@ TEST(StartBufferedDrawing, ReadsComeFromTheBufferUntilStopped) {
 }
 
 TEST(StartBufferedDrawing, TooLittleMemoryShowsTheMessageAndDrawsOnTheScreen) {
-    ASSERT_TRUE(SelectTestMode("et4000", 640, 480, 8));
+    ASSERT_TRUE(SelectCardMode("et4000", 640, 480, 8));
     ASSERT_TRUE(EnterGraphicsMode(24));
     const std::size_t before = HeapInUse();
     SetHeapLimit(before + 100 * 640 * 3);  // room for a hundred rows
@@ -175,7 +175,7 @@ TEST(StartBufferedDrawing, TooLittleMemoryShowsTheMessageAndDrawsOnTheScreen) {
 }
 
 TEST(LeaveGraphicsMode, EndsBufferedDrawing) {
-    ASSERT_TRUE(SelectTestMode("w32", 640, 480, 24));
+    ASSERT_TRUE(SelectCardMode("w32", 640, 480, 24));
     ASSERT_TRUE(EnterGraphicsMode(24));
     const std::size_t before = HeapInUse();
     StartBufferedDrawing();

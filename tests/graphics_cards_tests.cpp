@@ -68,13 +68,15 @@ bool CardShowsAnotherMode(int card, const ModeRecord& m) { return card == 12 && 
 
 TEST(EnterGraphicsMode, EveryRowOfEveryCardShowsTheTestPicture) {
     for (int card = 0; card < CardCount; ++card) {
-        UseCard(card);
+        ASSERT_TRUE(UseCard(card));
         int rows = CurrentCard.modeCount;
         if (card == VesaCardIndex) {
             EXPECT_GT(rows, VesaFixedRows) << "the VESA BIOS lists its modes";
         }
         for (int row = 0; row < rows; ++row) {
-            if (row > 0) UseCard(card);
+            if (row > 0) {
+                ASSERT_TRUE(UseCard(card));
+            }
             CurrentMode = CurrentCard.modes[row];
             std::string name = Describe(card, CurrentMode);
             if (CardShowsAnotherMode(card, CurrentMode)) {
@@ -120,12 +122,8 @@ void DrawBusyPicture() {
     PutPixelRGB(static_cast<int16_t>(MaxX - 1), static_cast<int16_t>(MaxY - 1), ColorGreen);
 }
 
-bool CapturePicture(int card, int width, int height, uint32_t colours, ScreenImage& image) {
-    UseCard(card);
-    int row = FindModeRow(width, height, colours);
-    if (row < 0) return false;
-    CurrentMode = CurrentCard.modes[row];
-    if (!EnterGraphicsMode(24)) return false;
+bool CapturePicture(int card, int width, int height, int bits, ScreenImage& image) {
+    if (!EnterCardMode(card, width, height, bits, 24)) return false;
     DrawBusyPicture();
     CaptureScreen(image);
     LeaveGraphicsMode();
@@ -136,7 +134,7 @@ TEST(SelectBankProc, BankedModesOfEveryCardShowTheSamePictureAsOnVesa) {
     int compared = 0;
     for (int card = 0; card < CardCount; ++card) {
         if (card == VesaCardIndex) continue;
-        UseCard(card);
+        ASSERT_TRUE(UseCard(card));
         std::vector<ModeRecord> banked;
         for (int row = 0; row < CurrentCard.modeCount; ++row) {
             const ModeRecord& m = CurrentCard.modes[row];
@@ -150,11 +148,11 @@ TEST(SelectBankProc, BankedModesOfEveryCardShowTheSamePictureAsOnVesa) {
         EXPECT_FALSE(banked.empty()) << EmulatedCardNames[card];
         int comparedHere = 0;
         for (const ModeRecord& m : banked) {
-            uint32_t colours = 1u << PhysicalBitsOf(m);
+            const int bits = PhysicalBitsOf(m);
             ScreenImage reference, picture;
             // VESA has no mode of this geometry and depth: nothing to compare with
-            if (!CapturePicture(VesaCardIndex, m.width, m.height, colours, reference)) continue;
-            ASSERT_TRUE(CapturePicture(card, m.width, m.height, colours, picture))
+            if (!CapturePicture(VesaCardIndex, m.width, m.height, bits, reference)) continue;
+            ASSERT_TRUE(CapturePicture(card, m.width, m.height, bits, picture))
                 << Describe(card, m) << ": " << LastErrorText;
             EXPECT_TRUE(picture.rgb == reference.rgb) << Describe(card, m);
             ++comparedHere;
@@ -167,13 +165,13 @@ TEST(SelectBankProc, BankedModesOfEveryCardShowTheSamePictureAsOnVesa) {
 
 TEST(SelectBankProc, TrueColourRowsOfTheTrueColourCardsMatchVesa) {
     ScreenImage reference;
-    ASSERT_TRUE(CapturePicture(VesaCardIndex, 640, 480, 1u << 24, reference));
+    ASSERT_TRUE(CapturePicture(VesaCardIndex, 640, 480, 24, reference));
     size_t lit = 0;
     for (size_t i = 0; i < reference.rgb.size(); i += 3) lit += reference.rgb[i] | reference.rgb[i + 1] | reference.rgb[i + 2] ? 1 : 0;
     EXPECT_GT(lit, 20000u) << "the picture covers much of the screen";
     for (int card : {10, 11, 13, 14, 16}) {
         ScreenImage picture;
-        ASSERT_TRUE(CapturePicture(card, 640, 480, 1u << 24, picture)) << EmulatedCardNames[card] << ": " << LastErrorText;
+        ASSERT_TRUE(CapturePicture(card, 640, 480, 24, picture)) << EmulatedCardNames[card] << ": " << LastErrorText;
         EXPECT_TRUE(picture.rgb == reference.rgb) << EmulatedCardNames[card];
     }
 }

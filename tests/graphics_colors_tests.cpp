@@ -29,7 +29,7 @@ struct DepthScope {
 class Dithered256 : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SelectTestMode("et4000", 640, 480, 8));
+        ASSERT_TRUE(SelectCardMode("et4000", 640, 480, 8));
         ASSERT_TRUE(EnterGraphicsMode(24));
     }
     void TearDown() override { LeaveGraphicsMode(); }
@@ -215,7 +215,7 @@ TEST_F(Dithered256, ColorIndexAndNearestFollowThePalettes) {
 }
 
 TEST(SetDrawColor, TakesTheNearestEntryInAnUnditheredPaletteMode) {
-    ASSERT_TRUE(SelectTestMode("et4000", 640, 480, 8));
+    ASSERT_TRUE(SelectCardMode("et4000", 640, 480, 8));
     ASSERT_TRUE(EnterGraphicsMode(8));
     Rgb palette[256];
     BuildShadePalette(palette);
@@ -234,7 +234,7 @@ TEST(SetDrawColor, DirectColourModesPackThePatternRows) {
         int bits;
     };
     for (const Case c : {Case{"atiwonxl", 15}, Case{"w32", 24}}) {
-        ASSERT_TRUE(SelectTestMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(SelectCardMode(c.card, 640, 480, c.bits)) << c.card;
         ASSERT_TRUE(EnterGraphicsMode(24));
         const Rgb colour{200, 100, 50};
         SetDrawColor(colour);
@@ -258,7 +258,7 @@ TEST(SetDrawColor, DirectColourModesPackThePatternRows) {
 }
 
 TEST(SetDrawColor, SixteenColourModesDitherToTheCubeCorners) {
-    ASSERT_TRUE(SelectTestMode("vga", 640, 480, 4));
+    ASSERT_TRUE(SelectCardMode("vga", 640, 480, 4));
     ASSERT_TRUE(EnterGraphicsMode(24));
     SetDrawColor({128, 255, 0});
     FillRectangle(0, 0, 15, 3);
@@ -272,7 +272,7 @@ TEST(SetDrawColor, SixteenColourModesDitherToTheCubeCorners) {
 }
 
 TEST(SetDrawColorNearest, SixteenColourModesFillThePlainIndex) {
-    ASSERT_TRUE(SelectTestMode("vga", 640, 480, 4));
+    ASSERT_TRUE(SelectCardMode("vga", 640, 480, 4));
     ASSERT_TRUE(EnterGraphicsMode(24));
     SetDrawColorNearest({20, 230, 240});
     EXPECT_EQ(CurrentColorIndex, 3);
@@ -300,7 +300,7 @@ TEST(SetDrawColorNearest, MonochromeAndDirectColourModesDeriveTheirColour) {
         {"atiwonxl", 15, {250, 250, 250}, 255, {250, 250, 250}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(SelectTestMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(SelectCardMode(c.card, 640, 480, c.bits)) << c.card;
         ASSERT_TRUE(EnterGraphicsMode(24));
         SetDrawColorNearest(c.asked);
         EXPECT_EQ(CurrentColorIndex, c.index) << c.bits << " bits";
@@ -313,7 +313,7 @@ TEST(SetDrawColorNearest, MonochromeAndDirectColourModesDeriveTheirColour) {
 }
 
 TEST(SetDrawColor, MonochromeModesInvertForAnInvertedPalette) {
-    ASSERT_TRUE(SelectTestMode("vga", 640, 480, 1));
+    ASSERT_TRUE(SelectCardMode("vga", 640, 480, 1));
     ASSERT_TRUE(EnterGraphicsMode(24));
     SetDrawColor(ColorWhite);
     EXPECT_EQ(CurrentColorIndex, 1);

@@ -396,7 +396,7 @@ TEST_F(RecordedFill, ThickLineOffsetsRoundHalvesToEven) {
 }
 
 TEST(FillPolygon, DrawsOnTheScreenInTheCurrentColour) {
-    ASSERT_TRUE(SelectTestMode("et4000", 800, 600, 8));
+    ASSERT_TRUE(SelectCardMode("et4000", 800, 600, 8));
     ASSERT_TRUE(EnterGraphicsMode(24));
     SetDrawColor(ColorYellow);
     const int16_t triangle[] = {100, 100, 700, 150, 300, 590};  // across several banks

@@ -26,22 +26,22 @@ void RecordLine(std::string_view line) { HookLines.emplace_back(line); }
 
 struct AnnouncementCase {
     int card, width, height;
-    uint32_t colours;
+    int bits;
     const char* line;
 };
 
 TEST_F(GraphicsModeTest, EnterGraphicsModeAnnouncesTheModeInDecimal) {
     const AnnouncementCase cases[] = {
-        {0, 320, 200, 256, "Graphikmodus 19 (320x200x256) wird gesetzt..."},
-        {9, 640, 480, 1u << 24, "Graphikmodus 274 (640x480x16777216) wird gesetzt..."},
-        {2, 640, 480, 256, "Graphikmodus 46 (640x480x256) wird gesetzt..."},
+        {0, 320, 200, 8, "Graphikmodus 19 (320x200x256) wird gesetzt..."},
+        {9, 640, 480, 24, "Graphikmodus 274 (640x480x16777216) wird gesetzt..."},
+        {2, 640, 480, 8, "Graphikmodus 46 (640x480x256) wird gesetzt..."},
     };
     auto savedHook = WriteLineHook;
     for (const AnnouncementCase& c : cases) {
         HookLines.clear();
         WriteLineHook = RecordLine;
         testing::internal::CaptureStdout();
-        Enter(c.card, c.width, c.height, c.colours, 24);
+        Enter(c.card, c.width, c.height, c.bits, 24);
         std::string out = testing::internal::GetCapturedStdout();
         WriteLineHook = savedHook;
         EXPECT_NE(out.find(std::string(c.line) + "\n"), std::string::npos) << out;
@@ -66,19 +66,19 @@ TEST(BiosWriteLine, WritesTheLineThroughTheTeletypeWithCrLf) {
 
 struct FontCase {
     int card, width, height;
-    uint32_t colours;
+    int bits;
     uint16_t font;
 };
 
 TEST_F(GraphicsModeTest, DefaultFontFollowsTheResolution) {
     const FontCase cases[] = {
-        {0, 320, 200, 256, 10}, {0, 320, 200, 2, 10}, {0, 640, 200, 16, 0},  {0, 640, 350, 16, 8},
-        {0, 640, 480, 16, 8},   {9, 800, 600, 256, 8}, {2, 1024, 768, 256, 12}, {1, 960, 720, 16, 12},
+        {0, 320, 200, 8, 10}, {0, 320, 200, 1, 10}, {0, 640, 200, 4, 0},  {0, 640, 350, 4, 8},
+        {0, 640, 480, 4, 8},   {9, 800, 600, 8, 8}, {2, 1024, 768, 8, 12}, {1, 960, 720, 4, 12},
     };
     for (const FontCase& c : cases) {
         SelectFont(9, 1, 3);  // something else before
         SetTextAlign(2, 0);
-        Enter(c.card, c.width, c.height, c.colours, 24);
+        Enter(c.card, c.width, c.height, c.bits, 24);
         TextSettings settings;
         GetTextSettings(settings);
         EXPECT_EQ(settings.font, c.font) << c.width << "x" << c.height;
@@ -99,7 +99,7 @@ std::vector<int> DacEntry(uint8_t index) {
 }
 
 TEST_F(GraphicsModeTest, DitheredPaletteModeLoads332Palette) {
-    Enter(0, 320, 200, 256, 24);
+    Enter(0, 320, 200, 8, 24);
     EXPECT_TRUE(DitherActive);
     EXPECT_EQ(MaxX, 319);
     EXPECT_EQ(MaxY, 199);
@@ -122,7 +122,7 @@ TEST_F(GraphicsModeTest, DitheredPaletteModeLoads332Palette) {
 }
 
 TEST_F(GraphicsModeTest, TrueColourModeCopiesTheLogicalPalette) {
-    Enter(9, 640, 480, 1u << 24, 24);
+    Enter(9, 640, 480, 24, 24);
     EXPECT_FALSE(DitherActive);
     EXPECT_EQ(std::memcmp(HardwarePalette, LogicalPalette, sizeof HardwarePalette), 0);
     EXPECT_EQ(HardwarePalette[255], ColorWhite);
@@ -131,7 +131,7 @@ TEST_F(GraphicsModeTest, TrueColourModeCopiesTheLogicalPalette) {
 }
 
 TEST_F(GraphicsModeTest, UnditheredPaletteModeReadsTheCardsPalette) {
-    Enter(0, 320, 200, 256, 8);
+    Enter(0, 320, 200, 8, 8);
     EXPECT_FALSE(DitherActive);
     for (int i : {0, 1, 15, 100, 255}) {
         std::vector<int> dac = DacEntry(static_cast<uint8_t>(i));
@@ -142,20 +142,20 @@ TEST_F(GraphicsModeTest, UnditheredPaletteModeReadsTheCardsPalette) {
 }
 
 TEST_F(GraphicsModeTest, UnpackTableHoldsThePixelsOfEveryByte) {
-    Enter(0, 320, 200, 256, 4);
+    Enter(0, 320, 200, 8, 4);
     ASSERT_NE(PixelUnpackTable, nullptr);
     EXPECT_EQ(PixelUnpackTable[0xA7 * 8 + 0], 0xA);
     EXPECT_EQ(PixelUnpackTable[0xA7 * 8 + 1], 0x7);
     LeaveGraphicsMode();
     entered = false;
     EXPECT_EQ(PixelUnpackTable, nullptr);
-    Enter(0, 320, 200, 256, 1);
+    Enter(0, 320, 200, 8, 1);
     const uint8_t expected[8] = {1, 0, 1, 1, 0, 0, 0, 1};
     EXPECT_EQ(std::memcmp(PixelUnpackTable + 0xB1 * 8, expected, 8), 0);
 }
 
 TEST_F(GraphicsModeTest, SixteenColourModeShowsTheRgbCubeThroughIdentityAttributes) {
-    Enter(0, 640, 480, 16, 24);
+    Enter(0, 640, 480, 4, 24);
     EXPECT_TRUE(PlanarFastPath);
     SetDrawColor(ColorYellow);  // index 6, which the BIOS's own attribute table maps elsewhere
     FillRectangle(100, 100, 200, 150);
@@ -177,13 +177,13 @@ TEST_F(GraphicsModeTest, SixteenColourModeShowsTheRgbCubeThroughIdentityAttribut
 
 TEST_F(GraphicsModeTest, BiosBuffersArePassedAsSelectorsInProtectedMode) {
     SetProtectedMode(true);
-    Enter(0, 320, 200, 256, 8);
+    Enter(0, 320, 200, 8, 8);
     std::vector<int> dac = DacEntry(100);
     EXPECT_EQ(HardwarePalette[100], (Rgb{static_cast<uint8_t>(dac[0] * 4), static_cast<uint8_t>(dac[1] * 4),
                                          static_cast<uint8_t>(dac[2] * 4)}));
     LeaveGraphicsMode();
     entered = false;
-    Enter(0, 640, 480, 16, 24);
+    Enter(0, 640, 480, 4, 24);
     SetDrawColor(ColorYellow);
     FillRectangle(0, 0, 9, 9);
     SetProtectedMode(false);
@@ -196,7 +196,7 @@ TEST_F(GraphicsModeTest, LeaveGraphicsModeRestoresTextModeAndTheExitChain) {
     static int outerRuns = 0;
     ExitProc = [] { ++outerRuns; };
     ExitHandler outer = ExitProc;
-    Enter(2, 800, 600, 256, 24);
+    Enter(2, 800, 600, 8, 24);
     EXPECT_TRUE(GraphicsModeShown());
     EXPECT_NE(ExitProc, outer);
     LeaveGraphicsMode();
@@ -207,7 +207,7 @@ TEST_F(GraphicsModeTest, LeaveGraphicsModeRestoresTextModeAndTheExitChain) {
     for (uint8_t* buffer : LineBuffers) EXPECT_EQ(buffer, nullptr);
 
     // the linked handler leaves the mode and passes on to the previous one
-    Enter(2, 800, 600, 256, 24);
+    Enter(2, 800, 600, 8, 24);
     ExitHandler handler = ExitProc;
     ExitProc = nullptr;  // as the chain runner does
     handler();
@@ -228,8 +228,8 @@ void RefusingVideoBios(Registers& regs) {
 }
 
 TEST(EnterGraphicsMode, FailsWhenTheVesaBiosRefusesTheMode) {
-    UseCard(9);
-    int row = FindModeRow(640, 480, 256);
+    ASSERT_TRUE(UseCard(9));
+    int row = FindModeRow(640, 480, 8);
     ASSERT_GE(row, 9);
     CurrentMode = CurrentCard.modes[row];
     RealVideoBios = GetInterruptVector(0x10);
@@ -243,7 +243,7 @@ TEST(EnterGraphicsMode, FailsWhenTheVesaBiosRefusesTheMode) {
 }
 
 TEST(EnterGraphicsMode, FailsWhenTheCardIgnoresTheModeNumber) {
-    UseCard(0);
+    ASSERT_TRUE(UseCard(0));
     CurrentMode = CurrentCard.modes[0];
     CurrentMode.modeNumber = 0x5F;  // the standard VGA has no such mode
     EXPECT_FALSE(EnterGraphicsMode(24));
@@ -252,7 +252,7 @@ TEST(EnterGraphicsMode, FailsWhenTheCardIgnoresTheModeNumber) {
 }
 
 TEST(EnterGraphicsMode, FailsWithoutMemoryForItsBuffers) {
-    UseCard(0);
+    ASSERT_TRUE(UseCard(0));
     CurrentMode = CurrentCard.modes[7];  // 640 × 480 × 16: tables and line buffers
     std::size_t inUse = HeapInUse();
     for (std::size_t spare : {std::size_t{100}, std::size_t{4300}, std::size_t{5200}}) {
@@ -268,7 +268,7 @@ TEST(EnterGraphicsMode, FailsWithoutMemoryForItsBuffers) {
 }
 
 TEST(EnterGraphicsMode, UnknownVideoSegmentEndsTheProgram) {
-    UseCard(0);
+    ASSERT_TRUE(UseCard(0));
     CurrentMode = CurrentCard.modes[8];
     CurrentMode.memoryKind = 4;
     EXPECT_EXIT(EnterGraphicsMode(24), testing::ExitedWithCode(1), "");

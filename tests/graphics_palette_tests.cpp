@@ -40,7 +40,7 @@ void RecordData(uint16_t, uint8_t v) {
 class PaletteRegisters : public ::testing::Test {
 protected:
     void Enter(const char* card, int width, int height, int bits, uint8_t logical) {
-        ASSERT_TRUE(SelectTestMode(card, width, height, bits));
+        ASSERT_TRUE(SelectCardMode(card, width, height, bits));
         ASSERT_TRUE(EnterGraphicsMode(logical));
         entered = true;
         for (Saved& port : saved) GetPortHandlers(port.port, port.reader, port.writer);

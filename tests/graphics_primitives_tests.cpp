@@ -23,7 +23,7 @@ using PixelSet = std::set<std::pair<int, int>>;
 class Mode13Test : public GraphicsModeTest {
 protected:
     void SetUp() override {
-        Enter(0, 320, 200, 256, 8);
+        Enter(0, 320, 200, 8, 8);
         SetDrawColorIndex(15);
     }
     static PixelSet LitPixels() {
@@ -175,30 +175,30 @@ TEST_F(Mode13Test, ClearWindowBlanksOnlyTheWindowAndKeepsTheColour) {
 TEST_F(GraphicsModeTest, ClearWindowKeepsADitheredColour) {
     struct Case {
         int card, width, height;
-        uint32_t colours;
+        int bits;
         Rgb colour;
     };
     // the index of a dithered colour is one pattern pixel: 7 in 16 colours,
     // a 3-3-2 level in true colour
-    const Case cases[] = {{0, 640, 480, 16, ColorWhite},
-                          {0, 320, 200, 256, ColorGrey},
-                          {9, 640, 480, 1u << 24, ColorGrey},
-                          {9, 640, 480, 1u << 24, Rgb{200, 100, 50}}};
+    const Case cases[] = {{0, 640, 480, 4, ColorWhite},
+                          {0, 320, 200, 8, ColorGrey},
+                          {9, 640, 480, 24, ColorGrey},
+                          {9, 640, 480, 24, Rgb{200, 100, 50}}};
     for (const Case& c : cases) {
-        Enter(c.card, c.width, c.height, c.colours, 24);
+        Enter(c.card, c.width, c.height, c.bits, 24);
         SetDrawColor(c.colour);
         FillRectangle(0, 0, 7, 7);
         ScreenImage before = Screen();
         SetWindow(100, 100, 120, 110, 1);
         ClearWindow();
         SetWindow(0, 0, MaxX, MaxY, 1);
-        EXPECT_EQ(CurrentColorRGB, c.colour) << c.width << "x" << c.colours;
+        EXPECT_EQ(CurrentColorRGB, c.colour) << c.width << "x" << c.bits;
         FillRectangle(0, 0, 7, 7);
         ScreenImage after = Screen();
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(ScreenPixel(after, x, y), ScreenPixel(before, x, y))
-                    << c.width << "x" << c.colours << " at " << x << "," << y;
+                    << c.width << "x" << c.bits << " at " << x << "," << y;
         LeaveGraphicsMode();
         entered = false;
     }
@@ -277,7 +277,7 @@ TEST(SetWindow, SortsAndClampsToTheScreen) {
 class TrueColorTest : public GraphicsModeTest {};
 
 TEST_F(TrueColorTest, PixelAtOffset65535IsSplitOverTwoBanks) {
-    Enter(9, 800, 600, 1u << 24, 24);
+    Enter(9, 800, 600, 24, 24);
     uint32_t pitch = CurrentMode.bytesPerLine;
     int x = -1, y = 0;
     for (; y < 600 && x < 0; ++y)
@@ -299,7 +299,7 @@ TEST_F(TrueColorTest, PixelAtOffset65535IsSplitOverTwoBanks) {
 }
 
 TEST_F(TrueColorTest, SpansCrossingBanksLandInOnePiece) {
-    Enter(9, 800, 600, 1u << 24, 24);
+    Enter(9, 800, 600, 24, 24);
     SetDrawColor(Rgb{200, 100, 50});
     FillRectangle(0, 20, 799, 40);  // line 27 crosses the first bank boundary
     ScreenImage image;
@@ -315,13 +315,13 @@ TEST_F(TrueColorTest, SpansCrossingBanksLandInOnePiece) {
 TEST_F(GraphicsModeTest, FillRectangleOverWholeLinesWritesTheBytesOfItsSpans) {
     struct Case {
         int card, width, height;
-        uint32_t colours;
+        int bits;
         uint8_t logicalBits;
     };
-    const Case cases[] = {{2, 640, 480, 256, 24}, {2, 640, 480, 256, 8}, {16, 640, 480, 65536, 24},
-                          {9, 800, 600, 1u << 24, 24}};
+    const Case cases[] = {{2, 640, 480, 8, 24}, {2, 640, 480, 8, 8}, {16, 640, 480, 16, 24},
+                          {9, 800, 600, 24, 24}};
     for (const Case& c : cases) {
-        Enter(c.card, c.width, c.height, c.colours, c.logicalBits);
+        Enter(c.card, c.width, c.height, c.bits, c.logicalBits);
         uint32_t bytes = static_cast<uint32_t>(CurrentMode.bytesPerLine) * c.height;
         for (Rgb colour : {ColorGrey, Rgb{200, 100, 50}, ColorWhite}) {
             SetDrawColor(colour);
@@ -330,7 +330,7 @@ TEST_F(GraphicsModeTest, FillRectangleOverWholeLinesWritesTheBytesOfItsSpans) {
             std::fill(VideoMemory(), VideoMemory() + bytes, 0);
             FillRectangle(-5, 97, 2000, 211);
             EXPECT_TRUE(std::equal(spans.begin(), spans.end(), VideoMemory()))
-                << c.width << "x" << c.height << "x" << c.colours << " colour " << int(colour.r);
+                << c.width << "x" << c.height << "x" << c.bits << " colour " << int(colour.r);
         }
         LeaveGraphicsMode();
         entered = false;
@@ -340,14 +340,14 @@ TEST_F(GraphicsModeTest, FillRectangleOverWholeLinesWritesTheBytesOfItsSpans) {
 TEST_F(GraphicsModeTest, RowsWrittenAreReadBackAndLeaveTheirNeighbours) {
     struct Case {
         int card, width, height;
-        uint32_t colours;
+        int bits;
         uint8_t logicalBits;
     };
-    const Case cases[] = {{0, 640, 480, 16, 4},          {0, 640, 480, 2, 1},
-                          {8, 1024, 768, 16, 4},         {0, 320, 200, 256, 8},
-                          {9, 640, 480, 1u << 24, 24},   {9, 640, 480, 32768, 24}};
+    const Case cases[] = {{0, 640, 480, 4, 4},          {0, 640, 480, 1, 1},
+                          {8, 1024, 768, 4, 4},         {0, 320, 200, 8, 8},
+                          {9, 640, 480, 24, 24},   {9, 640, 480, 15, 24}};
     for (const Case& c : cases) {
-        Enter(c.card, c.width, c.height, c.colours, c.logicalBits);
+        Enter(c.card, c.width, c.height, c.bits, c.logicalBits);
         uint32_t per = c.logicalBits > 8 ? 3 : 1;
         auto value = [&](int i) {
             return static_cast<uint8_t>(per == 3 ? (i * 40) & 0xF8 : i % (MaxLogicalIndex + 1));
@@ -360,7 +360,7 @@ TEST_F(GraphicsModeTest, RowsWrittenAreReadBackAndLeaveTheirNeighbours) {
         Drivers.PutRow(3, 42, y, row.data());
         std::vector<uint8_t> back(background.size());
         Drivers.GetRow(0, MaxX, y, back.data());
-        std::string mode = std::to_string(c.width) + "x" + std::to_string(c.colours);
+        std::string mode = std::to_string(c.width) + "x" + std::to_string(c.bits);
         for (int x = 0; x <= MaxX; ++x)
             for (uint32_t k = 0; k < per; ++k) {
                 uint8_t expected = (x >= 3 && x <= 42) ? row[(x - 3) * per + k] : background[x * per + k];

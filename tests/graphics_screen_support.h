@@ -1,4 +1,4 @@
-// graphics_screen_support.h -- entering a card's mode for tests and reading the screen back.
+// graphics_screen_support.h -- a VESA mode for tests, and reading the screen back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,30 +13,7 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/graphics_state.h"
 #include "platform/video.h"
-
-// Automation names in CardTable order.
-inline constexpr std::string_view TestCardNames[CardCount] = {
-    "vga",         "et3000",       "et4000", "video7",        "ati",   "trident8800",
-    "trident8900", "paradise",     "oak",    "vesa",          "speedstar24",
-    "speedstar24x", "et4000hicolor", "genoa", "megaeva",      "atiwonxl", "w32"};
-
-// Selects the emulated card and its CardTable row, and finds the mode row with
-// that size and depth. False when the card has no such row.
-inline bool SelectTestMode(std::string_view card, int width, int height, int bits) {
-    for (int i = 0; i < CardCount; ++i) {
-        if (TestCardNames[i] != card) continue;
-        if (!SelectEmulatedCard(std::string(card))) return false;
-        SelectCard(i);
-        for (int m = 0; m < CurrentCard.modeCount; ++m) {
-            const ModeRecord& row = CurrentCard.modes[m];
-            if (row.width == width && row.height == height && PhysicalBitsOf(row) == bits) {
-                CurrentMode = row;
-                return true;
-            }
-        }
-    }
-    return false;
-}
+#include "support/card_mode.h"
 
 // A VESA mode of the emulated VESA BIOS, as the detection would list it.
 inline bool SelectVesaMode(int16_t number, int16_t width, int16_t height, int bits) {

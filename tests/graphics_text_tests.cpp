@@ -30,7 +30,7 @@ int Bells() {
 class TextOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SelectTestMode("et4000", 640, 480, 8));
+        ASSERT_TRUE(SelectCardMode("et4000", 640, 480, 8));
         ASSERT_TRUE(EnterGraphicsMode(24));
     }
     void TearDown() override {
@@ -231,7 +231,7 @@ TEST(SelectDefaultFont, FollowsTheResolution) {
         {"vga", 640, 480, 4, 8},  {"et4000", 1024, 768, 8, 12}, {"et4000", 800, 600, 8, 8},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(SelectTestMode(c.card, c.width, c.height, c.bits)) << c.width << "x" << c.height;
+        ASSERT_TRUE(SelectCardMode(c.card, c.width, c.height, c.bits)) << c.width << "x" << c.height;
         SelectFont(9, 1, 4);
         ASSERT_TRUE(EnterGraphicsMode(24));
         TextSettings s;
@@ -244,7 +244,7 @@ TEST(SelectDefaultFont, FollowsTheResolution) {
 }
 
 TEST(DrawText, SixteenColourModesUseTheFastPathAndRestorePlotPixel) {
-    ASSERT_TRUE(SelectTestMode("vga", 640, 480, 4));
+    ASSERT_TRUE(SelectCardMode("vga", 640, 480, 4));
     ASSERT_TRUE(EnterGraphicsMode(24));
     ASSERT_TRUE(PlanarFastPath);
     const auto plot = Drivers.PlotPixel;

@@ -29,8 +29,7 @@ constexpr int16_t Z = -5600;  // depth of scale 1 at distance 9600, focal length
 class PictureEntry : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseCard(VesaCardIndex);
-        ASSERT_TRUE(EnterCardMode(VesaCardIndex, FindModeRow(800, 600, 1u << 24), 24));
+        ASSERT_TRUE(EnterCardMode(VesaCardIndex, 800, 600, 24, 24));
         ComputeScreenGeometry();
         ResetRenderState();
         SurfaceMode = true;

@@ -49,8 +49,7 @@ class RenderOnScreen : public Render {
 protected:
     void SetUp() override {
         Render::SetUp();
-        UseCard(VesaCardIndex);
-        ASSERT_TRUE(EnterCardMode(VesaCardIndex, FindModeRow(800, 600, 1u << 24), 24));
+        ASSERT_TRUE(EnterCardMode(VesaCardIndex, 800, 600, 24, 24));
         ProjScaleX = ProjScaleY = 800.0f / 3000.0f;
         ProjCenterX = 400;
         ProjCenterY = 267;

@@ -32,8 +32,7 @@ const std::string Scene =
 class SceneGraphicsIo : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseCard(2);
-        ASSERT_TRUE(EnterCardMode(2, FindModeRow(640, 480, 256), 24));
+        ASSERT_TRUE(EnterCardMode(2, 640, 480, 8, 24));
         KbdFlush();
         PendingScanCode = 0;
         SelectFont(8, 0, 1);
