@@ -8,7 +8,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "support/image.h"
 
 namespace grafconf_e2e {
 
@@ -97,15 +97,9 @@ inline const std::unordered_map<std::string, uint8_t>& GlyphCharacters() {
 
 // False when the file is no 640 × 400 PNG or a cell holds other colours.
 inline bool ReadTextShot(const fs::path& path, TextScreen& screen) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-    if (png.width != 640 || png.height != 400 || !png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return false;
-    }
+    Image image;
+    if (!ReadPng(path, image) || image.width != 640 || image.height != 400) return false;
+    const std::vector<uint8_t>& rgb = image.rgb;
     for (int row = 0; row < 25; ++row) {
         for (int column = 0; column < 80; ++column) {
             int colours[2] = {-1, -1};

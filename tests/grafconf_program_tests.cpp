@@ -1,6 +1,5 @@
 // grafconf end to end: the screens, the keys of both lists, the file written and its failures.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
@@ -26,17 +25,6 @@ std::string Transcript(const std::string& card, bool note) {
         "Gewählt:\n" + card + "\n\n";
     if (note) out += "(Karte unterstützt\nhardwaremäßig keine\nTrue Color Betriebsart)\n";
     return out + "Konfigurationsdatei erfolgreich erstellt.\n";
-}
-
-// Size of a PNG; false when it cannot be read.
-bool PngSize(const fs::path& path, int& width, int& height) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    width = static_cast<int>(png.width);
-    height = static_cast<int>(png.height);
-    png_image_free(&png);
-    return true;
 }
 
 class Grafconf : public GrafconfTest {};
@@ -253,10 +241,10 @@ TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
         EXPECT_EQ(run.exitCode, 0) << c.card << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(std::string("Grafikkarte: ") + c.cardLine + "\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(std::string("Modus: ") + c.modeLine + "\n"), std::string::npos) << run.out;
-        int width = 0, height = 0;
-        EXPECT_TRUE(PngSize(root / "first.png", width, height)) << c.card;
-        EXPECT_EQ(width, c.width) << c.card;
-        EXPECT_EQ(height, c.height) << c.card;
+        Image first;
+        EXPECT_TRUE(ReadPng(root / "first.png", first)) << c.card;
+        EXPECT_EQ(first.width, c.width) << c.card;
+        EXPECT_EQ(first.height, c.height) << c.card;
     }
 }
 

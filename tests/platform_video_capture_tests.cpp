@@ -1,12 +1,12 @@
 // The screen as captured: text cells, planar and packed pixels through the attribute registers and the DAC.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 
 #include "platform_video_support.h"
+#include "support/image.h"
 
 namespace {
 
@@ -134,15 +134,11 @@ TEST(WritePng, WritesTheImageThatReadsBack) {
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("kubolux_video_png_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(WritePng(path.string(), image));
-    png_image read{};
-    read.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
-    read.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(read));
-    ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
-    EXPECT_EQ(read.width, 3u);
-    EXPECT_EQ(read.height, 2u);
-    EXPECT_EQ(pixels, image.rgb);
+    Image read;
+    ASSERT_TRUE(ReadPng(path, read));
+    EXPECT_EQ(read.width, 3);
+    EXPECT_EQ(read.height, 2);
+    EXPECT_EQ(read.rgb, image.rgb);
     std::filesystem::remove(path);
     EXPECT_FALSE(WritePng("/nonexistent-dir/x.png", image));
 }
@@ -153,12 +149,10 @@ TEST(WriteScreenshot, WritesTheTextScreenAt640By400) {
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("kubolux_video_shot_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(WriteScreenshot(path.string()));
-    png_image read{};
-    read.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
-    EXPECT_EQ(read.width, 640u);
-    EXPECT_EQ(read.height, 400u);
-    png_image_free(&read);
+    Image read;
+    ASSERT_TRUE(ReadPng(path, read));
+    EXPECT_EQ(read.width, 640);
+    EXPECT_EQ(read.height, 400);
     std::filesystem::remove(path);
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -24,61 +23,11 @@
 #include <vector>
 
 #include "graphics/font_table.h"
+#include "support/image.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
-
-struct Pixel {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Pixel&, const Pixel&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Pixel& p) {
-    return os << "(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << ")";
-}
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    Pixel At(int x, int y) const {
-        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    bool Black(int x, int y) const { return At(x, y) == Pixel{}; }
-    // Pixels in [x0, x1] × [y0, y1] for which `test` holds.
-    int Count(int x0, int y0, int x1, int y1, const std::function<bool(Pixel)>& test) const {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) n += test(At(x, y));
-        return n;
-    }
-    int NonBlack(int x0, int y0, int x1, int y1) const {
-        return Count(x0, y0, x1, y1, [](Pixel p) { return !(p == Pixel{}); });
-    }
-    // Rows y0..y1 equal in both images.
-    bool SameRows(const Image& other, int y0, int y1) const {
-        if (width != other.width || height != other.height) return false;
-        const size_t row = static_cast<size_t>(width) * 3;
-        return std::equal(rgb.begin() + y0 * row, rgb.begin() + (y1 + 1) * row, other.rgb.begin() + y0 * row);
-    }
-    friend bool operator==(const Image&, const Image&) = default;
-};
-
-inline bool ReadPng(const fs::path& path, Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGB;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return false;
-    }
-    return true;
-}
 
 // A built-in font of 8-pixel wide cells, one byte per row (bit 7 leftmost).
 struct CellFont {
