@@ -13,6 +13,7 @@
 
 #include "cardcfg/config_file.h"
 #include "platform/system.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +49,7 @@ protected:
         return names;
     }
     bool Chattr(const char* flag) const {
-        const std::string command = std::string("chattr ") + flag + " '" + dir.string() + "' 2>/dev/null";
-        return std::system(command.c_str()) == 0;
+        return RunProgram({"chattr", flag, dir.string()}).exitCode == 0;
     }
     // Makes the directory write-protected, for root too (immutable where chmod is not enough).
     bool WriteProtect() {

@@ -23,6 +23,7 @@
 
 #include "platform/video.h"
 #include "support/image.h"
+#include "support/run_program.h"
 
 namespace grafconf_e2e {
 
@@ -167,20 +168,10 @@ protected:
         env.emplace("KUBOLUX_CARD", "vesa");
         env.emplace("KUBOLUX_VIDEO", "headless");
         env["KUBOLUX_KEYS"] = keys;
-        std::string command = "cd " + Quote(dir.string()) + " && env -i PATH=/usr/bin:/bin";
-        if (const char* asan = std::getenv("ASAN_OPTIONS")) command += " ASAN_OPTIONS=" + Quote(asan);
-        for (const auto& [name, value] : env) command += " " + name + "=" + Quote(value);
-        command += " timeout 120 ./" + program;
-        for (const std::string& a : args) command += " " + Quote(a);
-        const fs::path out = root / "out.txt", err = root / "err.txt", rc = root / "rc.txt";
-        command += " < /dev/null > " + Quote(out.string()) + " 2> " + Quote(err.string()) + "; echo $? > " + Quote(rc.string());
-        std::system(command.c_str());
-        RunResult result;
-        result.exitCode = std::atoi(ReadText(rc).c_str());
-        result.out = ReadText(out);
-        result.err = ReadText(err);
-        for (const fs::path& file : {out, err, rc}) fs::remove(file);
-        return result;
+        std::vector<std::string> command = {"./" + program};
+        command.insert(command.end(), args.begin(), args.end());
+        const ProgramResult run = RunProgram(command, {.cwd = dir, .env = env, .cleanEnvironment = true});
+        return {run.exitCode, run.out, run.err};
     }
 
     // "shot:" token for a screenshot `name` (kept beside the program directory).

@@ -192,12 +192,11 @@ TEST_F(Grafconf, CtrlBreakLeavesThePreviousFileAlone) {
 TEST_F(Grafconf, WriteProtectedDirectoryFailsBeforeTheLists) {
     WriteText(dir / "GRAFCARD.CFG", OldConfig);
     // root ignores permission bits; the immutable attribute holds even for root
-    const std::string protect = "chattr +i " + Quote(dir.string()) + " 2>/dev/null";
-    if (std::system(protect.c_str()) != 0) GTEST_SKIP() << "chattr +i is not available here";
+    if (RunProgram({"chattr", "+i", dir.string()}).exitCode != 0) GTEST_SKIP() << "chattr +i is not available here";
     const bool writable = std::ofstream(dir / "probe").is_open();
     RunResult run;
     if (!writable) run = Run(Shot("screen.png") + "Enter Enter");
-    std::system(("chattr -i " + Quote(dir.string())).c_str());
+    RunProgram({"chattr", "-i", dir.string()});
     ASSERT_FALSE(writable) << "the immutable directory took a new file";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n");

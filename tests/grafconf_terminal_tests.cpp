@@ -1,5 +1,6 @@
 // grafconf in a real terminal (tmux): the screen drawn there, keys typed there, the terminal put back.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "grafconf_e2e_support.h"
 #include "platform/interrupts.h"
 #include "platform/system.h"
+#include "support/run_program.h"
 
 using namespace grafconf_e2e;
 
@@ -26,13 +28,13 @@ const std::string OldConfig = "GC 1.0\r\n9\r\n25\r\n";
 class GrafconfInTerminal : public GrafconfTest {
 protected:
     void SetUp() override {
-        if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (RunProgram({"tmux", "-V"}).exitCode != 0) GTEST_SKIP() << "tmux is not installed";
         GrafconfTest::SetUp();
         socket = (root / "tmux.sock").string();
         WriteText(dir / "GRAFCARD.CFG", OldConfig);
     }
     void TearDown() override {
-        if (!socket.empty()) std::system(("tmux -S " + Quote(socket) + " kill-server > /dev/null 2>&1").c_str());
+        if (!socket.empty()) KillServer();
         GrafconfTest::TearDown();
     }
 
@@ -46,24 +48,27 @@ protected:
                               "stty -g > ../stty.after\n" +
                               "mv ../rc.new ../rc.txt\n" +
                               "exec sleep 100000\n");
-        const std::string tmux = "tmux -u -S " + Quote(socket) + " -f /dev/null start-server \\; set -g status off \\; "
-                                 "new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-                                 " " + Quote("sh " + Quote(script.string()));
-        ASSERT_EQ(std::system(tmux.c_str()), 0);
+        ASSERT_EQ(RunProgram({"tmux", "-u", "-S", socket, "-f", "/dev/null", "start-server", ";", "set", "-g", "status",
+                              "off", ";", "new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y",
+                              std::to_string(rows), "sh " + Quote(script.string())})
+                      .exitCode,
+                  0);
     }
     // grafconf itself in the terminal, on the VESA card, with further settings.
     void StartGrafconf(const std::string& settings = "", int columns = 80, int rows = 25) {
         Start("env -u DISPLAY KUBOLUX_VIDEO=terminal KUBOLUX_CARD=vesa " + settings + " ./grafconf", columns, rows);
     }
 
-    std::string Tmux(const std::string& arguments) {
-        const fs::path out = root / "tmux.out";
-        std::system(("tmux -u -S " + Quote(socket) + " " + arguments + " > " + Quote(out.string()) + " 2>&1").c_str());
-        return ReadText(out);
+    // A tmux command to our server; its output.
+    std::string Tmux(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {"tmux", "-u", "-S", socket};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return RunProgram(command, {.mergeErrors = true}).out;
     }
+    void KillServer() { RunProgram({"tmux", "-S", socket, "kill-server"}); }
     // The pane's lines (with -e: with the escape sequences of their colours).
     std::vector<std::string> Pane(bool colours = false) {
-        std::istringstream text(Tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t t"));
+        std::istringstream text(colours ? Tmux({"capture-pane", "-p", "-e", "-t", "t"}) : Tmux({"capture-pane", "-p", "-t", "t"}));
         std::vector<std::string> lines;
         for (std::string line; std::getline(text, line);) lines.push_back(line);
         lines.resize(25);
@@ -74,7 +79,13 @@ protected:
         for (const std::string& line : Pane()) all += line + "\n";
         return all;
     }
-    void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
+    // tmux key names, separated by blanks.
+    void Keys(const std::string& keys) {
+        std::vector<std::string> command = {"send-keys", "-t", "t"};
+        std::istringstream names(keys);
+        for (std::string name; names >> name;) command.push_back(name);
+        Tmux(command);
+    }
 
     // Polls until `done` holds; false after half a minute (the program hangs).
     bool WaitUntil(const std::function<bool()>& done) {
@@ -95,7 +106,7 @@ protected:
     // The terminal's settings as before, its normal screen and cursor back.
     void ExpectTerminalRestored() {
         EXPECT_EQ(ReadText(root / "stty.after"), ReadText(root / "stty.before"));
-        EXPECT_EQ(Tmux("display -p -t t '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+        EXPECT_EQ(Tmux({"display", "-p", "-t", "t", "#{alternate_on} #{cursor_flag}"}), "0 1\n");
     }
 
     std::string socket;
@@ -124,10 +135,10 @@ TEST_F(GrafconfInTerminal, TerminalSmallerThan80By25IsRefusedAtTheStart) {
 TEST_F(GrafconfInTerminal, TerminalMadeSmallerShowsANoteUntilItFitsAgain) {
     StartGrafconf();
     ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
-    Tmux("resize-window -t t -x 60 -y 20");
+    Tmux({"resize-window", "-t", "t", "-x", "60", "-y", "20"});
     ASSERT_TRUE(WaitForText("Terminal zu klein: mindestens 80 × 25 Zeichen")) << PaneText();
     EXPECT_EQ(PaneText().find("VGA-Chip"), std::string::npos);
-    Tmux("resize-window -t t -x 80 -y 25");
+    Tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
     ASSERT_TRUE(WaitForText("Dynamite W32/i")) << PaneText();
     EXPECT_EQ(PaneText().find("zu klein"), std::string::npos);
     Keys("Enter Enter");
@@ -187,11 +198,12 @@ TEST_F(GrafconfInTerminal, CtrlCIsCtrlBreak) {
 TEST_F(GrafconfInTerminal, SignalsPutTheTerminalBack) {
     struct Case {
         const char* signal;
+        int number;
         int exitCode;  // as the shell reports it: 255 after the exit handlers, 128 + number when killed
     };
     // TERM and HUP end as Ctrl-Break does, through the exit handlers; a fatal
     // signal restores the terminal at once and kills the program as before
-    const Case cases[] = {{"TERM", 255}, {"HUP", 255}, {"SEGV", 128 + 11}};
+    const Case cases[] = {{"TERM", SIGTERM, 255}, {"HUP", SIGHUP, 255}, {"SEGV", SIGSEGV, 128 + 11}};
     for (const Case& c : cases) {
         // a fresh server per case: the last one may still be shutting down on its socket
         socket = (root / ("tmux-" + std::string(c.signal) + ".sock")).string();
@@ -199,7 +211,7 @@ TEST_F(GrafconfInTerminal, SignalsPutTheTerminalBack) {
         ASSERT_TRUE(WaitForText("Dynamite W32/i")) << c.signal << "\n" << PaneText();
         const std::string pid = ReadText(root / "pid");
         ASSERT_FALSE(pid.empty());
-        ASSERT_EQ(std::system(("kill -" + std::string(c.signal) + " " + pid).c_str()), 0);
+        ASSERT_EQ(::kill(std::atoi(pid.c_str()), c.number), 0) << c.signal;
         const int exitCode = WaitForExit();
         // a sanitizer's own handler, which comes after ours, reports the fault and ends with 1
         EXPECT_TRUE(exitCode == c.exitCode || (c.exitCode > 128 && exitCode == 1)) << c.signal << ": " << exitCode;
@@ -208,7 +220,7 @@ TEST_F(GrafconfInTerminal, SignalsPutTheTerminalBack) {
             EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"})) << c.signal;
         }
         ExpectTerminalRestored();
-        std::system(("tmux -S " + Quote(socket) + " kill-server > /dev/null 2>&1").c_str());
+        KillServer();
         for (const char* name : {"pid", "rc.txt", "stty.before", "stty.after"}) fs::remove(root / name);
     }
 }

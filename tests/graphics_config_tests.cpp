@@ -1,7 +1,6 @@
 // graphics_config_tests.cpp -- ReadGraphicsConfig end to end: a copy of this program in a
 // directory of its own reads the GRAFCARD.CFG beside it while started from elsewhere.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/system.h"
 #include "platform/video.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -84,19 +84,12 @@ protected:
         fs::path file = root / "bin" / "GRAFCARD.CFG";
         fs::remove(file);
         if (config) std::ofstream(file, std::ios::binary) << *config;
-        fs::path out = root / "out.txt";
-        std::string command = "cd '" + (root / "elsewhere").string() + "' && KUBOLUX_VIDEO=headless KUBOLUX_CARD=" +
-                              card + " '" + (root / "bin" / "viewer").string() +
-                              "' --gtest_also_run_disabled_tests --gtest_filter=ReadGraphicsConfig.DISABLED_StartUpInCopy"
-                              " > '" + out.string() + "' 2>&1";
-        int status = std::system(command.c_str());
-        RunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        result.output = text.str();
-        return result;
+        const ProgramResult run =
+            RunProgram({(root / "bin" / "viewer").string(), "--gtest_also_run_disabled_tests",
+                        "--gtest_filter=ReadGraphicsConfig.DISABLED_StartUpInCopy"},
+                       {.cwd = root / "elsewhere", .env = {{"KUBOLUX_VIDEO", "headless"}, {"KUBOLUX_CARD", card}},
+                        .mergeErrors = true});
+        return {run.exitCode, run.out};
     }
 
     static fs::path root;

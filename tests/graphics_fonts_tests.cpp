@@ -14,6 +14,7 @@
 
 #include "graphics/font_table.h"
 #include "platform/cp437.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -257,19 +258,14 @@ TEST(FontTable, ArrowsAndTrianglesPointTheirWay) {
 }
 
 // Runs the generator; its output followed by "rc=N" with its exit code.
-std::string RunFontgen(const std::string& arguments) {
-    const std::string log = ::testing::TempDir() + "fontgen_run_" + std::to_string(getpid()) + ".txt";
-    const std::string command = "'" + std::string(KUBOLUX_BUILD_DIR) + "/fontgen' " + arguments + " >'" + log +
-                                "' 2>&1; echo rc=$? >>'" + log + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(log);
-    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(log.c_str());
-    return out;
+std::string RunFontgen(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), std::string(KUBOLUX_BUILD_DIR) + "/fontgen");
+    const ProgramResult run = RunProgram(arguments, {.mergeErrors = true});
+    return run.out + "rc=" + std::to_string(run.exitCode) + "\n";
 }
 
 TEST(FontGenerator, MissingSourceFontsEndWithAClearMessage) {
-    const std::string out = RunFontgen("--fonts /nonexistent-fonts");
+    const std::string out = RunFontgen({"--fonts", "/nonexistent-fonts"});
     EXPECT_NE(out.find("xfonts-base"), std::string::npos) << out;
     EXPECT_NE(out.find("rc=1\n"), std::string::npos) << out;
 }
@@ -293,7 +289,7 @@ TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
     std::filesystem::create_directories(dir);
     for (const auto& c : cases) {
         std::ofstream(dir + "/10x20.pcf.gz", std::ios::binary) << c.bytes;
-        const std::string out = RunFontgen("--fonts '" + dir + "'");
+        const std::string out = RunFontgen({"--fonts", dir});
         EXPECT_NE(out.find("10x20.pcf.gz"), std::string::npos) << c.what << ": " << out;
         EXPECT_NE(out.find("rc=1\n"), std::string::npos) << c.what << ": " << out;
     }
@@ -303,8 +299,8 @@ TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
 TEST(FontGenerator, WritesTheTablesAndContactSheets) {
     const std::string dir = ::testing::TempDir() + "fontgen_out_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    const std::string out = RunFontgen("--fonts /usr/share/fonts/X11/misc --text-font '" + dir +
-                                       "/t.cpp' --font-table '" + dir + "/f.cpp' --sheet '" + dir + "'");
+    const std::string out = RunFontgen({"--fonts", "/usr/share/fonts/X11/misc", "--text-font", dir + "/t.cpp",
+                                        "--font-table", dir + "/f.cpp", "--sheet", dir});
     EXPECT_NE(out.find("rc=0\n"), std::string::npos) << out;
     std::ifstream text(dir + "/t.cpp"), table(dir + "/f.cpp");
     const std::string t((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());

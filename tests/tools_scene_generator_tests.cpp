@@ -10,12 +10,11 @@ namespace {
 
 class SceneGenerator : public ViewerTest {
 protected:
-    int Generate(const std::string& arguments) {
-        std::string command = Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-generator") + " " + arguments + " > " +
-                              Quote(Path("gen.txt")) + " 2>&1";
-        int status = std::system(command.c_str());
-        output = ReadText(dir / "gen.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int Generate(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), std::string(KUBOLUX_BUILD_DIR) + "/scene-generator");
+        const ProgramResult run = RunProgram(arguments, {.mergeErrors = true});
+        output = run.out;
+        return run.exitCode;
     }
     static int Lines(const std::string& text, const std::string& start) {
         int n = 0;
@@ -26,21 +25,25 @@ protected:
 };
 
 TEST_F(SceneGenerator, BadArgumentsGiveTheUsageAndExitCode1) {
-    const std::string file = Quote(Path("x.3dd"));
-    for (const std::string& arguments :
-         {std::string(), file, file + " 1 3", file + " 1 3 10 4", file + " x 3 10", file + " 1 0 10", file + " 1 33 10",
-          file + " 99 3 10", file + " -1 3 10", file + " 1 3 10x", file + " 0 3 0", file + " 98 3 4097",
-          Quote(Path("fehlt/x.3dd")) + " 1 3 10"}) {
-        EXPECT_EQ(Generate(arguments), 1) << arguments;
-        const bool unwritable = arguments.find("fehlt") != std::string::npos;
+    const std::string file = Path("x.3dd");
+    using Arguments = std::vector<std::string>;
+    for (const Arguments& arguments :
+         {Arguments{}, {file}, {file, "1", "3"}, {file, "1", "3", "10", "4"}, {file, "x", "3", "10"},
+          {file, "1", "0", "10"}, {file, "1", "33", "10"}, {file, "99", "3", "10"}, {file, "-1", "3", "10"},
+          {file, "1", "3", "10x"}, {file, "0", "3", "0"}, {file, "98", "3", "4097"},
+          {Path("fehlt/x.3dd"), "1", "3", "10"}}) {
+        std::string shown;
+        for (const std::string& a : arguments) shown += a + " ";
+        EXPECT_EQ(Generate(arguments), 1) << shown;
+        const bool unwritable = shown.find("fehlt") != std::string::npos;
         EXPECT_EQ(output.find("Aufruf: scene-generator DATEI KUGELN PRÄZISION POLYGONE") != std::string::npos, !unwritable)
-            << arguments << output;
+            << shown << output;
     }
     EXPECT_FALSE(fs::exists(dir / "x.3dd"));
 }
 
 TEST_F(SceneGenerator, WritesSpheresAndQuadBodiesTheViewerReads) {
-    ASSERT_EQ(Generate(Quote(Path("gross.3dd")) + " 3 2 5000"), 0) << output;
+    ASSERT_EQ(Generate({Path("gross.3dd"), "3", "2", "5000"}), 0) << output;
     EXPECT_NE(output.find("5 Körper, 5096 Polygone"), std::string::npos) << output;
     const std::string text = ReadText(dir / "gross.3dd");
     EXPECT_EQ(Lines(text, "ka\r\n"), 5);

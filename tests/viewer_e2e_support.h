@@ -7,7 +7,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +23,7 @@
 
 #include "graphics/font_table.h"
 #include "support/image.h"
+#include "support/run_program.h"
 
 namespace e2e {
 
@@ -105,12 +105,6 @@ struct RunResult {
     }
 };
 
-inline std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,16 +132,13 @@ protected:
         env["KUBOLUX_KEYS"] = typeAhead ? keys : "shot:" + Path("start.png") + " " + keys;
         env["KUBOLUX_TRACE"] = (dir / "trace.txt").string();
         fs::remove(dir / "trace.txt");
-        std::string command = "cd " + Quote((cwd.empty() ? dir : cwd).string()) + " && env -i PATH=/usr/bin:/bin";
-        if (const char* asan = std::getenv("ASAN_OPTIONS")) command += " ASAN_OPTIONS=" + Quote(asan);
-        for (const auto& [name, value] : env) command += " " + name + "=" + Quote(value);
-        command += " timeout 120 " + Quote(program.string());
-        for (const std::string& a : args) command += " " + Quote(a);
-        command += " > " + Quote((dir / "out.txt").string()) + " 2>&1";
-        int status = std::system(command.c_str());
+        std::vector<std::string> command = {program.string()};
+        command.insert(command.end(), args.begin(), args.end());
+        const ProgramResult run = RunProgram(
+            command, {.cwd = cwd.empty() ? dir : cwd, .env = env, .cleanEnvironment = true, .mergeErrors = true});
         RunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadText(dir / "out.txt");
+        result.exitCode = run.exitCode;
+        result.out = run.out;
         std::istringstream lines(ReadText(dir / "trace.txt"));
         for (std::string line; std::getline(lines, line);) result.trace.push_back(line);
         return result;
