@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/rgb.h"
+#include "graphics/graphics_state.h"
 #include "scene/scene_model.h"
 
 struct DrawItem {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/rgb.h"
+#include "graphics/graphics_state.h"
 
 struct LineNode {
     uint8_t Step = 0;  // 5: line from the current position to (X, Y); else a move
