@@ -60,6 +60,21 @@ function(kubolux_library name folder)
   target_include_directories(${name} ${scope} ${include_dir} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} ${scope} ${arg_USES})
   set_target_properties(${name} PROPERTIES KUBOLUX_FOLDER ${folder})
+  if(arg_SOURCES)
+    kubolux_link_alone(${name})
+  endif()
+endfunction()
+
+# A program of every file of library NAME and nothing but what NAME links: a
+# call into a layer above (or into a library not linked) fails to link.
+function(kubolux_link_alone name)
+  set(main ${KUBOLUX_LAYER_INCLUDES}/link_alone_main.cpp)
+  if(NOT EXISTS ${main})
+    file(WRITE ${main} "int main() { return 0; }\n")
+  endif()
+  add_executable(${name}_links_alone ${main})
+  target_link_libraries(${name}_links_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  set_target_properties(${name}_links_alone PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KUBOLUX_LAYER_INCLUDES})
 endfunction()
 
 # kubolux_module_part(NAME FOLDER FILES... USES deps...): a library of some
