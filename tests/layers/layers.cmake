@@ -1,5 +1,5 @@
 # layers.cmake -- tests that the layers hold: a wrong-way include is not found,
-# and grafconf carries no drawing code.
+# only platform/ includes host headers, and grafconf carries no drawing code.
 
 # A library, a header of its own layer it can include, and one of a layer above
 # it that it must not find.
@@ -32,6 +32,13 @@ include(\"${CMAKE_CURRENT_SOURCE_DIR}/layers/include_probe.cmake\")
 ")
   add_test(NAME Layers.${library}_does_not_see_${above_folder} COMMAND ${CMAKE_COMMAND} -P ${script})
 endforeach()
+
+set(system_folders ${KUBOLUX_LAYERS})
+list(REMOVE_ITEM system_folders platform)
+string(REPLACE ";" "\\;" system_folders "${system_folders}")
+add_test(NAME Layers.only_platform_includes_host_headers
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DFOLDERS=${system_folders}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/host_headers.cmake)
 
 if(TARGET grafconf)
   add_test(NAME Layers.grafconf_links_no_drawing_code

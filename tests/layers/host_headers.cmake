@@ -1,0 +1,16 @@
+# host_headers.cmake -- fails when a file of FOLDERS (under SOURCE_DIR) includes
+# an SDL or POSIX header: only platform/ talks to the host.
+set(host_header "#include[ \t]*<(SDL[^>]*|unistd\\.h|fcntl\\.h|sys/[^>]*|pthread\\.h|signal\\.h|dirent\\.h|termios\\.h|poll\\.h|dlfcn\\.h|spawn\\.h)>")
+set(found "")
+foreach(folder ${FOLDERS})
+  file(GLOB files ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
+  foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "${host_header}")
+    foreach(line ${lines})
+      string(APPEND found "${file}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "host headers outside platform/:\n${found}")
+endif()
