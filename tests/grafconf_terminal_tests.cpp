@@ -68,7 +68,9 @@ protected:
     void KillServer() { RunProgram({"tmux", "-S", socket, "kill-server"}); }
     // The pane's lines (with -e: with the escape sequences of their colours).
     std::vector<std::string> Pane(bool colours = false) {
-        std::istringstream text(colours ? Tmux({"capture-pane", "-p", "-e", "-t", "t"}) : Tmux({"capture-pane", "-p", "-t", "t"}));
+        std::vector<std::string> capture = {"capture-pane", "-p", "-t", "t"};
+        if (colours) capture.push_back("-e");
+        std::istringstream text(Tmux(capture));
         std::vector<std::string> lines;
         for (std::string line; std::getline(text, line);) lines.push_back(line);
         lines.resize(25);
