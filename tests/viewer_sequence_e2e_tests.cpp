@@ -219,9 +219,9 @@ TEST_F(Sequences, AReadOnlyDirectoryLeavesEverythingUnchanged) {
     bool immutable = false;
     if (std::ofstream(ro / "probe")) {
         fs::remove(ro / "probe");
-        immutable = std::system(("chattr +i " + Quote(ro.string()) + " 2>/dev/null").c_str()) == 0;
+        immutable = RunProgram({"chattr", "+i", ro.string()}).exitCode == 0;
         if (!immutable || std::ofstream(ro / "probe")) {
-            if (immutable) std::system(("chattr -i " + Quote(ro.string())).c_str());
+            if (immutable) RunProgram({"chattr", "-i", ro.string()});
             fs::permissions(ro, fs::perms::owner_all);
             GTEST_SKIP() << "the directory cannot be write-protected here";
         }
@@ -229,7 +229,7 @@ TEST_F(Sequences, AReadOnlyDirectoryLeavesEverythingUnchanged) {
     RunResult edit =
         Manual(PlayKeys("p") + "\"a\" wait:100" + ShotKey("message.png") + "Space \"d\" \"1\" Enter Space", Cube, ro);
     RunResult create = Manual("\"s\" \"neu.seq\" Enter Space", Cube, ro);
-    if (immutable) std::system(("chattr -i " + Quote(ro.string())).c_str());
+    if (immutable) RunProgram({"chattr", "-i", ro.string()});
     fs::permissions(ro, fs::perms::owner_all);
     EXPECT_TRUE(BottomLineShows(Shot("message.png"), "Animationsdatei kann nicht geschrieben werden!"));
     EXPECT_EQ(edit.TraceCount("bell"), 2);

@@ -13,6 +13,7 @@
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/transform.h"
+#include "support/run_program.h"
 #include "viewer/metafile.h"
 #include "viewer/sequence_file.h"
 #include "viewer/sequence_scratch.h"
@@ -78,7 +79,7 @@ protected:
         return names;
     }
     bool Chattr(const char* flag, const std::string& path) const {
-        return std::system(("chattr " + std::string(flag) + " '" + path + "' 2>/dev/null").c_str()) == 0;
+        return RunProgram({"chattr", flag, path}).exitCode == 0;
     }
     bool Chattr(const char* flag) const { return Chattr(flag, dir); }
     // The directory write-protected, for root too (immutable where chmod is not enough).
