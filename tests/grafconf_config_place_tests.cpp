@@ -18,7 +18,7 @@ const std::string Refused = "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kan
 class ConfigPlace : public GrafconfTest {
 protected:
     void TearDown() override {
-        for (const fs::path& p : immutable) std::system(("chattr -i " + Quote(p.string()) + " 2>/dev/null").c_str());
+        for (const fs::path& p : immutable) RunProgram({"chattr", "-i", p.string()});
         GrafconfTest::TearDown();
     }
     // Makes `path` unwritable for this user, root included (immutable where
@@ -26,7 +26,7 @@ protected:
     bool WriteProtect(const fs::path& path) {
         chmod(path.c_str(), fs::is_directory(path) ? 0555 : 0444);
         if (access(path.c_str(), W_OK) != 0) return true;
-        if (std::system(("chattr +i " + Quote(path.string()) + " 2>/dev/null").c_str()) != 0) return false;
+        if (RunProgram({"chattr", "+i", path.string()}).exitCode != 0) return false;
         immutable.push_back(path);
         return true;
     }
