@@ -71,21 +71,22 @@ TEST_F(ScenePicker, ItemSevenChoosesTheNextSceneInThePicker) {
 }
 
 TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
-    if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (RunProgram({"tmux", "-V"}).exitCode != 0) GTEST_SKIP() << "tmux is not installed";
+    using grafconf_e2e::Quote;
     const std::string socket = (dir / "tmux.sock").string();
     std::ofstream(dir / "run.sh") << "cd " << Quote(dir.string()) << "\n"
                                   << "env -u DISPLAY KUBOLUX_VIDEO=terminal " << Quote(program.string())
                                   << " /d9600 /f2000 2> err.txt\n"
                                   << "echo $? > rc.new\nmv rc.new rc.txt\nexec sleep 100000\n";
-    const std::string tmux = "tmux -u -S " + Quote(socket);
-    ASSERT_EQ(std::system((tmux + " -f /dev/null start-server \\; set -g status off \\; new-session -d -s t -x 80 -y 25 " +
-                           Quote("sh " + Quote((dir / "run.sh").string())))
-                              .c_str()),
-              0);
-    const auto pane = [&] {
-        std::system((tmux + " capture-pane -p -t t > " + Quote((dir / "pane.txt").string())).c_str());
-        return ReadText(dir / "pane.txt");
+    const auto tmux = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"tmux", "-u", "-S", socket});
+        return RunProgram(arguments, {.mergeErrors = true});
     };
+    ASSERT_EQ(tmux({"-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";", "new-session", "-d", "-s",
+                    "t", "-x", "80", "-y", "25", "sh " + Quote((dir / "run.sh").string())})
+                  .exitCode,
+              0);
+    const auto pane = [&] { return tmux({"capture-pane", "-p", "-t", "t"}).out; };
     bool shown = false;
     for (int i = 0; i < 300 && !shown; ++i) {
         shown = pane().find("wuerfel  3dd") != std::string::npos;
@@ -94,11 +95,11 @@ TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
     EXPECT_TRUE(shown) << pane();
     EXPECT_NE(pane().find(" *.3DD "), std::string::npos);
     // one key at a time: the picker drops keys typed ahead
-    std::system((tmux + " send-keys -t t w").c_str());
+    tmux({"send-keys", "-t", "t", "w"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::system((tmux + " send-keys -t t Enter").c_str());
+    tmux({"send-keys", "-t", "t", "Enter"});
     for (int i = 0; i < 300 && !fs::exists(dir / "rc.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::system((tmux + " kill-server > /dev/null 2>&1").c_str());
+    tmux({"kill-server"});
     EXPECT_EQ(ReadText(dir / "rc.txt"), "1\n");
     EXPECT_NE(ReadText(dir / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"), std::string::npos)
         << ReadText(dir / "err.txt");
