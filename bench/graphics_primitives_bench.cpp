@@ -60,7 +60,7 @@ void BM_FillRectangle_Et4000_640x480x256_Indexed(benchmark::State& state) {
 }
 // Planar: four plane writes per byte through the graphics controller.
 void BM_FillRectangle_Vga640x480x16_Planar(benchmark::State& state) {
-    FillAgainstMemset(state, "vga", 0, 640, 480, 4, 4);
+    FillAgainstMemset(state, "vga", 640, 480, 4, 4);
 }
 
 struct Segment {
