@@ -35,12 +35,7 @@ ReaderState reader;
 }
 
 [[noreturn]] void FailWith(std::string_view what) {
-    std::string line("Fehler in Datei "_cp437);
-    line += reader.fileName;
-    line += ": ";
-    line += what;
-    SceneIo.WriteLn(line);
-    EndProgram(1);
+    SceneFileFailure(reader.fileName, what);
 }
 
 [[noreturn]] void ReadFailure() {
@@ -86,27 +81,16 @@ Point ReadPoint() {
     return {xyz[0], xyz[1], xyz[2]};
 }
 
-// A remark line of the first pass, shown from its third character on.
-void ShowRemark(std::string_view line) {
-    if (DirectStart) return;
-    int16_t x = 0, y = 0;
-    SceneIo.GetPosition(x, y);
-    if (x != 0) SceneIo.WriteLn("");
-    SceneIo.WriteLn(line.substr(2));
-}
-
 // First pass: remarks shown, bodies and polygons estimated (16-bit counts).
 void EstimatePass() {
     const int p = SpherePrecision();
     SceneLineCounts counts;
-    ScanSceneLines(ShowRemark, counts);
+    ScanSceneLines(ShowSceneRemark, counts);
     if (SceneTextError() != 0) ReadFailure();
     EstimatedBodies = static_cast<uint16_t>(counts.body);
     EstimatedPolygons =
         static_cast<uint16_t>(counts.polygon + counts.sphere * static_cast<uint32_t>(8 * p * p));
-    SceneIo.WriteNumber("Körper: "_cp437, EstimatedBodies, "");
-    SceneIo.WriteNumberLn(", Polygone: ", EstimatedPolygons, "");
-    SceneIo.WriteLn("");
+    ShowSceneEstimates();
 }
 
 // After "pa": corners up to "pe".
@@ -179,6 +163,47 @@ void ModelPass() {
 }
 
 }  // namespace
+
+void ShowReadingStart(const std::string& fileName) {
+    SceneIo.SetColour({255, 255, 255});
+    SceneIo.WriteLn("");
+    SceneIo.Write(fileName + " wird gelesen... ");
+    int16_t x = 0, y = 0;
+    SceneIo.GetPosition(x, y);
+    StartProgress(x, y);
+    SceneIo.WriteLn("  0%");
+    SceneIo.WriteNumberLn("Verfügbarer Speicher: "_cp437, FreeKilobytes(), " KB");
+}
+
+void ShowSceneRemark(std::string_view line) {
+    if (DirectStart) return;
+    int16_t x = 0, y = 0;
+    SceneIo.GetPosition(x, y);
+    if (x != 0) SceneIo.WriteLn("");
+    SceneIo.WriteLn(line.substr(2));
+}
+
+void ShowSceneEstimates() {
+    SceneIo.WriteNumber("Körper: "_cp437, EstimatedBodies, "");
+    SceneIo.WriteNumberLn(", Polygone: ", EstimatedPolygons, "");
+    SceneIo.WriteLn("");
+}
+
+void ShowSceneTotals() {
+    SceneIo.WriteNumberLn("Punkte: ", CornersRead, "");
+    SceneIo.WriteNumberLn("Davon paarweise verschieden: ", CornersRead - RepeatedCorners, "");
+    SceneIo.WriteNumberLn("Noch verfügbarer Speicher: "_cp437, FreeKilobytes(), " KB");
+    SceneIo.WriteLn("");
+}
+
+void SceneFileFailure(const std::string& fileName, std::string_view what) {
+    std::string line("Fehler in Datei "_cp437);
+    line += fileName;
+    line += ": ";
+    line += what;
+    SceneIo.WriteLn(line);
+    EndProgram(1);
+}
 
 void StartProgress(int16_t x, int16_t y) {
     reader.percentX = x;
@@ -256,14 +281,7 @@ void SceneOutOfMemory() {
 }
 
 bool ReadScene(std::string& fileName) {
-    SceneIo.SetColour({255, 255, 255});
-    SceneIo.WriteLn("");
-    SceneIo.Write(fileName + " wird gelesen... ");
-    int16_t x = 0, y = 0;
-    SceneIo.GetPosition(x, y);
-    StartProgress(x, y);
-    SceneIo.WriteLn("  0%");
-    SceneIo.WriteNumberLn("Verfügbarer Speicher: "_cp437, FreeKilobytes(), " KB");
+    ShowReadingStart(fileName);
 
     // Open loop: the name can be edited after a failure.
     DosFile file;
@@ -288,10 +306,6 @@ bool ReadScene(std::string& fileName) {
     ModelPass();
     CloseSceneText();
     DosClose(file);
-
-    SceneIo.WriteNumberLn("Punkte: ", CornersRead, "");
-    SceneIo.WriteNumberLn("Davon paarweise verschieden: ", CornersRead - RepeatedCorners, "");
-    SceneIo.WriteNumberLn("Noch verfügbarer Speicher: "_cp437, FreeKilobytes(), " KB");
-    SceneIo.WriteLn("");
+    ShowSceneTotals();
     return true;
 }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 extern bool DirectStart;  // options Q and U of the command line: remarks are not shown
 
@@ -60,6 +61,18 @@ void FileErrorPrompt(uint16_t& code);
 // shows the percentage against EstimatedPolygons when it changed; Esc waiting
 // in the keyboard queue then ends the program (exit code 128).
 void PolygonDone();
+
+// The reader's messages, for readers of other formats that build the same
+// model: the start ("<name> wird gelesen...   0%", free memory; the
+// percentage's place for PolygonDone), one remark line ("rm" included, not
+// shown under DirectStart), the estimates from EstimatedBodies and
+// EstimatedPolygons, the totals from CornersRead and RepeatedCorners.
+void ShowReadingStart(const std::string& fileName);
+void ShowSceneRemark(std::string_view line);
+void ShowSceneEstimates();
+void ShowSceneTotals();
+// "Fehler in Datei " + fileName + ": " + what; ends with exit code 1.
+[[noreturn]] void SceneFileFailure(const std::string& fileName, std::string_view what);
 
 // Starts the progress display of PolygonDone at write position (x, y) with the
 // shown value 0 (ReadScene does this; tools and tests reading without it may).

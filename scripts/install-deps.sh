@@ -8,10 +8,13 @@
 #   scripts/install-deps.sh         everything
 set -euo pipefail
 # compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
-# font converter reads at build time (zlib for its PCF files)
-run=(build-essential cmake libpng-dev zlib1g-dev libsdl2-dev xfonts-base)
-# GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test
-test=(libgtest-dev tmux xvfb xauth)
+# font converter reads at build time (zlib for its PCF files), the mesh import
+# (assimp), animated GIFs (giflib, libimagequant, found through pkg-config)
+run=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev xfonts-base
+     libassimp-dev libgif-dev libimagequant-dev)
+# GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test;
+# rsvg-convert for the SVG drawings of metafiles
+test=(libgtest-dev tmux xvfb xauth librsvg2-bin)
 bench=(libbenchmark-dev)
 case "${1:-all}" in
   run) packages=("${run[@]}") ;;

@@ -23,6 +23,7 @@
 #include "platform/interrupts.h"
 #include "platform/system.h"
 #include "render/picture.h"
+#include "import/mesh_import.h"
 #include "render/view_state.h"
 #include "shell/scene_io_graphics.h"
 #include "scene/scene_model.h"
@@ -204,7 +205,7 @@ void RunViewer() {
     ConnectSceneMessages();
     if (PrecisionDialogPending) AskPrecisionOffering(PrecisionOptionValue);
 
-    ReadScene(SceneFileName);
+    LoadScene(SceneFileName);
     if (ViewDistance == 0 || FocalLength == 0) AskViewDistance(DefaultViewDistance, DefaultFocalLength);
 
     SurfaceMode = true;

@@ -19,6 +19,7 @@
 #include "platform/key_codes.h"
 #include "platform/system.h"
 #include "render/picture.h"
+#include "import/mesh_import.h"
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
@@ -189,6 +190,6 @@ void LoadNewScene() {
         Halt(1);
     }
     ComputeScreenGeometry();
-    ReadScene(SceneFileName);
+    LoadScene(SceneFileName);
     AskViewDistance(ViewDistance, FocalLength);
 }

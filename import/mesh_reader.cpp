@@ -1,0 +1,279 @@
+// mesh_reader.cpp -- ReadMesh: the library's scene, its placed meshes, faces in scene units.
+#include "import/mesh_reader.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/material.h>
+#include <assimp/mesh.h>
+#include <assimp/scene.h>
+#include <cmath>
+#include <new>
+#include <utility>
+
+#include "import/dos_io_system.h"
+#include "platform/cp437.h"
+
+namespace {
+
+// A placement transform: rows of a 3 × 4 matrix (rotation and scale, translation last).
+using Placement = std::array<std::array<double, 4>, 3>;
+
+struct Instance {
+    const aiMesh* mesh;
+    Placement place;
+};
+
+Placement PlacementOf(const aiMatrix4x4& m) {
+    return {{{m.a1, m.a2, m.a3, m.a4}, {m.b1, m.b2, m.b3, m.b4}, {m.c1, m.c2, m.c3, m.c4}}};
+}
+
+// parent · child, both as affine maps.
+Placement Combine(const Placement& parent, const Placement& child) {
+    Placement out{};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            double sum = c == 3 ? parent[r][3] : 0.0;
+            for (int k = 0; k < 3; ++k) sum += parent[r][k] * child[k][c];
+            out[r][c] = sum;
+        }
+    }
+    return out;
+}
+
+void Apply(const Placement& p, const aiVector3D& v, double out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = p[r][0] * v.x + p[r][1] * v.y + p[r][2] * v.z + p[r][3];
+}
+
+bool HasFaces(const aiMesh* mesh) {
+    return mesh->mNumVertices > 0 && mesh->mNumFaces > 0 &&
+           (mesh->mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) != 0;
+}
+
+// Every mesh with faces placed in the node tree, depth first in the tree's order.
+std::vector<Instance> PlacedMeshes(const aiScene& scene) {
+    std::vector<Instance> placed;
+    std::vector<std::pair<const aiNode*, Placement>> stack;
+    if (scene.mRootNode != nullptr) stack.emplace_back(scene.mRootNode, PlacementOf(scene.mRootNode->mTransformation));
+    while (!stack.empty()) {
+        const auto [node, place] = stack.back();
+        stack.pop_back();
+        for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+            const unsigned index = node->mMeshes[i];
+            if (index < scene.mNumMeshes && HasFaces(scene.mMeshes[index]))
+                placed.push_back({scene.mMeshes[index], place});
+        }
+        // Children pushed last first, so the first child is taken next.
+        for (unsigned i = node->mNumChildren; i-- > 0;) {
+            const aiNode* child = node->mChildren[i];
+            if (child != nullptr) stack.emplace_back(child, Combine(place, PlacementOf(child->mTransformation)));
+        }
+    }
+    return placed;
+}
+
+// Scale and centre that bring the bounding box of all placed corners to MeshRadius.
+struct Fit {
+    double centre[3] = {};
+    double scale = 0.0;
+};
+
+bool FitModel(const std::vector<Instance>& placed, Fit& fit) {
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const Instance& instance : placed) {
+        for (unsigned i = 0; i < instance.mesh->mNumVertices; ++i) {
+            double v[3];
+            Apply(instance.place, instance.mesh->mVertices[i], v);
+            for (int k = 0; k < 3; ++k) {
+                if (!std::isfinite(v[k])) return false;
+                low[k] = std::min(low[k], v[k]);
+                high[k] = std::max(high[k], v[k]);
+            }
+        }
+    }
+    double diagonal2 = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        fit.centre[k] = (low[k] + high[k]) / 2;
+        diagonal2 += (high[k] - low[k]) * (high[k] - low[k]);
+    }
+    const double half = std::sqrt(diagonal2) / 2;
+    fit.scale = half > 0.0 && std::isfinite(half) ? MeshRadius / half : 0.0;
+    return std::isfinite(fit.scale);
+}
+
+// The mesh's vertices in scene units: centred, scaled, z negated, rounded.
+void Quantise(const Instance& instance, const Fit& fit, std::vector<Point>& out) {
+    out.resize(instance.mesh->mNumVertices);
+    for (unsigned i = 0; i < instance.mesh->mNumVertices; ++i) {
+        double v[3];
+        Apply(instance.place, instance.mesh->mVertices[i], v);
+        // |coordinate| <= MeshRadius after scaling, so the casts cannot overflow.
+        out[i] = {static_cast<int16_t>(std::nearbyint((v[0] - fit.centre[0]) * fit.scale)),
+                  static_cast<int16_t>(std::nearbyint((v[1] - fit.centre[1]) * fit.scale)),
+                  static_cast<int16_t>(std::nearbyint((fit.centre[2] - v[2]) * fit.scale))};
+    }
+}
+
+struct Vector64 {
+    int64_t x, y, z;
+};
+
+Vector64 Cross(const Point& a, const Point& b, const Point& c) {
+    const int64_t ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const int64_t vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+bool IsZero(const Vector64& v) {
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
+
+// True when the polygon has an area; then its first three corners span its
+// plane turning as the whole polygon does (the corners rotated if need be).
+bool SpansPlane(Point* corners, size_t count) {
+    if (count == 3) return !IsZero(Cross(corners[0], corners[1], corners[2]));
+    Vector64 normal{0, 0, 0};  // Newell's normal: exact in 64 bits for int16 corners
+    for (size_t i = 0; i < count; ++i) {
+        const Point& a = corners[i];
+        const Point& b = corners[(i + 1) % count];
+        normal.x += static_cast<int64_t>(a.y - b.y) * (a.z + b.z);
+        normal.y += static_cast<int64_t>(a.z - b.z) * (a.x + b.x);
+        normal.z += static_cast<int64_t>(a.x - b.x) * (a.y + b.y);
+    }
+    if (IsZero(normal)) return false;
+    for (size_t s = 0; s < count; ++s) {
+        const Vector64 c = Cross(corners[s], corners[(s + 1) % count], corners[(s + 2) % count]);
+        const __int128 along = static_cast<__int128>(c.x) * normal.x + static_cast<__int128>(c.y) * normal.y +
+                               static_cast<__int128>(c.z) * normal.z;
+        if (along > 0) {
+            std::rotate(corners, corners + s, corners + count);
+            break;
+        }
+    }
+    return true;
+}
+
+// Appends one face (corners reversed, repeated neighbours merged) unless it
+// has no area. False when an index lies outside the mesh.
+bool AppendFace(const aiFace& face, const std::vector<Point>& vertices, MeshScene& mesh) {
+    const unsigned n = face.mNumIndices;
+    if (n < 3) return true;  // points and lines are no faces
+    std::vector<Point>& corners = mesh.corners;
+    const size_t start = corners.size();
+    for (unsigned j = n; j-- > 0;) {
+        const unsigned index = face.mIndices[j];
+        if (index >= vertices.size()) {
+            corners.resize(start);
+            return false;
+        }
+        const Point& p = vertices[index];
+        if (corners.size() == start || !(corners.back() == p)) corners.push_back(p);
+    }
+    while (corners.size() - start > 1 && corners.back() == corners[start]) corners.pop_back();
+    const size_t count = corners.size() - start;
+    if (count < 3 || !SpansPlane(corners.data() + start, count)) {
+        corners.resize(start);
+        return true;
+    }
+    mesh.polygonSizes.push_back(static_cast<uint32_t>(count));
+    ++mesh.bodies.back().PolygonCount;
+    return true;
+}
+
+uint8_t Component(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<uint8_t>(std::nearbyint(value * 255.0f));
+}
+
+Rgb MaterialColour(const aiScene& scene, const aiMesh& mesh) {
+    if (mesh.mMaterialIndex >= scene.mNumMaterials) return MeshDefaultColour;
+    const aiMaterial* material = scene.mMaterials[mesh.mMaterialIndex];
+    // Formats without materials get a stand-in from the library: unnamed, or by this name.
+    aiString name;
+    if (material->Get(AI_MATKEY_NAME, name) != aiReturn_SUCCESS || name.length == 0 ||
+        std::string_view(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
+        return MeshDefaultColour;
+    aiColor3D diffuse;
+    if (material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) != aiReturn_SUCCESS) return MeshDefaultColour;
+    return {Component(diffuse.r), Component(diffuse.g), Component(diffuse.b)};
+}
+
+std::string FileNamePart(const std::string& path) {
+    const size_t slash = path.find_last_of("/:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+void AddRemarks(const std::string& fileName, MeshScene& mesh) {
+    std::string source = "Importiert aus " + FileNamePart(fileName);
+    const std::string counts = " (" + std::to_string(mesh.meshCount) + (mesh.meshCount == 1 ? " Netz" : " Netze") +
+                               ", Faktor " + Number(mesh.scale) + ")";
+    if (source.size() + counts.size() > 250) source.resize(250 - counts.size());  // a remark line holds 255
+    mesh.remarks.push_back(source + counts);
+    if (mesh.meshCount > MaxBodies)
+        mesh.remarks.push_back(Utf8ToCp437("Mehr als 99 Netze: Netz 99 bis " + std::to_string(mesh.meshCount) +
+                                           " bilden Körper 99."));
+}
+
+MeshError Convert(const aiScene& scene, const std::string& fileName, MeshScene& mesh) {
+    const std::vector<Instance> placed = PlacedMeshes(scene);
+    Fit fit;
+    if (!FitModel(placed, fit)) return MeshError::BadGeometry;
+    if (placed.empty() || fit.scale == 0.0) return MeshError::Empty;
+    size_t expected = 0;
+    for (const Instance& instance : placed) expected += static_cast<size_t>(instance.mesh->mNumFaces) * 3;
+    mesh.corners.reserve(expected);
+    mesh.polygonSizes.reserve(expected / 3);
+    std::vector<Point> vertices;
+    for (size_t k = 0; k < placed.size(); ++k) {
+        if (k < MaxBodies) mesh.bodies.push_back({MaterialColour(scene, *placed[k].mesh), 0});
+        Quantise(placed[k], fit, vertices);
+        for (unsigned f = 0; f < placed[k].mesh->mNumFaces; ++f)
+            if (!AppendFace(placed[k].mesh->mFaces[f], vertices, mesh)) return MeshError::BadGeometry;
+    }
+    if (mesh.polygonSizes.empty()) return MeshError::Empty;
+    // Bodies whose faces all had no area stay, empty, so that numbers follow the file.
+    mesh.meshCount = static_cast<uint32_t>(placed.size());
+    mesh.scale = fit.scale;
+    AddRemarks(fileName, mesh);
+    return MeshError::None;
+}
+
+}  // namespace
+
+MeshError ReadMesh(const std::string& fileName, MeshScene& mesh, std::string& detail) {
+    mesh = MeshScene{};
+    detail.clear();
+    try {
+        Assimp::Importer importer;
+        importer.SetIOHandler(NewDosIoSystem());
+        importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+        const aiScene* scene = importer.ReadFile(fileName, 0);
+        if (scene == nullptr) {
+            detail = importer.GetErrorString();
+            return MeshError::Refused;
+        }
+        const MeshError error = Convert(*scene, fileName, mesh);
+        if (error != MeshError::None) mesh = MeshScene{};
+        return error;
+    } catch (const std::bad_alloc&) {
+        mesh = MeshScene{};
+        return MeshError::NoMemory;
+    }
+}
+
+std::string_view MeshErrorText(MeshError error) {
+    switch (error) {
+        case MeshError::None: return "";
+        case MeshError::Refused: return "kein lesbares 3D-Modell";
+        case MeshError::Empty: return "keine Polygone im Modell";
+        case MeshError::BadGeometry: return "ungültige Eckpunkte"_cp437;
+        case MeshError::NoMemory: return "Nicht genügend Speicher"_cp437;
+    }
+    return "";
+}
