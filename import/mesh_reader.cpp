@@ -7,6 +7,7 @@
 #include <assimp/mesh.h>
 #include <assimp/scene.h>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -21,6 +22,7 @@ using Placement = std::array<std::array<double, 4>, 3>;
 struct Instance {
     const aiMesh* mesh;
     Placement place;
+    bool identity;  // place changes nothing
 };
 
 Placement PlacementOf(const aiMatrix4x4& m) {
@@ -40,7 +42,18 @@ Placement Combine(const Placement& parent, const Placement& child) {
     return out;
 }
 
-void Apply(const Placement& p, const aiVector3D& v, double out[3]) {
+bool IsIdentity(const Placement& p) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (p[r][c] != (r == c ? 1.0 : 0.0)) return false;
+    return true;
+}
+
+void Apply(const Placement& p, bool identity, const aiVector3D& v, double out[3]) {
+    if (identity) {
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+        return;
+    }
     for (int r = 0; r < 3; ++r) out[r] = p[r][0] * v.x + p[r][1] * v.y + p[r][2] * v.z + p[r][3];
 }
 
@@ -60,7 +73,7 @@ std::vector<Instance> PlacedMeshes(const aiScene& scene) {
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
             const unsigned index = node->mMeshes[i];
             if (index < scene.mNumMeshes && HasFaces(scene.mMeshes[index]))
-                placed.push_back({scene.mMeshes[index], place});
+                placed.push_back({scene.mMeshes[index], place, IsIdentity(place)});
         }
         // Children pushed last first, so the first child is taken next.
         for (unsigned i = node->mNumChildren; i-- > 0;) {
@@ -82,7 +95,7 @@ bool FitModel(const std::vector<Instance>& placed, Fit& fit) {
     for (const Instance& instance : placed) {
         for (unsigned i = 0; i < instance.mesh->mNumVertices; ++i) {
             double v[3];
-            Apply(instance.place, instance.mesh->mVertices[i], v);
+            Apply(instance.place, instance.identity, instance.mesh->mVertices[i], v);
             for (int k = 0; k < 3; ++k) {
                 if (!std::isfinite(v[k])) return false;
                 low[k] = std::min(low[k], v[k]);
@@ -100,16 +113,23 @@ bool FitModel(const std::vector<Instance>& placed, Fit& fit) {
     return std::isfinite(fit.scale);
 }
 
+// x rounded to the nearest integer, halves to even (|x| below 2^51): adding
+// and taking away 1.5 · 2^52 leaves no fraction in the default rounding mode.
+inline double RoundHalfEven(double x) {
+    constexpr double Shift = 6755399441055744.0;
+    return (x + Shift) - Shift;
+}
+
 // The mesh's vertices in scene units: centred, scaled, z negated, rounded.
 void Quantise(const Instance& instance, const Fit& fit, std::vector<Point>& out) {
     out.resize(instance.mesh->mNumVertices);
     for (unsigned i = 0; i < instance.mesh->mNumVertices; ++i) {
         double v[3];
-        Apply(instance.place, instance.mesh->mVertices[i], v);
+        Apply(instance.place, instance.identity, instance.mesh->mVertices[i], v);
         // |coordinate| <= MeshRadius after scaling, so the casts cannot overflow.
-        out[i] = {static_cast<int16_t>(std::nearbyint((v[0] - fit.centre[0]) * fit.scale)),
-                  static_cast<int16_t>(std::nearbyint((v[1] - fit.centre[1]) * fit.scale)),
-                  static_cast<int16_t>(std::nearbyint((fit.centre[2] - v[2]) * fit.scale))};
+        out[i] = {static_cast<int16_t>(RoundHalfEven((v[0] - fit.centre[0]) * fit.scale)),
+                  static_cast<int16_t>(RoundHalfEven((v[1] - fit.centre[1]) * fit.scale)),
+                  static_cast<int16_t>(RoundHalfEven((fit.centre[2] - v[2]) * fit.scale))};
     }
 }
 
@@ -158,6 +178,20 @@ bool AppendFace(const aiFace& face, const std::vector<Point>& vertices, MeshScen
     const unsigned n = face.mNumIndices;
     if (n < 3) return true;  // points and lines are no faces
     std::vector<Point>& corners = mesh.corners;
+    if (n == 3) {  // the common case at once
+        const unsigned* index = face.mIndices;
+        if (index[0] >= vertices.size() || index[1] >= vertices.size() || index[2] >= vertices.size()) return false;
+        const Point& a = vertices[index[2]];
+        const Point& b = vertices[index[1]];
+        const Point& c = vertices[index[0]];
+        if (IsZero(Cross(a, b, c))) return true;  // also when two corners are equal
+        corners.push_back(a);
+        corners.push_back(b);
+        corners.push_back(c);
+        mesh.polygonSizes.push_back(3);
+        ++mesh.bodies.back().PolygonCount;
+        return true;
+    }
     const size_t start = corners.size();
     for (unsigned j = n; j-- > 0;) {
         const unsigned index = face.mIndices[j];
