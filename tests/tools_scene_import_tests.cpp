@@ -1,0 +1,89 @@
+// scene-import and KUBOLUX4 on mesh files: the written scene, its stability, refusals, the picture.
+#include <string>
+
+#include "viewer_e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string CubeObj =
+    "mtllib cube.mtl\n"
+    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+    "usemtl gruen\n"
+    "f 5 6 7 8\nf 2 1 4 3\nf 1 5 8 4\nf 6 2 3 7\nf 8 7 3 4\nf 1 2 6 5\n";
+
+class SceneImport : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        Write("wuerfel.obj", CubeObj);
+        Write("cube.mtl", "newmtl gruen\nKd 0 1 0\n");
+    }
+    void Write(const std::string& name, const std::string& content) {
+        std::ofstream(dir / name, std::ios::binary) << content;
+    }
+    int Import(const std::string& arguments) {
+        std::string command = "cd " + Quote(dir.string()) + " && " +
+                              Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-import") + " " + arguments + " > " +
+                              Quote(Path("import.txt")) + " 2>&1";
+        int status = std::system(command.c_str());
+        output = ReadText(dir / "import.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output;
+};
+
+TEST_F(SceneImport, WritesTheSceneStableToTheByte) {
+    ASSERT_EQ(Import("wuerfel.obj a.3dd"), 0) << output;
+    ASSERT_EQ(Import("WUERFEL.OBJ b.3dd"), 0) << output;  // names match without regard to case
+    const std::string a = ReadText(dir / "a.3dd");
+    EXPECT_EQ(a.rfind("rm Importiert aus wuerfel.obj (1 Netz, Faktor 1385.64)\r\nka\r\ntm 1 0 0 0 1 0 0 0 1\r\n"
+                      "of 0 0 0\r\nco 0 255 0\r\npa -1386 1386 -1386\r\nls 1386 1386 -1386\r\n",
+                      0),
+              0u)
+        << a;
+    EXPECT_EQ(a.substr(a.find("\r\n")), ReadText(dir / "b.3dd").substr(ReadText(dir / "b.3dd").find("\r\n")));
+    ASSERT_EQ(Import("wuerfel.obj a.3dd"), 0) << output;
+    EXPECT_EQ(ReadText(dir / "a.3dd"), a);
+    EXPECT_NE(output.find("Körper: 1, Polygone: 6"), std::string::npos) << output;
+    for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().extension(), ".TMP");
+}
+
+TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
+    Write("kaputt.stl", "garbage\x01\x02");
+    Write("punkte.obj", "v 0 0 0\nv 1 1 1\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "Aufruf: scene-import MODELL SZENE.3DD"},
+        {"wuerfel.obj", "Aufruf: scene-import"},
+        {"wuerfel.obj x.3dd y", "zu viele Argumente"},
+        {"wuerfel.3dd x.3dd", "kein Format eines 3D-Modells"},
+        {"fehlt.obj x.3dd", "Datei nicht gefunden: fehlt.obj"},
+        {"kaputt.stl x.3dd", "Fehler in Datei kaputt.stl: kein lesbares 3D-Modell"},
+        {"punkte.obj x.3dd", "Fehler in Datei punkte.obj: keine Polygone im Modell"},
+        {"wuerfel.obj fehlt/x.3dd", "fehlt/x.3dd kann nicht geschrieben werden"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_EQ(Import(arguments), 1) << arguments;
+        EXPECT_NE(output.find(message), std::string::npos) << arguments << "\n" << output;
+        EXPECT_FALSE(fs::exists(dir / "x.3dd")) << arguments;
+    }
+}
+
+// The viewer opens the mesh directly with the picture of the scene written of it.
+TEST_F(SceneImport, ViewerOpensTheMeshAsItsScene) {
+    ASSERT_EQ(Import("wuerfel.obj w2.3dd"), 0) << output;
+    RunResult mesh = Run({"wuerfel.obj", "/d9600", "/f2000"}, "Enter" + ShotKey("mesh.png") + "Enter Esc");
+    EXPECT_EQ(mesh.exitCode, 0) << mesh.out;
+    RunResult scene = Run({"w2.3dd", "/d9600", "/f2000"}, "Enter" + ShotKey("scene.png") + "Enter Esc");
+    EXPECT_EQ(scene.exitCode, 0) << scene.out;
+    const Image a = Shot("mesh.png"), b = Shot("scene.png");
+    EXPECT_TRUE(a.SameRows(b, 0, PictureBottom));
+    EXPECT_GT(a.Count(0, 0, 799, PictureBottom, [](Pixel p) { return p == Pixel{0, 255, 0}; }), 1000);
+
+    Write("kaputt.stl", "garbage\x01\x02");
+    RunResult broken = Run({"kaputt.stl", "/d9600", "/f2000"}, "Enter");
+    EXPECT_EQ(broken.exitCode, 1) << broken.out;
+}
+
+}  // namespace
