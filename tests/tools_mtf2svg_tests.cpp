@@ -1,0 +1,171 @@
+// mtf2svg: the metafile example, malformed lines, and the drawing rasterised against the filled picture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics_mode_fixture.h"
+#include "render/filled_picture.h"
+#include "render/view_state.h"
+#include "render_scene_support.h"
+#include "scene/transform.h"
+#include "viewer_e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+class Mtf2Svg : public ViewerTest {
+protected:
+    void Write(const std::string& name, const std::string& content) {
+        std::ofstream(dir / name, std::ios::binary) << content;
+    }
+    int Convert(const std::string& arguments) {
+        std::string command = "cd " + Quote(dir.string()) + " && " + Quote(std::string(KUBOLUX_BUILD_DIR) + "/mtf2svg") +
+                              " " + arguments + " > " + Quote(Path("out.txt")) + " 2>&1";
+        int status = std::system(command.c_str());
+        output = ReadText(dir / "out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output;
+};
+
+TEST_F(Mtf2Svg, TheTriangleExample) {
+    Write("WUERF001.MTF", "bb 0 0 2999 1999\r\ntc 200 10 0\r\nfp 3 1500 1000 1600 1000 1500 1100\r\n");
+    ASSERT_EQ(Convert("WUERF001.MTF"), 0) << output;
+    EXPECT_EQ(ReadText(dir / "WUERF001.svg"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3000\" height=\"2000\" viewBox=\"0 0 3000 2000\">\n"
+              "<rect width=\"3000\" height=\"2000\" fill=\"#000000\"/>\n"
+              "<g fill-rule=\"evenodd\">\n"
+              "<polygon fill=\"#c80a00\" points=\"1500,1000 1600,1000 1500,900\"/>\n"
+              "</g>\n</svg>\n");
+    // An empty metafile (a wire-frame picture) is the black plane; the target may be named.
+    Write("LEER.MTF", "");
+    ASSERT_EQ(Convert("LEER.MTF bild.svg"), 0) << output;
+    EXPECT_NE(ReadText(dir / "bild.svg").find("<g fill-rule=\"evenodd\">\n</g>"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().extension(), ".TMP");
+}
+
+TEST_F(Mtf2Svg, MalformedLinesNameTheirNumber) {
+    const std::pair<std::string, int> cases[] = {
+        {"bb 0 0 2999 1999\r\nxx 1 2\r\n", 2},
+        {"tc 1 2\r\n", 1},
+        {"tc 1 2 256\r\n", 1},
+        {"tc -1 2 3\r\n", 1},
+        {"tc 1 2 3\r\nfp 2 0 0 1 1 2\r\n", 2},
+        {"tc 1 2 3\r\nfp 3 0 0 1 1\r\n", 2},
+        {"\r\nfp 0\r\n", 2},
+        {"fp 1 0 x\r\n", 1},
+        {"fp 1 0 99999999999\r\n", 1},
+        {"tc 1 2 3\r\nfp 1 0 0\r\nbb 0 0 2999 1999\r\n", 3},
+        {"bb 0 0 2999 1999\r\nbb 0 0 2999 1999\r\n", 2},
+        {"bb 0 0 -1 1999\r\n", 1},
+        {"tc 1 2 3\r\nfp 1 -5 7\r\npe\r\n", 3},
+    };
+    for (const auto& [text, line] : cases) {
+        Write("X.MTF", text);
+        EXPECT_EQ(Convert("X.MTF"), 1) << text;
+        EXPECT_NE(output.find("X.MTF, Zeile " + std::to_string(line) + ": fehlerhafter Eintrag"), std::string::npos)
+            << text << output;
+        EXPECT_FALSE(fs::exists(dir / "X.svg")) << text;
+    }
+    EXPECT_EQ(Convert(""), 1);
+    EXPECT_NE(output.find("Aufruf: mtf2svg BILD.MTF [BILD.SVG]"), std::string::npos);
+    EXPECT_EQ(Convert("FEHLT.MTF"), 1);
+    EXPECT_NE(output.find("FEHLT.MTF: Datei nicht gefunden"), std::string::npos);
+}
+
+// The metafile of a filled picture, written in the documented format by the
+// renderer's metafile hooks.
+std::string metafile;
+
+void PictureLine() { metafile += "bb 0 0 2999 1999\r\n"; }
+
+void PolygonLines(Rgb colour, uint16_t count, const int16_t* xy) {
+    metafile += "tc " + std::to_string(colour.r) + " " + std::to_string(colour.g) + " " + std::to_string(colour.b) +
+                "\r\nfp " + std::to_string(count);
+    for (uint16_t i = 0; i < count; ++i)
+        metafile += " " + std::to_string(xy[2 * i] + 1500) + " " + std::to_string(xy[2 * i + 1] + 1000);
+    metafile += "\r\n";
+}
+
+// Overlapping lit polygons of three bodies, turned so that they are shaded differently.
+void BuildScene() {
+    const Rgb colours[3] = {{255, 200, 40}, {60, 160, 255}, {230, 60, 90}};
+    for (int b = 0; b < 3; ++b) {
+        ASSERT_TRUE(StartBody());
+        Bodies[BodyCount].Colour = colours[b];
+        const int16_t z = static_cast<int16_t>(-400 * b), s = static_cast<int16_t>(1500 - 300 * b);
+        const int16_t x = static_cast<int16_t>(-1800 + 900 * b);
+        AddTestPolygon({{CornerStart, {x, static_cast<int16_t>(-s / 2), z}},
+                        {CornerVisibleEdge, {x, s, static_cast<int16_t>(z + 300)}},
+                        {CornerVisibleEdge, {static_cast<int16_t>(x + s), s, z}},
+                        {CornerVisibleEdge, {static_cast<int16_t>(x + s + 400), static_cast<int16_t>(-s), z}}});
+        AddTestPolygon({{CornerStart, {static_cast<int16_t>(x - 500), -1200, static_cast<int16_t>(z - 200)}},
+                        {CornerVisibleEdge, {static_cast<int16_t>(x + 200), 900, static_cast<int16_t>(z - 200)}},
+                        {CornerVisibleEdge, {static_cast<int16_t>(x + 900), -1200, static_cast<int16_t>(z - 600)}}});
+    }
+    RotateY(ViewMatrix, 0.3f);
+    RotateX(ViewMatrix, -0.2f);
+}
+
+TEST_F(Mtf2Svg, RasterisedDrawingIsTheFilledPicture) {
+    ResetRenderState();
+    UseCard(VesaCardIndex);
+    ASSERT_TRUE(EnterCardMode(VesaCardIndex, FindModeRow(800, 600, 1u << 24), 24));
+    ProjScaleX = ProjScaleY = 800.0f / 3000.0f;
+    ProjCenterX = 400;
+    ProjCenterY = 267;
+    DrawRight = MaxX;
+    DrawBottom = MaxY;
+    PictureWindow = {0, 0, 799, 533, 1};
+    BuildScene();
+    metafile.clear();
+    MetafilePictureHook = PictureLine;
+    MetafilePolygonHook = PolygonLines;
+    MetafileOpen = true;
+    DrawFilledPicture();
+    MetafileOpen = false;
+    MetafilePictureHook = nullptr;
+    MetafilePolygonHook = nullptr;
+    ScreenImage screen;
+    CaptureScreen(screen);
+    LeaveGraphicsMode();
+    FreeScene();
+    ViewMatrix = IdentityMatrix;
+    ASSERT_EQ(std::count(metafile.begin(), metafile.end(), '\n'), 1 + 2 * 6) << metafile;
+
+    Write("BILD.MTF", metafile);
+    ASSERT_EQ(Convert("BILD.MTF"), 0) << output;
+    ASSERT_EQ(std::system(("rsvg-convert -z 0.26666666 " + Quote(Path("BILD.svg")) + " -o " + Quote(Path("BILD.png")))
+                              .c_str()),
+              0);
+    const Image drawn = Shot("BILD.png");
+    ASSERT_EQ(drawn.width, 800);
+    ASSERT_GE(drawn.height, 533);
+
+    // Pixels at least two pixels away from any edge of the viewer's picture
+    // must be exactly its colour; the anti-aliased edges are passed over.
+    auto viewer = [&](int x, int y) {
+        const uint8_t* p = screen.rgb.data() + (static_cast<size_t>(y) * screen.width + x) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    int compared = 0, differing = 0, coloured = 0;
+    for (int y = 2; y <= 531; ++y)
+        for (int x = 2; x <= 797; ++x) {
+            const Pixel here = viewer(x, y);
+            bool inner = true;
+            for (int dy = -2; dy <= 2 && inner; ++dy)
+                for (int dx = -2; dx <= 2 && inner; ++dx) inner = viewer(x + dx, y + dy) == here;
+            if (!inner) continue;
+            ++compared;
+            coloured += !(here == Pixel{});
+            if (!(drawn.At(x, y) == here)) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(compared, 350000);
+    EXPECT_GT(coloured, 20000);
+}
+
+}  // namespace
