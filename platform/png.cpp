@@ -1,8 +1,11 @@
 // png.cpp -- PNG files of screen images (libpng), and the screenshot.
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/video.h"
 
@@ -34,8 +37,26 @@ bool WritePng(const std::string& path, const ScreenImage& image) {
     return ok;
 }
 
+void ScaleToDisplayAspect(ScreenImage& image) {
+    if (image.pixelAspect == 1.0 || image.pixelAspect <= 0.0) return;
+    const int height = static_cast<int>(std::lround(image.height / image.pixelAspect));
+    if (height <= 0 || height == image.height) return;
+    const size_t row = static_cast<size_t>(image.width) * 3;
+    std::vector<uint8_t> scaled(row * height);
+    for (int y = 0; y < height; ++y) {
+        // the source row under the centre of the new one
+        const int from = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * image.height / (2 * height));
+        std::memcpy(scaled.data() + row * y, image.rgb.data() + row * from, row);
+    }
+    image.rgb = std::move(scaled);
+    image.height = height;
+    image.pixelAspect = 1.0;
+}
+
 bool WriteScreenshot(const std::string& path) {
     ScreenImage image;
     CaptureScreen(image);
+    const char* aspect = std::getenv("KUBOLUX_SCREENSHOT_ASPECT");
+    if (aspect != nullptr && std::strcmp(aspect, "1") == 0) ScaleToDisplayAspect(image);
     return WritePng(path, image);
 }

@@ -29,7 +29,13 @@ std::string EmulatedCardName();
 void CaptureScreen(ScreenImage& image);
 // A PNG of the image; false (with errno-style failure) when it cannot be written.
 bool WritePng(const std::string& path, const ScreenImage& image);
+// The screen as a PNG; with KUBOLUX_SCREENSHOT_ASPECT=1 a mode with non-square
+// pixels is scaled to the monitor's shape as the window shows it (rows
+// repeated or left out, the width kept: 320 × 200 becomes 320 × 240).
 bool WriteScreenshot(const std::string& path);
+// Scales the image's height to width × its pixel aspect (nearest row); square
+// pixels stay as they are.
+void ScaleToDisplayAspect(ScreenImage& image);
 
 // For tests and the display: the video memory (16 MiB), the current mode number
 // (BIOS or VESA) and whether a graphics mode is shown. Layout of the memory:

@@ -157,3 +157,64 @@ TEST(WriteScreenshot, WritesTheTextScreenAt640By400) {
 }
 
 }  // namespace
+
+namespace {
+
+// Width and height of the PNG at `path`.
+std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& path) {
+    png_image read{};
+    read.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&read, path.c_str())) return {0, 0};
+    const std::pair<uint32_t, uint32_t> size{read.width, read.height};
+    png_image_free(&read);
+    return size;
+}
+
+TEST(WriteScreenshot, DisplayAspectOnlyWhenAskedFor) {
+    struct Case {
+        const char* card;
+        uint16_t mode;
+        uint32_t width, nativeHeight, aspectHeight;
+    } cases[] = {
+        {"vga", 0x0003, 640, 400, 480},  // text
+        {"vga", 0x0013, 320, 200, 240},
+        {"vga", 0x000E, 640, 200, 480},
+        {"vga", 0x0010, 640, 350, 480},
+        {"vga", 0x0012, 640, 480, 480},
+    };
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("kubolux_video_aspect_" + std::to_string(::getpid()) + ".png");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SelectEmulatedCard(c.card));
+        Video(c.mode);
+        for (const char* setting : {"", "0", "1"}) {
+            ::setenv("KUBOLUX_SCREENSHOT_ASPECT", setting, 1);
+            ASSERT_TRUE(WriteScreenshot(path.string()));
+            const uint32_t height = std::string(setting) == "1" ? c.aspectHeight : c.nativeHeight;
+            EXPECT_EQ(PngSize(path), std::make_pair(c.width, height)) << std::hex << c.mode << " '" << setting << "'";
+        }
+    }
+    ::unsetenv("KUBOLUX_SCREENSHOT_ASPECT");
+    std::filesystem::remove(path);
+}
+
+TEST(ScaleToDisplayAspect, RepeatsTheNearestRows) {
+    ScreenImage image;
+    image.width = 1;
+    image.height = 200;
+    image.pixelAspect = 4.0 * 200 / (3.0 * 320);
+    for (int y = 0; y < 200; ++y) image.rgb.insert(image.rgb.end(), {static_cast<uint8_t>(y), 0, 0});
+    ScaleToDisplayAspect(image);
+    ASSERT_EQ(image.height, 240);
+    EXPECT_EQ(image.pixelAspect, 1.0);
+    for (int y = 0; y < 240; ++y) EXPECT_EQ(image.rgb[y * 3], (2 * y + 1) * 200 / 480) << y;
+
+    ScreenImage square;
+    square.width = 2;
+    square.height = 2;
+    square.rgb.assign(12, 7);
+    ScaleToDisplayAspect(square);
+    EXPECT_EQ(square.height, 2);
+}
+
+}  // namespace
