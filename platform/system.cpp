@@ -75,6 +75,7 @@ const DisplayBackend& ChooseDisplay(ProgramKind kind) {
     std::string video = Lower(HostEnv("KUBOLUX_VIDEO"));
     if (video.empty()) {
         // a text program started from a terminal shows itself there
+        if (kind == ProgramKind::Renderer) return HeadlessDisplay;
         bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
         return kind == ProgramKind::Text && fromTerminal ? TerminalDisplay : WindowDisplay;
     }

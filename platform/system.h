@@ -25,9 +25,11 @@ using ExitHandler = void (*)();
 extern ExitHandler ExitProc;  // newest exit handler, null when the chain is empty
 extern int ExitCode;          // the code the process ends with; set by Halt
 
-// Text mode program (grafconf) or graphics program (KUBOLUX4): decides the
-// default backend (`terminal` when started from a terminal for text programs).
-enum class ProgramKind { Text, Graphics };
+// Text mode program (grafconf), graphics program (KUBOLUX4) or a graphics
+// program that renders files (scene-render): decides the default backend
+// (`terminal` when started from a terminal for text programs, `headless` for
+// renderers, else `window`).
+enum class ProgramKind { Text, Graphics, Renderer };
 
 void PlatformStart(int argc, char** argv, ProgramKind kind);
 [[noreturn]] void Halt(int code);

@@ -159,6 +159,8 @@ void Delay(uint32_t ms) {
     }
 }
 
+void (*PictureShownHook)() = nullptr;
+
 void PacePicture() {
     int speed = Clock.speed >= 0 ? Clock.speed : (CurrentDisplay().interactive ? 30 : 0);
     if (speed > 0) {
@@ -174,4 +176,5 @@ void PacePicture() {
         Clock.pictureShown = true;
     }
     PresentNow();
+    if (PictureShownHook) PictureShownHook();
 }

@@ -32,3 +32,6 @@ void Delay(uint32_t ms);
 // waits so that at most KUBOLUX_SPEED pictures per second are shown (no wait
 // when it is 0: headless default), and presents the screen in a window.
 void PacePicture();
+// Called by PacePicture after each picture is shown; null: nothing (scene-render
+// takes its frames here).
+extern void (*PictureShownHook)();

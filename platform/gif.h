@@ -1,0 +1,23 @@
+// gif.h -- animated GIF files of screen images (giflib; libimagequant for more than 256 colours).
+//
+// All frames share one global palette. When the frames together show at most
+// 256 colours (every picture of a 256-colour mode, many others) the palette
+// holds exactly those colours and every pixel keeps its colour; otherwise
+// libimagequant makes one palette for all frames at its default speed and
+// each frame is remapped to it (with its default dithering). Frames are shown
+// at `picturesPerSecond`: delays in hundredths of a second, rounded so that
+// frame n ends at round(n · 100 / picturesPerSecond). The animation loops.
+// The file is written to a new file beside `path`, created exclusively, and
+// renamed over it only when complete.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+
+// False when the frames are empty or of different sizes, or the file cannot be written.
+bool WriteAnimatedGif(const std::string& path, const std::vector<ScreenImage>& frames, int picturesPerSecond);
+
+// Delay of frame `index` (0-based) in hundredths of a second.
+int GifFrameDelay(int index, int picturesPerSecond);
