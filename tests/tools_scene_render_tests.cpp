@@ -1,0 +1,159 @@
+// scene-render: frames equal to the viewer's screenshots, the GIF's frames and delays, arguments.
+#include <gif_lib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gif.h"
+#include "viewer_e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+struct Gif {
+    int frames = 0;
+    std::vector<int> delays;
+    std::vector<Image> images;
+};
+
+bool ReadGif(const fs::path& path, Gif& gif) {
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(path.c_str(), &error);
+    if (file == nullptr) return false;
+    if (DGifSlurp(file) != GIF_OK) {
+        DGifCloseFile(file, &error);
+        return false;
+    }
+    gif.frames = file->ImageCount;
+    for (int i = 0; i < file->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(file, i, &control);
+        gif.delays.push_back(control.DelayTime);
+        const SavedImage& saved = file->SavedImages[i];
+        const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : file->SColorMap;
+        Image image;
+        image.width = saved.ImageDesc.Width;
+        image.height = saved.ImageDesc.Height;
+        for (int p = 0; p < image.width * image.height; ++p) {
+            const GifColorType c = map->Colors[saved.RasterBits[p]];
+            image.rgb.insert(image.rgb.end(), {c.Red, c.Green, c.Blue});
+        }
+        gif.images.push_back(std::move(image));
+    }
+    DGifCloseFile(file, &error);
+    return true;
+}
+
+class SceneRender : public ViewerTest {
+protected:
+    int Render(const std::string& arguments, std::map<std::string, std::string> env = {}) {
+        std::string command = "cd " + Quote(dir.string()) + " && env -u KUBOLUX_VIDEO";
+        for (const auto& [name, value] : env) command += " " + name + "=" + Quote(value);
+        command += " " + Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-render") + " " + arguments + " > " +
+                   Quote(Path("render.txt")) + " 2>&1";
+        int status = std::system(command.c_str());
+        output = ReadText(dir / "render.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    Image Frame(const std::string& folder, int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/bild%04d.png", n);
+        return Shot(folder + name);
+    }
+    std::string output;
+};
+
+// Every frame is the viewer's screen when the demonstration looks for a key.
+TEST_F(SceneRender, FramesAreTheViewersPictures) {
+    for (const int demo : {1, 2, 3}) {
+        const std::string folder = "demo" + std::to_string(demo);
+        ASSERT_EQ(Render("wuerfel.3dd --demo " + std::to_string(demo) + " --frames " + folder), 0) << output;
+        const int pictures = demo == 1 ? 34 : demo == 2 ? 20 : 48;
+        EXPECT_NE(output.find("Bild " + std::to_string(pictures) + "/" + std::to_string(pictures)), std::string::npos)
+            << output;
+        EXPECT_TRUE(fs::exists(dir / folder / ("bild00" + std::to_string(pictures) + ".png")));
+        EXPECT_FALSE(fs::exists(dir / folder / ("bild00" + std::to_string(pictures + 1) + ".png")));
+
+        std::string keys = "\"4" + std::to_string(demo) + "\" Enter";
+        for (int n = 1; n <= pictures; ++n) keys += ShotKey("v" + std::to_string(n) + ".png");
+        // The script ends in the title menu after the demonstration.
+        RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"}, keys);
+        EXPECT_EQ(run.exitCode, 255) << run.out;
+        for (int n = 1; n <= pictures; ++n)
+            EXPECT_TRUE(Frame(folder, n) == Shot("v" + std::to_string(n) + ".png")) << "demo " << demo << " picture " << n;
+    }
+}
+
+TEST_F(SceneRender, GifHoldsEveryFrameWithItsDelay) {
+    ASSERT_EQ(Render("wuerfel.3dd --demo 2 --filled --frames f --gif w.gif"), 0) << output;
+    Gif gif;
+    ASSERT_TRUE(ReadGif(dir / "w.gif", gif));
+    ASSERT_EQ(gif.frames, 20);
+    EXPECT_EQ(gif.delays, std::vector<int>(20, 10));
+    // Few colours: the palette is exact, every pixel as in the PNG frame.
+    for (int n = 1; n <= 20; ++n) EXPECT_TRUE(gif.images[n - 1] == Frame("f", n)) << n;
+    // Filled pictures: the body's colours cover much of the picture.
+    EXPECT_GT(Frame("f", 1).NonBlack(0, 0, 799, PictureBottom), 5000);
+
+    ASSERT_EQ(Render("wuerfel.3dd --demo 1 --gif w30.gif --fps 30 --mode 640x480x8"), 0) << output;
+    ASSERT_TRUE(ReadGif(dir / "w30.gif", gif = Gif{}));
+    ASSERT_EQ(gif.frames, 34);
+    const std::vector<int> first = {3, 4, 3, 3, 4, 3};
+    EXPECT_EQ(std::vector<int>(gif.delays.begin(), gif.delays.begin() + 6), first);
+    int total = 0;
+    for (int d : gif.delays) total += d;
+    EXPECT_EQ(total, 113);  // round(34 · 100 / 30)
+    EXPECT_EQ(gif.images[0].width, 640);
+}
+
+TEST_F(SceneRender, ArgumentsAndRefusals) {
+    std::ofstream(dir / "kaputt.stl", std::ios::binary) << "garbage\x01";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "Aufruf: scene-render SZENE --demo"},
+        {"wuerfel.3dd --frames f", "--demo fehlt"},
+        {"wuerfel.3dd --demo 4 --frames f", "--demo nimmt 1, 2 oder 3"},
+        {"wuerfel.3dd --demo 1", "--frames oder --gif fehlt"},
+        {"wuerfel.3dd --demo 1 --gif x.gif --fps 0", "--fps nimmt 1 bis 100"},
+        {"wuerfel.3dd --demo 1 --gif x.gif --mode 800x600", "--mode nimmt"},
+        {"wuerfel.3dd --demo 1 --gif x.gif --mode 333x222x24", "Modus 333x222x24 gibt es nicht"},
+        {"wuerfel.3dd --demo 1 --gif x.gif --bunt", "unbekanntes Argument \"--bunt\""},
+        {"fehlt.3dd --demo 1 --gif x.gif", "Datei nicht gefunden: fehlt.3dd"},
+        {"kaputt.stl --demo 1 --gif x.gif", "Fehler in Datei kaputt.stl: kein lesbares 3D-Modell"},
+        {"wuerfel.3dd --demo 1 --gif fehlt/x.gif", "fehlt/x.gif kann nicht geschrieben werden"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_EQ(Render(arguments), 1) << arguments;
+        EXPECT_NE(output.find(message), std::string::npos) << arguments << "\n" << output;
+        EXPECT_FALSE(fs::exists(dir / "x.gif")) << arguments;
+    }
+}
+
+// More than 256 colours: one palette made for all frames, each pixel close to its colour.
+TEST(WriteAnimatedGif, QuantisesTrueColourFramesToOnePalette) {
+    std::vector<ScreenImage> frames(3);
+    for (int f = 0; f < 3; ++f) {
+        frames[f].width = 64;
+        frames[f].height = 64;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                frames[f].rgb.insert(frames[f].rgb.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
+                                                           static_cast<uint8_t>(f * 100)});
+    }
+    const fs::path path = fs::temp_directory_path() / ("kubolux_gif_" + std::to_string(::getpid()) + ".gif");
+    ASSERT_TRUE(WriteAnimatedGif(path.string(), frames, 10));
+    Gif gif;
+    ASSERT_TRUE(ReadGif(path, gif));
+    fs::remove(path);
+    ASSERT_EQ(gif.frames, 3);
+    for (int f = 0; f < 3; ++f) {
+        double error = 0;
+        for (size_t i = 0; i < frames[f].rgb.size(); ++i) error += std::abs(frames[f].rgb[i] - gif.images[f].rgb[i]);
+        EXPECT_LT(error / frames[f].rgb.size(), 8.0) << f;
+    }
+    EXPECT_FALSE(WriteAnimatedGif(path.string(), {}, 10));
+    EXPECT_EQ(GifFrameDelay(0, 7), 14);
+    EXPECT_EQ(GifFrameDelay(1, 7), 15);
+}
+
+}  // namespace
