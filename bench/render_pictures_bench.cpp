@@ -7,12 +7,17 @@
 // 3; "rest_to_fill" = projection, lighting and sorting / fill, at most 2);
 // WireFramePicture "pictures_per_s"; FillOnly "pictures_per_s"; both pictures
 // "allocations" = heap allocations per picture (filled: the draw items and
-// the pixel buffer).
+// the pixel buffer); ExportPictures: 100 filled pictures of the 100,000-quad
+// scene turning, drawn alone and as scene-render takes them (the screen
+// captured after each and written as a PNG, or kept and written as one GIF at
+// the end): "ratio_png" and "ratio_gif" = export / drawing (target at most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -24,6 +29,7 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
+#include "platform/gif.h"
 #include "platform/video.h"
 #include "render/filled_picture.h"
 #include "render/picture.h"
@@ -169,5 +175,56 @@ void BM_WireFramePicture(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WireFramePicture)->Unit(benchmark::kMillisecond);
+
+// 100 filled pictures, each after a turn of the view; `shown` runs after each.
+double HundredPictures(void (*shown)()) {
+    ViewMatrix = IdentityMatrix;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+        RotateY(ViewMatrix, 0.05f);
+        DrawFilledPicture();
+        if (shown) shown();
+    }
+    return Seconds(start, Clock::now());
+}
+
+std::string exportDir;
+int exported = 0;
+std::vector<ScreenImage> kept;
+
+void ExportPng() {
+    ScreenImage image;
+    CaptureScreen(image);
+    if (!WritePng(exportDir + "/bild" + std::to_string(++exported) + ".png", image)) std::abort();
+}
+
+void KeepFrame() {
+    kept.emplace_back();
+    CaptureScreen(kept.back());
+}
+
+void BM_ExportPictures(benchmark::State& state) {
+    if (!Prepare(state, 100000)) return;
+    if (!SurfaceMode) ToggleSurfaceMode();
+    exportDir = (std::filesystem::temp_directory_path() / ("kubolux_export_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(exportDir);
+    double draw = 0, png = 0, gif = 0;
+    for (auto _ : state) {
+        draw += HundredPictures(nullptr);
+        png += HundredPictures(ExportPng);
+        kept.clear();
+        const Clock::time_point start = Clock::now();
+        HundredPictures(KeepFrame);
+        if (!WriteAnimatedGif(exportDir + "/bilder.gif", kept, 10)) std::abort();
+        gif += Seconds(start, Clock::now());
+        state.SetIterationTime(draw);
+    }
+    kept.clear();
+    std::filesystem::remove_all(exportDir);
+    state.counters["draw_ms"] = draw / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["ratio_png"] = png / draw;
+    state.counters["ratio_gif"] = gif / draw;
+}
+BENCHMARK(BM_ExportPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
 constexpr int PaletteSize = 256;
+constexpr size_t HistogramFrames = 16;  // frames whose colours make the shared palette
 
 struct Palette {
     GifColorType colours[PaletteSize] = {};
@@ -24,18 +25,21 @@ uint32_t Key(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
 }
 
+// Palette index of each 24-bit colour met so far.
+struct ColourTable {
+    std::vector<uint8_t> index = std::vector<uint8_t>(1u << 24);
+    std::vector<bool> known = std::vector<bool>(1u << 24, false);
+};
+
 // The frames' colours in order of first appearance; false when there are more than 256.
-bool ExactPalette(const std::vector<ScreenImage>& frames, Palette& palette,
-                  std::unordered_map<uint32_t, uint8_t>& index) {
+bool ExactPalette(const std::vector<ScreenImage>& frames, Palette& palette, ColourTable& table) {
     for (const ScreenImage& frame : frames) {
-        uint32_t last = UINT32_MAX;  // runs of one colour are common
         for (size_t i = 0; i < frame.rgb.size(); i += 3) {
             const uint32_t key = Key(&frame.rgb[i]);
-            if (key == last) continue;
-            last = key;
-            if (index.count(key) != 0) continue;
+            if (table.known[key]) continue;
             if (palette.count == PaletteSize) return false;
-            index.emplace(key, static_cast<uint8_t>(palette.count));
+            table.known[key] = true;
+            table.index[key] = static_cast<uint8_t>(palette.count);
             palette.colours[palette.count++] = {frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]};
         }
     }
@@ -52,23 +56,41 @@ void ToRgba(const ScreenImage& frame, std::vector<uint8_t>& rgba) {
     }
 }
 
-// The frames as palette indices: exact when they fit, else through libimagequant.
-bool IndexFrames(const std::vector<ScreenImage>& frames, Palette& palette, std::vector<std::vector<uint8_t>>& out) {
+// Each pixel as its palette entry; a colour not in the table yet gets the
+// palette's nearest colour (no dithering: it would flicker from frame to frame).
+void MapFrames(const std::vector<ScreenImage>& frames, const Palette& palette, ColourTable& table,
+               std::vector<std::vector<uint8_t>>& out) {
     out.assign(frames.size(), {});
-    std::unordered_map<uint32_t, uint8_t> index;
-    if (ExactPalette(frames, palette, index)) {
-        for (size_t f = 0; f < frames.size(); ++f) {
-            const std::vector<uint8_t>& rgb = frames[f].rgb;
-            out[f].resize(rgb.size() / 3);
-            for (size_t i = 0; i < out[f].size(); ++i) out[f][i] = index.at(Key(&rgb[3 * i]));
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const std::vector<uint8_t>& rgb = frames[f].rgb;
+        out[f].resize(rgb.size() / 3);
+        for (size_t i = 0; i < out[f].size(); ++i) {
+            const uint8_t* p = &rgb[3 * i];
+            const uint32_t key = Key(p);
+            if (!table.known[key]) {
+                int best = 0, bestDistance = INT32_MAX;
+                for (int c = 0; c < palette.count; ++c) {
+                    const int dr = p[0] - palette.colours[c].Red, dg = p[1] - palette.colours[c].Green,
+                              db = p[2] - palette.colours[c].Blue;
+                    const int distance = dr * dr + dg * dg + db * db;
+                    if (distance < bestDistance) best = c, bestDistance = distance;
+                }
+                table.index[key] = static_cast<uint8_t>(best);
+                table.known[key] = true;
+            }
+            out[f][i] = table.index[key];
         }
-        return true;
     }
+}
+
+// A palette made by libimagequant from at most HistogramFrames frames spread over the animation.
+bool QuantisedPalette(const std::vector<ScreenImage>& frames, Palette& palette) {
     liq_attr* attr = liq_attr_create();
-    liq_histogram* histogram = liq_histogram_create(attr);
+    liq_histogram* histogram = attr != nullptr ? liq_histogram_create(attr) : nullptr;
     std::vector<uint8_t> rgba;
-    bool ok = attr != nullptr && histogram != nullptr;
-    for (size_t f = 0; ok && f < frames.size(); ++f) {
+    bool ok = histogram != nullptr;
+    const size_t step = (frames.size() + HistogramFrames - 1) / HistogramFrames;
+    for (size_t f = 0; ok && f < frames.size(); f += step) {
         ToRgba(frames[f], rgba);
         liq_image* image = liq_image_create_rgba(attr, rgba.data(), frames[f].width, frames[f].height, 0);
         ok = image != nullptr && liq_histogram_add_image(histogram, attr, image) == LIQ_OK;
@@ -76,13 +98,6 @@ bool IndexFrames(const std::vector<ScreenImage>& frames, Palette& palette, std::
     }
     liq_result* result = nullptr;
     ok = ok && liq_histogram_quantize(histogram, attr, &result) == LIQ_OK;
-    for (size_t f = 0; ok && f < frames.size(); ++f) {
-        ToRgba(frames[f], rgba);
-        liq_image* image = liq_image_create_rgba(attr, rgba.data(), frames[f].width, frames[f].height, 0);
-        out[f].resize(static_cast<size_t>(frames[f].width) * frames[f].height);
-        ok = image != nullptr && liq_write_remapped_image(result, image, out[f].data(), out[f].size()) == LIQ_OK;
-        if (image) liq_image_destroy(image);
-    }
     if (ok) {
         const liq_palette* quantised = liq_get_palette(result);
         palette.count = static_cast<int>(quantised->count);
@@ -93,6 +108,18 @@ bool IndexFrames(const std::vector<ScreenImage>& frames, Palette& palette, std::
     if (histogram) liq_histogram_destroy(histogram);
     if (attr) liq_attr_destroy(attr);
     return ok;
+}
+
+// The frames as palette indices: the exact palette when the colours fit, else a quantised one.
+bool IndexFrames(const std::vector<ScreenImage>& frames, Palette& palette, std::vector<std::vector<uint8_t>>& out) {
+    ColourTable table;
+    if (!ExactPalette(frames, palette, table)) {
+        table = ColourTable{};
+        palette = Palette{};
+        if (!QuantisedPalette(frames, palette)) return false;
+    }
+    MapFrames(frames, palette, table, out);
+    return true;
 }
 
 int WriteToFile(GifFileType* gif, const GifByteType* bytes, int count) {

@@ -25,6 +25,8 @@ bool WritePng(const std::string& path, const ScreenImage& image) {
             png_init_io(png, file);
             png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                          PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_compression_level(png, 1);  // fastest zlib level and one cheap filter:
+            png_set_filter(png, 0, PNG_FILTER_SUB);  // frames are written by the hundred
             png_write_info(png, info);
             for (int y = 0; y < image.height; ++y)
                 png_write_row(png, const_cast<png_bytep>(image.rgb.data() + static_cast<size_t>(y) * image.width * 3));
