@@ -99,6 +99,7 @@ void PeekKey(Registers& regs) {
 }
 
 void KeyboardService(Registers& regs) {
+    TakeShownPicture();
     switch (regs.ah()) {
     case 0x00:
     case 0x10: ReadKey(regs); break;

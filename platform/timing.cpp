@@ -161,6 +161,16 @@ void Delay(uint32_t ms) {
 
 void (*PictureShownHook)() = nullptr;
 
+namespace {
+bool pictureWaiting = false;  // a picture was shown since the last keyboard-service call
+}  // namespace
+
+void TakeShownPicture() {
+    if (!pictureWaiting) return;
+    pictureWaiting = false;
+    if (PictureShownHook) PictureShownHook();
+}
+
 void PacePicture() {
     int speed = Clock.speed >= 0 ? Clock.speed : (CurrentDisplay().interactive ? 30 : 0);
     if (speed > 0) {
@@ -176,5 +186,5 @@ void PacePicture() {
         Clock.pictureShown = true;
     }
     PresentNow();
-    if (PictureShownHook) PictureShownHook();
+    pictureWaiting = true;
 }

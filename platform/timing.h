@@ -32,6 +32,10 @@ void Delay(uint32_t ms);
 // waits so that at most KUBOLUX_SPEED pictures per second are shown (no wait
 // when it is 0: headless default), and presents the screen in a window.
 void PacePicture();
-// Called by PacePicture after each picture is shown; null: nothing (scene-render
-// takes its frames here).
+// Called once for each picture (PacePicture) at the program's next call of the
+// keyboard service, with the screen as it stands then -- the moment a key
+// script's shot would be taken; null: nothing (scene-render takes its frames
+// here). A picture followed by another without a keyboard call is not handed on.
 extern void (*PictureShownHook)();
+// The keyboard service calls this first: runs the hook when a picture waits for it.
+void TakeShownPicture();

@@ -85,6 +85,41 @@ TEST_F(SceneRender, FramesAreTheViewersPictures) {
     }
 }
 
+// A sequence recorded in the viewer: its pictures as the viewer plays them with "P".
+TEST_F(SceneRender, SequenceFramesAreTheViewersPlayback) {
+    // Three pictures, each turned 6° further, recorded into wuerfel.SEQ.
+    RunResult record = Run({"wuerfel.3dd", "/d9600", "/f2000"},
+                           IntoManual + " \"c\" \"s\" Enter Left \"s\" Left \"s\" Esc Esc");
+    ASSERT_EQ(record.exitCode, 0) << record.out;
+    ASSERT_EQ(fs::file_size(dir / "wuerfel.SEQ"), 3u * 100);
+    ASSERT_EQ(Render("wuerfel.3dd wuerfel.SEQ --frames f --gif w.gif"), 0) << output;
+    EXPECT_NE(output.find("Bild 3/3"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(dir / "f" / "bild0004.png"));
+    Gif gif;
+    ASSERT_TRUE(ReadGif(dir / "w.gif", gif));
+    EXPECT_EQ(gif.frames, 3);
+    EXPECT_EQ(gif.delays, std::vector<int>(3, 10));
+
+    // The viewer looks at the keyboard once before the first picture, then after
+    // each: its shot n + 1 is the screen after picture n.
+    std::string shots;
+    for (int n = 1; n <= 4; ++n) shots += ShotKey("p" + std::to_string(n) + ".png");
+    RunResult play = Run({"wuerfel.3dd", "/d9600", "/f2000"}, IntoManual + " \"p\" Enter" + shots + " wait:100 Esc Esc");
+    EXPECT_EQ(play.exitCode, 0) << play.out;
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(Frame("f", n) == Shot("p" + std::to_string(n + 1) + ".png")) << "picture " << n;
+        EXPECT_TRUE(gif.images[n - 1] == Frame("f", n)) << "picture " << n;
+    }
+    // The sample house and its sequence, all 42 pictures.
+    ASSERT_TRUE(fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "haus.seq", dir / "haus.seq"));
+    ASSERT_EQ(Render("haus.3dd haus.seq --frames h"), 0) << output;
+    shots.clear();
+    for (int n = 1; n <= 43; ++n) shots += ShotKey("h" + std::to_string(n) + ".png");
+    play = Run({"haus.3dd", "/d9600", "/f2000"}, IntoManual + " \"p\" Enter" + shots + " wait:100 Esc Esc");
+    EXPECT_EQ(play.exitCode, 0) << play.out;
+    for (int n = 1; n <= 42; ++n) EXPECT_TRUE(Frame("h", n) == Shot("h" + std::to_string(n + 1) + ".png")) << n;
+}
+
 TEST_F(SceneRender, GifHoldsEveryFrameWithItsDelay) {
     ASSERT_EQ(Render("wuerfel.3dd --demo 2 --filled --frames f --gif w.gif"), 0) << output;
     Gif gif;
@@ -109,9 +144,13 @@ TEST_F(SceneRender, GifHoldsEveryFrameWithItsDelay) {
 
 TEST_F(SceneRender, ArgumentsAndRefusals) {
     std::ofstream(dir / "kaputt.stl", std::ios::binary) << "garbage\x01";
+    fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq", dir / "uhr.seq");
     const std::pair<std::string, std::string> cases[] = {
-        {"", "Aufruf: scene-render SZENE --demo"},
-        {"wuerfel.3dd --frames f", "--demo fehlt"},
+        {"", "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3)"},
+        {"wuerfel.3dd --frames f", "eine SEQUENZ oder --demo, nicht beides"},
+        {"wuerfel.3dd uhr.seq --demo 1 --frames f", "eine SEQUENZ oder --demo, nicht beides"},
+        {"wuerfel.3dd fehlt.seq --gif x.gif", "fehlt.seq: "},
+        {"wuerfel.3dd uhr.seq --gif x.gif", "uhr.seq: Sequenz paßt nicht zum Bild!"},
         {"wuerfel.3dd --demo 4 --frames f", "--demo nimmt 1, 2 oder 3"},
         {"wuerfel.3dd --demo 1", "--frames oder --gif fehlt"},
         {"wuerfel.3dd --demo 1 --gif x.gif --fps 0", "--fps nimmt 1 bis 100"},

@@ -1,20 +1,24 @@
 // scene_render_main.cpp -- a demonstration of the viewer rendered headless into PNG frames or an animated GIF.
 //
-//     scene-render SZENE --demo 1|2|3 [--filled|--wire] [--mode BxHxBITS]
+//     scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire] [--mode BxHxBITS]
 //                  [--frames VERZEICHNIS] [--gif DATEI] [--fps N]
 //
-// The scene (".3DD" or a mesh file) is read and the demonstration run exactly
-// as the viewer runs it from the title menu at viewer distance 9600 and focal
-// length 2000, with the viewer's own renderer on the emulated card (default
-// 800x600x24, the mode of the shipped GRAFCARD.CFG); every picture is taken
-// as the screen shows it when the demonstration looks for a key, so frames
-// are pixel-identical to the viewer's. --filled starts with filled polygons
-// (the viewer's "C"), --wire (the default) with the wire frame. --frames
+// The scene (".3DD" or a mesh file) is read and the sequence played (as "P"
+// in manual control plays it, each picture with its number on the bottom
+// line) or the demonstration run (as the title menu runs it), at viewer
+// distance 9600 and focal length 2000, with the viewer's own renderer on the
+// emulated card (default 800x600x24, the mode of the shipped GRAFCARD.CFG).
+// Every picture is taken as the screen shows it when the program next looks
+// at the keyboard, so frames are pixel-identical to the viewer's. A
+// demonstration starts with the wire frame (--wire, the default) or with
+// filled polygons (--filled, the viewer's "C"); a sequence's pictures bring
+// their own drawing mode. --frames
 // writes DIR/bild0001.png, bild0002.png, ...; --gif one animated GIF of all
 // pictures at --fps pictures a second (default 10). Progress "Bild n/N" goes
 // to stderr, the scene reader's messages too. The display is headless unless
 // KUBOLUX_VIDEO says otherwise; delays take no time unless KUBOLUX_CLOCK is set.
 // Exit code 0 when everything was written, 1 otherwise.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +32,7 @@
 #include "graphics/colors.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/graphics_state.h"
+#include "graphics/text.h"
 #include "import/mesh_import.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -46,11 +51,16 @@
 #include "shell/program_state.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
+#include "viewer/manual_state.h"
+#include "viewer/sequence_commands.h"
+#include "viewer/sequence_store.h"
+#include "viewer/status_lines.h"
 
 namespace {
 
 struct Options {
     std::string scene;
+    std::string sequence;
     int demo = 0;
     bool filled = false;
     int width = 800, height = 600, bits = 24;
@@ -74,10 +84,11 @@ Recording recording;
 [[noreturn]] void Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "scene-render: %s\n\n", problem.c_str());
     std::fprintf(stderr,
-                 "Aufruf: scene-render SZENE --demo 1|2|3 [--filled|--wire] [--mode BxHxBITS]\n"
-                 "                    [--frames VERZEICHNIS] [--gif DATEI] [--fps N]\n"
+                 "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
+                 "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI] [--fps N]\n"
                  "\n"
                  "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
+                 "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
                  "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
                  "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
                  "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
@@ -123,14 +134,14 @@ Options ParseArguments() {
             options.gifPath = value();
         } else if (a == "--fps") {
             if (!Number(value(), 1, 100, options.fps)) Usage("--fps nimmt 1 bis 100");
-        } else if (a.rfind("--", 0) == 0 || !options.scene.empty()) {
+        } else if (a.rfind("--", 0) == 0 || !options.sequence.empty()) {
             Usage("unbekanntes Argument \"" + Cp437ToUtf8(a) + "\"");
         } else {
-            options.scene = a;
+            (options.scene.empty() ? options.scene : options.sequence) = a;
         }
     }
     if (options.scene.empty()) Usage("");
-    if (options.demo == 0) Usage("--demo fehlt");
+    if ((options.demo == 0) == options.sequence.empty()) Usage("eine SEQUENZ oder --demo, nicht beides");
     if (options.framesDir.empty() && options.gifPath.empty()) Usage("--frames oder --gif fehlt");
     return options;
 }
@@ -197,12 +208,42 @@ void EnterMode(const Options& options) {
          std::to_string(options.bits) + " gibt es nicht; die Karte kennt:" + modes);
 }
 
+constexpr uint16_t KeyEnter = 0x1C0D;
+
+// The title menu with only `item` marked, left with Enter.
+void PassTitleMenu(int item) {
+    MenuChoice.fill(false);
+    MenuChoice[item] = true;
+    PushKey(KeyEnter);
+    TitleMenu();
+}
+
+// As the viewer: the title menu with manual control marked, then "P" with
+// the sequence's name accepted at the name field.
+void RunSequence(const Options& options) {
+    PassTitleMenu(4);
+    ManualState state;
+    state.HeadingWidth = TextWidth("Alpha Beta  Gamma  ");
+    state.LineHeight = TextHeight("M");
+    state.SequenceName = options.sequence;
+    ShowStatusHeading(state);  // manual control's status field, as it stands when "P" is typed
+    PushKey(KeyEnter);
+    PlaySequence(state, +1);
+}
+
+// Pictures of the sequence for this scene; a sequence that cannot be played ends the program.
+int SequencePictures(const std::string& name) {
+    uint32_t pictures = 0;
+    const SequenceResult result = CountSequencePictures(name, pictures);
+    if (result != SequenceResult::Ok)
+        Fail(Cp437ToUtf8(name) + ": " + Cp437ToUtf8(SequenceResultText(result)));
+    if (pictures == 0) Fail(Cp437ToUtf8(name) + ": keine Bilder");
+    return static_cast<int>(std::min<uint32_t>(pictures, INT32_MAX));
+}
+
 // As the viewer: title menu with the demonstration marked, Enter, the demonstration.
 void RunDemo(const Options& options) {
-    MenuChoice.fill(false);
-    MenuChoice[options.demo] = true;
-    PushKey(0x1C0D);  // Enter
-    TitleMenu();
+    PassTitleMenu(options.demo);
     if (options.filled) ToggleSurfaceMode();
     switch (options.demo) {
         case 1: DemoTurn(18.0f, 12.0f, 22.5f); break;
@@ -248,9 +289,11 @@ int main(int argc, char** argv) {
     LightingOn = true;
     LightSource = {-4000, 24000, -10000};
 
-    recording.total = DemoPictures(options.demo);
+    recording.total = options.demo != 0 ? DemoPictures(options.demo) : SequencePictures(options.sequence);
     PictureShownHook = TakeFrame;
-    RunDemo(options);
+    if (options.demo != 0) RunDemo(options);
+    else RunSequence(options);
+    TakeShownPicture();  // the last one, should nothing have looked at the keyboard since
     PictureShownHook = nullptr;
     std::fprintf(stderr, "\n");
     if (!options.gifPath.empty() &&
