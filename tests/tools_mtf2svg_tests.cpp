@@ -9,16 +9,51 @@
 #include "render/view_state.h"
 #include "render_scene_support.h"
 #include "scene/transform.h"
+#include "viewer/metafile.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;
 
 namespace {
 
+// Pixels at least two pixels away from any edge of the viewer's picture (rows
+// 0..533 of 800 × 600) must be exactly its colour in the rasterised drawing;
+// the anti-aliased edges are passed over.
+void ExpectSamePicture(const ScreenImage& screen, const Image& drawn, int colouredAtLeast) {
+    auto viewer = [&](int x, int y) {
+        const uint8_t* p = screen.rgb.data() + (static_cast<size_t>(y) * screen.width + x) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    int compared = 0, differing = 0, coloured = 0;
+    for (int y = 2; y <= 531; ++y)
+        for (int x = 2; x <= 797; ++x) {
+            const Pixel here = viewer(x, y);
+            bool inner = true;
+            for (int dy = -2; dy <= 2 && inner; ++dy)
+                for (int dx = -2; dx <= 2 && inner; ++dx) inner = viewer(x + dx, y + dy) == here;
+            if (!inner) continue;
+            ++compared;
+            coloured += !(here == Pixel{});
+            if (!(drawn.At(x, y) == here)) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(compared, 350000);
+    EXPECT_GT(coloured, colouredAtLeast);
+}
+
 class Mtf2Svg : public ViewerTest {
 protected:
     void Write(const std::string& name, const std::string& content) {
         std::ofstream(dir / name, std::ios::binary) << content;
+    }
+    // The SVG of `name` rasterised at the 800 × 600 mode's scale.
+    Image Rasterised(const std::string& svg) {
+        const std::string png = svg + ".png";
+        EXPECT_EQ(std::system(("rsvg-convert -z 0.26666666 " + Quote(Path(svg)) + " -o " + Quote(Path(png))).c_str()), 0);
+        Image image = Shot(png);
+        EXPECT_EQ(image.width, 800);
+        EXPECT_GE(image.height, 533);
+        return image;
     }
     int Convert(const std::string& arguments) {
         std::string command = "cd " + Quote(dir.string()) + " && " + Quote(std::string(KUBOLUX_BUILD_DIR) + "/mtf2svg") +
@@ -76,18 +111,14 @@ TEST_F(Mtf2Svg, MalformedLinesNameTheirNumber) {
     EXPECT_NE(output.find("FEHLT.MTF: Datei nicht gefunden"), std::string::npos);
 }
 
-// The metafile of a filled picture, written in the documented format by the
-// renderer's metafile hooks.
+// The metafile of a filled picture, written by the metafile's own line writers
+// through the renderer's metafile hooks.
 std::string metafile;
 
-void PictureLine() { metafile += "bb 0 0 2999 1999\r\n"; }
+void PictureLine() { AppendMetafilePictureLine(metafile); }
 
 void PolygonLines(Rgb colour, uint16_t count, const int16_t* xy) {
-    metafile += "tc " + std::to_string(colour.r) + " " + std::to_string(colour.g) + " " + std::to_string(colour.b) +
-                "\r\nfp " + std::to_string(count);
-    for (uint16_t i = 0; i < count; ++i)
-        metafile += " " + std::to_string(xy[2 * i] + 1500) + " " + std::to_string(xy[2 * i + 1] + 1000);
-    metafile += "\r\n";
+    AppendMetafilePolygonLines(metafile, colour, count, xy);
 }
 
 // Overlapping lit polygons of three bodies, turned so that they are shaded differently.
@@ -138,34 +169,28 @@ TEST_F(Mtf2Svg, RasterisedDrawingIsTheFilledPicture) {
 
     Write("BILD.MTF", metafile);
     ASSERT_EQ(Convert("BILD.MTF"), 0) << output;
-    ASSERT_EQ(std::system(("rsvg-convert -z 0.26666666 " + Quote(Path("BILD.svg")) + " -o " + Quote(Path("BILD.png")))
-                              .c_str()),
-              0);
-    const Image drawn = Shot("BILD.png");
-    ASSERT_EQ(drawn.width, 800);
-    ASSERT_GE(drawn.height, 533);
+    const Image drawn = Rasterised("BILD.svg");
+    if (drawn.width != 800 || drawn.height < 533) return;
+    ExpectSamePicture(screen, drawn, 20000);
+}
 
-    // Pixels at least two pixels away from any edge of the viewer's picture
-    // must be exactly its colour; the anti-aliased edges are passed over.
-    auto viewer = [&](int x, int y) {
-        const uint8_t* p = screen.rgb.data() + (static_cast<size_t>(y) * screen.width + x) * 3;
-        return Pixel{p[0], p[1], p[2]};
-    };
-    int compared = 0, differing = 0, coloured = 0;
-    for (int y = 2; y <= 531; ++y)
-        for (int x = 2; x <= 797; ++x) {
-            const Pixel here = viewer(x, y);
-            bool inner = true;
-            for (int dy = -2; dy <= 2 && inner; ++dy)
-                for (int dx = -2; dx <= 2 && inner; ++dx) inner = viewer(x + dx, y + dy) == here;
-            if (!inner) continue;
-            ++compared;
-            coloured += !(here == Pixel{});
-            if (!(drawn.At(x, y) == here)) ++differing;
-        }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(compared, 350000);
-    EXPECT_GT(coloured, 20000);
+// A metafile the viewer writes while it plays a filled picture, against its screenshot of that picture.
+TEST_F(Mtf2Svg, ViewersMetafileIsItsPicture) {
+    // One filled picture turned 30° and tilted, recorded, then played with metafile output.
+    const std::string keys = IntoManual + " \"c\" Left Left Left Left Left Up Up \"s\" Enter \"m\" \"p\" Enter" +
+                             ShotKey("before.png") + ShotKey("shown.png") + " wait:100 Esc Esc";
+    RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"}, keys);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    ASSERT_TRUE(fs::exists(dir / "wuerf001.MTF"));
+    ASSERT_EQ(Convert("wuerf001.MTF wuerfel.svg"), 0) << output;
+    const Image drawn = Rasterised("wuerfel.svg");
+    if (drawn.width != 800 || drawn.height < 533) return;
+    const Image shown = Shot("shown.png");
+    ScreenImage screen;
+    screen.width = shown.width;
+    screen.height = shown.height;
+    screen.rgb = shown.rgb;
+    ExpectSamePicture(screen, drawn, 15000);
 }
 
 }  // namespace
