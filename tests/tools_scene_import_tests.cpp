@@ -73,13 +73,20 @@ TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
 // The viewer opens the mesh directly with the picture of the scene written of it.
 TEST_F(SceneImport, ViewerOpensTheMeshAsItsScene) {
     ASSERT_EQ(Import("wuerfel.obj w2.3dd"), 0) << output;
-    RunResult mesh = Run({"wuerfel.obj", "/d9600", "/f2000"}, "Enter" + ShotKey("mesh.png") + "Enter Esc");
+    // Manual control's picture, as wire frame and filled.
+    const std::string keys = IntoManual + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
+    RunResult mesh = Run({"wuerfel.obj", "/d9600", "/f2000"}, keys);
     EXPECT_EQ(mesh.exitCode, 0) << mesh.out;
-    RunResult scene = Run({"w2.3dd", "/d9600", "/f2000"}, "Enter" + ShotKey("scene.png") + "Enter Esc");
+    fs::rename(dir / "wire.png", dir / "mesh-wire.png");
+    fs::rename(dir / "filled.png", dir / "mesh-filled.png");
+    RunResult scene = Run({"w2.3dd", "/d9600", "/f2000"}, keys);
     EXPECT_EQ(scene.exitCode, 0) << scene.out;
-    const Image a = Shot("mesh.png"), b = Shot("scene.png");
-    EXPECT_TRUE(a.SameRows(b, 0, PictureBottom));
-    EXPECT_GT(a.Count(0, 0, 799, PictureBottom, [](Pixel p) { return p == Pixel{0, 255, 0}; }), 1000);
+    for (const std::string style : {"wire", "filled"}) {
+        const Image a = Shot("mesh-" + style + ".png"), b = Shot(style + ".png");
+        EXPECT_TRUE(a.SameRows(b, 0, PictureBottom)) << style;
+        const int green = a.Count(0, 0, 799, PictureBottom, [](Pixel p) { return p.g > 0 && p.r == 0 && p.b == 0; });
+        EXPECT_GT(green, style == "wire" ? 1000 : 40000) << style;
+    }
 
     Write("kaputt.stl", "garbage\x01\x02");
     RunResult broken = Run({"kaputt.stl", "/d9600", "/f2000"}, "Enter");
