@@ -13,10 +13,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
 out="$(pwd)/docs/images"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+work="$scratch/szenen"
+mkdir "$work"
 mkdir -p "$out"
 cp scenes/*.3dd scenes/*.seq "$work/"
+touch -d "1994-06-01 12:00" "$work"/*  # the same dates in the file picker every time
 
 into_manual="Enter Space Space"
 
@@ -25,7 +28,7 @@ into_manual="Enter Space Space"
 shoot() {
   local program=$1 name=$2 keys=$3
   shift 3
-  (cd "$work" && env KUBOLUX_VIDEO=headless KUBOLUX_CLOCK=10:08:30 KUBOLUX_SCREENSHOT_ASPECT=1 \
+  (cd "$work" && env KUBOLUX_VIDEO=headless KUBOLUX_CLOCK=10:08:30 KUBOLUX_SCREENSHOT_ASPECT=1 KUBOLUX_DRIVES="C=$work" \
     KUBOLUX_KEYS="$keys" "$build/$program" "$@" >/dev/null 2>&1) || true
   [ -f "$work/$name.png" ] || { echo "make-readme-images: no picture $name.png" >&2; exit 1; }
   cp "$work/$name.png" "$out/$name.png"
