@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,43 @@ TEST_F(ImportMeshTest, MissingFileOffersTheNameAgain) {
     name = (dir.path / "fehlt.obj").string();
     RecordingIo::answers = {"I"};
     EXPECT_FALSE(ImportMesh(name));
+}
+
+// Damaged meshes are read or refused with a message, never with a crash.
+TEST_F(ImportMeshTest, DamagedFilesNeverCrash) {
+    dir.Write("cube.mtl", CubeMtl);
+    const std::pair<const char*, std::string> originals[] = {
+        {"cube.obj", CubeObj}, {"plane.off", PlaneOff}, {"two.gltf", TwoSquaresGltf},
+        {"b.stl", BinaryStl({{0, 0, 0, 2, 0, 0, 0, 1, 0}, {1, 1, 1, 2, 0, 0, 0, 1, 0}})}};
+    const auto endsCleanly = [](int status) {
+        return ::testing::ExitedWithCode(0)(status) || ::testing::ExitedWithCode(1)(status);
+    };
+    std::mt19937 random(11);
+    const char letters[] = "vf /-0123456789.e\n#{}[]\":,\x00\xff\x80";
+    const std::string alphabet(letters, sizeof letters - 1);  // the NUL included
+    for (const auto& [name, good] : originals) {
+        for (int round = 0; round < 12; ++round) {
+            std::string damaged = good;
+            for (int edit = 0; edit < 1 + round % 6; ++edit) {
+                const size_t at = random() % damaged.size();
+                const char c = alphabet[random() % alphabet.size()];
+                switch (random() % 3) {
+                    case 0: damaged[at] = c; break;
+                    case 1: damaged.insert(at, 1, c); break;
+                    default: damaged.erase(at, 1); break;
+                }
+            }
+            const std::string file = dir.Write(name, damaged);
+            EXPECT_EXIT(
+                {
+                    std::string path = file;
+                    ImportMesh(path);
+                    std::_Exit(0);
+                },
+                endsCleanly, "")
+                << name << " round " << round;
+        }
+    }
 }
 
 TEST(IsMeshFileName, ByTheExtensionOfTheFileNamePart) {
