@@ -88,6 +88,11 @@ TEST_F(SceneImport, ViewerOpensTheMeshAsItsScene) {
         EXPECT_GT(green, style == "wire" ? 1000 : 40000) << style;
     }
 
+    // The sequence of the mesh is named after it, as for a scene file.
+    RunResult record = Run({"wuerfel.obj", "/d9600", "/f2000"}, IntoManual + " \"s\" Enter Esc Esc");
+    EXPECT_EQ(record.exitCode, 0) << record.out;
+    EXPECT_EQ(fs::file_size(dir / "wuerfel.SEQ"), 100u);
+
     Write("kaputt.stl", "garbage\x01\x02");
     RunResult broken = Run({"kaputt.stl", "/d9600", "/f2000"}, "Enter");
     EXPECT_EQ(broken.exitCode, 1) << broken.out;
