@@ -39,6 +39,7 @@
 #include "platform/gif.h"
 #include "platform/host_io.h"
 #include "platform/interrupts.h"
+#include "platform/key_codes.h"
 #include "platform/system.h"
 #include "platform/timing.h"
 #include "platform/video.h"
@@ -208,7 +209,7 @@ void EnterMode(const Options& options) {
          std::to_string(options.bits) + " gibt es nicht; die Karte kennt:" + modes);
 }
 
-constexpr uint16_t KeyEnter = 0x1C0D;
+constexpr uint16_t KeyEnter = KeyWord(ScanEnter, CharEnter);
 
 // The title menu with only `item` marked, left with Enter.
 void PassTitleMenu(int item) {
@@ -281,13 +282,13 @@ int main(int argc, char** argv) {
     SceneIo.WriteNumberLn = EchoNumberLn;
     SceneFileName = options.scene;
     if (!LoadScene(SceneFileName)) Fail("keine Szene gelesen");
-    ViewDistance = 9600;
-    FocalLength = 2000;
+    ViewDistance = DefaultViewDistance;
+    FocalLength = DefaultFocalLength;
     SurfaceMode = true;
     ToggleSurfaceMode();
     ViewMatrix = IdentityMatrix;
     LightingOn = true;
-    LightSource = {-4000, 24000, -10000};
+    LightSource = DefaultLightSource;
 
     recording.total = options.demo != 0 ? DemoPictures(options.demo) : SequencePictures(options.sequence);
     PictureShownHook = TakeFrame;
