@@ -156,25 +156,18 @@ TEST(WriteScreenshot, WritesTheTextScreenAt640By400) {
     std::filesystem::remove(path);
 }
 
-}  // namespace
-
-namespace {
-
 // Width and height of the PNG at `path`.
-std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& path) {
-    png_image read{};
-    read.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&read, path.c_str())) return {0, 0};
-    const std::pair<uint32_t, uint32_t> size{read.width, read.height};
-    png_image_free(&read);
-    return size;
+std::pair<int, int> PngSize(const std::filesystem::path& path) {
+    Image read;
+    if (!ReadPng(path, read)) return {0, 0};
+    return {read.width, read.height};
 }
 
 TEST(WriteScreenshot, DisplayAspectOnlyWhenAskedFor) {
     struct Case {
         const char* card;
         uint16_t mode;
-        uint32_t width, nativeHeight, aspectHeight;
+        int width, nativeHeight, aspectHeight;
     } cases[] = {
         {"vga", 0x0003, 640, 400, 480},  // text
         {"vga", 0x0013, 320, 200, 240},
@@ -190,7 +183,7 @@ TEST(WriteScreenshot, DisplayAspectOnlyWhenAskedFor) {
         for (const char* setting : {"", "0", "1"}) {
             ::setenv("KUBOLUX_SCREENSHOT_ASPECT", setting, 1);
             ASSERT_TRUE(WriteScreenshot(path.string()));
-            const uint32_t height = std::string(setting) == "1" ? c.aspectHeight : c.nativeHeight;
+            const int height = std::string(setting) == "1" ? c.aspectHeight : c.nativeHeight;
             EXPECT_EQ(PngSize(path), std::make_pair(c.width, height)) << std::hex << c.mode << " '" << setting << "'";
         }
     }

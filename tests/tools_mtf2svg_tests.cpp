@@ -49,18 +49,16 @@ protected:
     // The SVG of `name` rasterised at the 800 × 600 mode's scale.
     Image Rasterised(const std::string& svg) {
         const std::string png = svg + ".png";
-        EXPECT_EQ(std::system(("rsvg-convert -z 0.26666666 " + Quote(Path(svg)) + " -o " + Quote(Path(png))).c_str()), 0);
+        EXPECT_EQ(RunProgram({"rsvg-convert", "-z", "0.26666666", Path(svg), "-o", Path(png)}).exitCode, 0);
         Image image = Shot(png);
         EXPECT_EQ(image.width, 800);
         EXPECT_GE(image.height, 533);
         return image;
     }
     int Convert(const std::string& arguments) {
-        std::string command = "cd " + Quote(dir.string()) + " && " + Quote(std::string(KUBOLUX_BUILD_DIR) + "/mtf2svg") +
-                              " " + arguments + " > " + Quote(Path("out.txt")) + " 2>&1";
-        int status = std::system(command.c_str());
-        output = ReadText(dir / "out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const ProgramResult run = RunTool("mtf2svg", arguments);
+        output = run.out;
+        return run.exitCode;
     }
     std::string output;
 };
@@ -143,8 +141,7 @@ void BuildScene() {
 
 TEST_F(Mtf2Svg, RasterisedDrawingIsTheFilledPicture) {
     ResetRenderState();
-    UseCard(VesaCardIndex);
-    ASSERT_TRUE(EnterCardMode(VesaCardIndex, FindModeRow(800, 600, 1u << 24), 24));
+    ASSERT_TRUE(EnterCardMode(VesaCardIndex, 800, 600, 24, 24));
     ProjScaleX = ProjScaleY = 800.0f / 3000.0f;
     ProjCenterX = 400;
     ProjCenterY = 267;

@@ -24,12 +24,9 @@ protected:
         std::ofstream(dir / name, std::ios::binary) << content;
     }
     int Import(const std::string& arguments) {
-        std::string command = "cd " + Quote(dir.string()) + " && " +
-                              Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-import") + " " + arguments + " > " +
-                              Quote(Path("import.txt")) + " 2>&1";
-        int status = std::system(command.c_str());
-        output = ReadText(dir / "import.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const ProgramResult run = RunTool("scene-import", arguments);
+        output = run.out;
+        return run.exitCode;
     }
     std::string output;
 };

@@ -47,14 +47,10 @@ bool ReadGif(const fs::path& path, Gif& gif) {
 
 class SceneRender : public ViewerTest {
 protected:
-    int Render(const std::string& arguments, std::map<std::string, std::string> env = {}) {
-        std::string command = "cd " + Quote(dir.string()) + " && env -u KUBOLUX_VIDEO";
-        for (const auto& [name, value] : env) command += " " + name + "=" + Quote(value);
-        command += " " + Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-render") + " " + arguments + " > " +
-                   Quote(Path("render.txt")) + " 2>&1";
-        int status = std::system(command.c_str());
-        output = ReadText(dir / "render.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int Render(const std::string& arguments) {
+        const ProgramResult run = RunTool("scene-render", arguments);
+        output = run.out;
+        return run.exitCode;
     }
     Image Frame(const std::string& folder, int n) {
         char name[32];

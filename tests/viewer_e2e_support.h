@@ -144,6 +144,17 @@ protected:
         return result;
     }
 
+    // Runs the program build/`name` (a tool) in the scratch directory with
+    // `arguments` split at blanks, in a clean environment plus `env`, its
+    // stderr merged into `out`.
+    ProgramResult RunTool(const std::string& name, const std::string& arguments,
+                          const std::map<std::string, std::string>& env = {}) {
+        std::vector<std::string> command = {(fs::path(KUBOLUX_BUILD_DIR) / name).string()};
+        std::istringstream words(arguments);
+        for (std::string word; words >> word;) command.push_back(word);
+        return RunProgram(command, {.cwd = dir, .env = env, .cleanEnvironment = true, .mergeErrors = true});
+    }
+
     // The screenshot `name` ("shot:" + Path(name) in a script).
     Image Shot(const std::string& name) {
         Image image;

@@ -50,6 +50,7 @@
 #include "scene/transform.h"
 #include "shell/demos.h"
 #include "shell/program_state.h"
+#include "shell/scene_io_graphics.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
 #include "viewer/manual_state.h"
