@@ -158,7 +158,7 @@ int DemoPictures(int demo) {
     return demo == 2 ? 20 : 48;
 }
 
-// Each picture as the screen shows it (PacePicture calls this once per picture).
+// Each picture as the screen shows it at the next keyboard call (PictureShownHook).
 void TakeFrame() {
     ScreenImage image;
     CaptureScreen(image);
