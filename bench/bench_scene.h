@@ -1,7 +1,7 @@
 // bench_scene.h -- the 800 × 600 × 24 view and the large quad scenes the picture benchmarks share.
 //
-// EnterVesa800x600x24 enters the emulated VESA card's mode once and sets the
-// view: straight on from 9600 with focal length 2000, lit, back faces
+// EnterVesa800x600x24 (EnterVesaView for other sizes) enters the emulated
+// VESA card's mode once and sets the view: straight on from 9600 with focal length 2000, lit, back faces
 // dropped, no status field, clock, buffer or metafile. BuildQuadScene makes
 // bodies of up to 4096 small quads facing the viewer, spread over the picture
 // at pseudo-random depths (the same scene for the same count).
@@ -18,11 +18,14 @@
 
 inline constexpr int QuadsPerBody = 4096;  // quads of one body at most
 
-inline bool EnterVesa800x600x24() {
-    static bool entered = false;
-    if (entered) return true;
-    entered = EnterCardMode("vesa", 800, 600, 24, 24);
-    if (!entered) return false;
+// Enters the VESA card's width × height × 24 mode (again only when another
+// size was entered since) and sets the view.
+inline bool EnterVesaView(int width, int height) {
+    static int entered = 0;  // width × 10000 + height of the mode entered last
+    if (entered == width * 10000 + height) return true;
+    entered = 0;
+    if (!EnterCardMode("vesa", width, height, 24, 24)) return false;
+    entered = width * 10000 + height;
     ComputeScreenGeometry();
     ViewMatrix = IdentityMatrix;
     ViewDistance = DefaultViewDistance;
@@ -36,6 +39,8 @@ inline bool EnterVesa800x600x24() {
     MetafileOpen = false;
     return true;
 }
+
+inline bool EnterVesa800x600x24() { return EnterVesaView(800, 600); }
 
 inline void BuildQuadScene(int polygons) {
     static int built = -1;

@@ -1,7 +1,8 @@
 // graphics_fill_bench.cpp -- FlushBuffer, FillPolygon and colour changes on the emulated cards.
 // Counters: "ratio" = library time / reference time (targets: the 24-bit flush at most 3
-// against memcpy of the same bytes, triangles at most 3 against a host scan-line fill,
-// a new 24-bit colour at most 1 pattern-row rebuild), "pixels_per_s", "triangles_per_s".
+// against memcpy of the same bytes, a new 24-bit colour at most 1 pattern-row rebuild),
+// "ratio_to_plain_fill" = FillPolygon of small triangles / a host scan-line fill of the
+// same triangles (target at most 2), "pixels_per_s", "triangles_per_s".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void BM_FillPolygon_Et4000_640x480x256_Triangles(benchmark::State& state) {
         fill += Seconds(t0, t1), reference += Seconds(t1, t2);
     }
     benchmark::DoNotOptimize(host.data());
-    state.counters["ratio"] = fill / reference;
+    state.counters["ratio_to_plain_fill"] = fill / reference;
     state.counters["triangles_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000 / fill);
     LeaveGraphicsMode();
 }

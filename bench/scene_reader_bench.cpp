@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench_reader.h"
 #include "platform/dos.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
@@ -117,20 +118,8 @@ int64_t Scan(const std::string& path) {
 
 std::chrono::steady_clock::time_point firstPassEnd;
 void Quiet() {
-    SceneIo = {
-        .SetColour = [](Rgb) {},
-        .Write = [](std::string_view) {},
-        .WriteLn = [](std::string_view) {},
-        .WriteNumber = [](std::string_view, int32_t,
-                          std::string_view) { firstPassEnd = std::chrono::steady_clock::now(); },
-        .WriteNumberLn = [](std::string_view, int32_t, std::string_view) {},
-        .GetPosition = [](int16_t& x, int16_t& y) { x = y = 0; },
-        .DrawAt = [](int16_t, int16_t, std::string_view) {},
-        .InputText = [](std::string_view, uint8_t, std::string&, bool& aborted) { aborted = true; },
-        .PeekKey = []() -> uint16_t { return 0; },
-        .DropKeys = [] {},
-        .Halt = [](int code) { std::exit(code); },
-    };
+    SceneNumberHook = [] { firstPassEnd = std::chrono::steady_clock::now(); };
+    QuietSceneIo();
 }
 
 double Seconds(std::chrono::steady_clock::duration d) {

@@ -15,7 +15,9 @@ run=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev xfonts-b
 # GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test;
 # rsvg-convert for the SVG drawings of metafiles
 test=(libgtest-dev tmux xvfb xauth librsvg2-bin)
-bench=(libbenchmark-dev)
+# Google Benchmark; the peers the benchmarks measure against: OSMesa (llvmpipe,
+# found through pkg-config) and tinyobjloader
+bench=(libbenchmark-dev libosmesa6-dev libtinyobjloader-dev)
 case "${1:-all}" in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
