@@ -168,9 +168,59 @@ static size_t ScenePolygons() {
     return polygons;
 }
 
+namespace {
+
+// The sort key as one ascending number: NearDepth, FarDepth and Extent, each
+// descending (32767 → 0, -32768 → 65535), one 16-bit digit each.
+uint64_t FarToNearKey(const DrawItem& d) {
+    auto descending = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(32767 - v)); };
+    return descending(d.NearDepth) << 32 | descending(d.FarDepth) << 16 | descending(d.Extent);
+}
+
+constexpr int KeyBytes = 6;
+
+// Stable radix sort of items[0..n) by FarToNearKey, a byte at a time from the
+// lowest, through scratch[0..n); among equal keys the later item comes first
+// (the first pass that moves anything reads the items backwards). Bytes that
+// are the same in every key are passed over. The result ends in items.
+void SortFarToNear(DrawItem* items, DrawItem* scratch, std::size_t n) {
+    if (n == 0) return;
+    static uint32_t counts[KeyBytes][256];
+    std::fill(&counts[0][0], &counts[0][0] + KeyBytes * 256, 0u);
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint64_t key = FarToNearKey(items[i]);
+        for (int b = 0; b < KeyBytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
+    }
+    DrawItem *from = items, *to = scratch;
+    bool backwards = false;  // from holds the items in reverse order of insertion
+    const uint64_t firstKey = FarToNearKey(items[0]);
+    for (int b = 0; b < KeyBytes; ++b) {
+        const int shift = 8 * b;
+        if (counts[b][(firstKey >> shift) & 0xFF] == n) continue;  // one byte value: order unchanged
+        uint32_t start[256];
+        uint32_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            start[v] = sum;
+            sum += counts[b][v];
+        }
+        if (backwards) {
+            for (std::size_t i = 0; i < n; ++i) to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
+        } else {
+            for (std::size_t i = n; i-- > 0;) to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
+            backwards = true;
+        }
+        std::swap(from, to);
+    }
+    if (!backwards) std::reverse(from, from + n);  // all keys equal
+    if (from != items) std::copy(from, from + n, items);
+}
+
+}  // namespace
+
 void BuildDrawList(std::vector<DrawItem>& items) {
     items.clear();
-    items.reserve(ScenePolygons());
+    // the items, and behind them as many again for sorting: one allocation
+    items.reserve(2 * ScenePolygons());
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         ResetScreenDone(body);
@@ -184,13 +234,11 @@ void BuildDrawList(std::vector<DrawItem>& items) {
             i += length - 1;
         }
     }
-    // far to near; among equal keys the later polygon (larger corner index) first
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& c) {
-        if (a.NearDepth != c.NearDepth) return a.NearDepth > c.NearDepth;
-        if (a.FarDepth != c.FarDepth) return a.FarDepth > c.FarDepth;
-        if (a.Extent != c.Extent) return a.Extent > c.Extent;
-        return a.FirstCorner > c.FirstCorner;
-    });
+    // far to near; among equal keys the later polygon first
+    const std::size_t n = items.size();
+    items.resize(2 * n);
+    SortFarToNear(items.data(), items.data() + n, n);
+    items.resize(n);
 }
 
 void DrawFilledPicture() {

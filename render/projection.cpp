@@ -17,6 +17,16 @@ int32_t TruncWide(double value) {
 
 int16_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
+// v × k rounded to the nearest integer, ties to even, kept to 16 bits: what
+// RoundToInt16 gives for the product. The product is exact in double (16 and
+// 24 significant bits) and below 2^32 (k is at most 65535), so adding and
+// taking away 1.5 · 2^52 leaves it rounded in the current mode.
+int16_t RoundedProduct(int16_t v, float k) {
+    const double exact = static_cast<double>(v) * static_cast<double>(k);
+    const double rounded = (exact + 0x1.8p52) - 0x1.8p52;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(rounded)));
+}
+
 }  // namespace
 
 float PerspectiveFactor(int16_t viewZ) {
@@ -34,8 +44,7 @@ void ProjectToPicture(ScenePoint& point) {
     if (point.ScreenDone) return;
     Point v = RotatePoint(ViewMatrix, point.World);
     float k = PerspectiveFactor(v.z);
-    point.Screen = {RoundToInt16(static_cast<long double>(v.x) * k),
-                    RoundToInt16(static_cast<long double>(v.y) * k), v.z};
+    point.Screen = {RoundedProduct(v.x, k), RoundedProduct(v.y, k), v.z};
     point.ScreenDone = 1;
 }
 

@@ -132,4 +132,36 @@ TEST_F(DrawList, DroppedPolygonLeavesItsLaterCornersUnprojected) {
     EXPECT_EQ(PointAt(CornerAt(b.Corners + 3).Vertex).ScreenDone, 1);
 }
 
+// Depths and sizes from short lists, so that every key byte varies and many
+// polygons tie in one, two or all three keys: the list must be in the total
+// order whatever the sort.
+TEST_F(DrawList, ManyPolygonsComeInTheTotalOrder) {
+    const int16_t depths[] = {-6000, -5600, -300, -256, -255, -1, 0, 255, 256, 4000};
+    const int16_t sizes[] = {40, 41, 300, 2000};
+    std::srand(1234);
+    auto pick = [](const auto& list) { return list[std::rand() % std::size(list)]; };
+    for (int n = 0; n < 3000; ++n) {
+        const int16_t x = static_cast<int16_t>(std::rand() % 400 - 200), s = pick(sizes);
+        const int16_t z0 = pick(depths), z1 = std::rand() % 3 == 0 ? z0 : pick(depths);
+        Polygon({{CornerStart, {x, 0, z0}}, {CornerVisibleEdge, {x, s, z1}}, {CornerVisibleEdge, {static_cast<int16_t>(x + s), 0, z0}}});
+    }
+    const std::vector<DrawItem> items = Items();
+    ASSERT_EQ(items.size(), 3000u);
+    std::vector<DrawItem> expected = items;
+    std::sort(expected.begin(), expected.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.NearDepth != b.NearDepth) return a.NearDepth > b.NearDepth;
+        if (a.FarDepth != b.FarDepth) return a.FarDepth > b.FarDepth;
+        if (a.Extent != b.Extent) return a.Extent > b.Extent;
+        return a.FirstCorner > b.FirstCorner;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) ASSERT_EQ(items[i].FirstCorner, expected[i].FirstCorner) << i;
+}
+
+TEST_F(DrawList, EqualPolygonsComeLaterFirst) {
+    for (int n = 0; n < 5; ++n) Polygon(Base());
+    const std::vector<DrawItem> items = Items();
+    ASSERT_EQ(items.size(), 5u);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].FirstCorner, Bodies[1].Corners + 3 * (4 - i));
+}
+
 }  // namespace
