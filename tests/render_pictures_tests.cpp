@@ -1,6 +1,7 @@
 // Projection, draw order, lighting and the two picture styles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,30 @@ TEST_F(Render, ProjectionOncePerPicture) {
     p.Screen.x = 77;  // a second request keeps the stored projection
     ProjectToPicture(p);
     EXPECT_EQ(p.Screen.x, 77);
+}
+
+// Screen x and y are view x and y times the perspective factor, rounded to
+// the nearest integer with ties to even and kept to 16 bits.
+TEST_F(Render, ProjectionRoundsTheProductHalfToEven) {
+    std::srand(77);
+    for (int n = 0; n < 20000; ++n) {
+        const uint16_t focal[] = {1, 2, 3, 7, 2000, 65535};
+        FocalLength = focal[n % 6];
+        ViewDistance = 9600;
+        ScenePoint p;
+        p.World = {static_cast<int16_t>(std::rand() % 65536 - 32768), static_cast<int16_t>(std::rand() % 65536 - 32768),
+                   static_cast<int16_t>(std::rand() % 65536 - 32768)};
+        if (n % 4 == 0) p.World.z = static_cast<int16_t>(FocalLength - ViewDistance + 2);  // k = f / 2: halves
+        const Point screen = ProjectToPicture(p);
+        const float k = PerspectiveFactor(p.World.z);
+        ASSERT_EQ(screen.x, RoundToInt16(static_cast<long double>(p.World.x) * k)) << n;
+        ASSERT_EQ(screen.y, RoundToInt16(static_cast<long double>(p.World.y) * k)) << n;
+        ASSERT_EQ(screen, p.Screen);
+    }
+    ScenePoint half;
+    FocalLength = 1;
+    half.World = {5, -3, static_cast<int16_t>(1 - 9600 + 2)};  // k = 0.5
+    EXPECT_EQ(ProjectToPicture(half), (Point{2, -2, half.World.z}));
 }
 
 TEST_F(Render, DrawOrderFarToNearThenExtentThenLaterFirst) {
