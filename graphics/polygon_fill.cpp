@@ -54,6 +54,7 @@ struct WorkArea {
 };
 
 constexpr std::size_t BytesPerEdge = sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t);
+constexpr std::size_t BytesPerPoint = 2 * BytesPerEdge;
 
 // Creates an array of n objects at bytes and moves bytes past it.
 template <class T>
@@ -67,7 +68,7 @@ T* CarveArray(unsigned char*& bytes, int32_t n) {
 // Takes the block for `points` points, or the largest free block when less is
 // free; returns how many points it has room for.
 uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
-    const std::size_t perPoint = 2 * BytesPerEdge;
+    const std::size_t perPoint = BytesPerPoint;
     const std::size_t wanted = std::min<std::size_t>(std::size_t(points) * perPoint, HeapMaxAvail());
     const auto usable = static_cast<uint16_t>(wanted / perPoint);
     if (usable == 0) return 0;
@@ -142,7 +143,7 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
 
 // Steps the walker across scan line y one step at a time; returns the first
 // and the last x it had on the line.
-Crossing WalkSteps(EdgeWalker& e, int32_t y, int32_t edge) {
+[[gnu::noinline]] Crossing WalkSteps(EdgeWalker& e, int32_t y, int32_t edge) {
     const int32_t first = e.x;
     int32_t last = first;
     do {
@@ -164,7 +165,7 @@ Crossing WalkSteps(EdgeWalker& e, int32_t y, int32_t edge) {
 // step. On a flat one err stays below dx, so every step moves x (and
 // stepCounter with it); the line is left at the first step that takes err to
 // dx, or ends at xEnd.
-Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
+[[gnu::always_inline]] inline Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
     if (e.y != y) return WalkSteps(e, y, edge);
     if (e.dy > e.dx) {
         const int32_t first = e.x;
@@ -234,6 +235,70 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
     }
 }
 
+// Lines y .. last crossed by exactly the two edges of crossings a and b: one
+// span per line from the first value of the pair that sorts first to the
+// second value of the other. Afterwards a and b hold the last line's
+// crossings in that order.
+void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last) {
+    const int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
+    EdgeWalker &ea = walkers[edgeA], &eb = walkers[edgeB];
+    void (*const span)(int16_t, int16_t, int16_t) = Drivers.Span;  // read once for the run
+    const int16_t left = Window.x1, right = Window.x2, top = Window.y1;
+    for (; y <= last; ++y) {
+        a = Walk(ea, y, edgeA);
+        b = Walk(eb, y, edgeB);
+        if (y < top) continue;
+        const Crossing first = std::min(a, b), second = std::max(a, b);
+        const int16_t x1 = std::max(FirstOf(first), left), x2 = std::min(SecondOf(second), right);
+        if (x1 <= x2) span(x1, x2, static_cast<int16_t>(y));
+    }
+    const Crossing first = std::min(a, b), second = std::max(a, b);
+    a = first;
+    b = second;
+}
+
+// A triangle with three distinct rows and no separator: on every line from its
+// top to its last line exactly two edges are active -- the two from the top
+// corner, the one into the middle corner giving way to the third edge on the
+// middle corner's row -- unless that row is the last line (then three are).
+// The walkers, the order of the crossings and the spans are those of the
+// general scan; only the edge list, its ordering and the bands are left out.
+// False when the triangle is not of this kind.
+bool FillTriangle(const int16_t* p, int32_t maxY) {
+    const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
+    if (p[0] == Separator || p[2] == Separator || p[4] == Separator) return false;
+    if (y0 == y1 || y1 == y2 || y2 == y0) return false;  // horizontal edges count twice
+    const int32_t middle = std::max(std::min(y0, y1), std::min(std::max(y0, y1), y2));
+    if (middle == maxY) return false;
+    WorkArea w;
+    EdgeWalker walkers[3];
+    w.walkers = walkers;
+    w.capacity = 3;
+    w.maxY = maxY;
+    AddEdge(w, p[0], p[1], p[2], p[3]);  // edge 0: point 0 to point 1
+    AddEdge(w, p[2], p[3], p[4], p[5]);  // edge 1
+    AddEdge(w, p[4], p[5], p[0], p[1]);  // edge 2: the closing edge
+    // the two edges from the top corner, in list order, and the one that follows
+    const int32_t top = std::min({y0, y1, y2});
+    int32_t starting[2], n = 0, later = 0;
+    for (int32_t e = 0; e < 3; ++e) {
+        if (walkers[e].yTop == top) starting[n++] = e;
+        else later = e;
+    }
+    Crossing a = MakeCrossing(0, 0, starting[0]), b = MakeCrossing(0, 0, starting[1]);
+    // the upper band ends on the line before the middle corner's row
+    const int32_t upperEnd = std::min(middle - 1, maxY);
+    WalkPair(walkers, a, b, top, upperEnd);
+    if (upperEnd == maxY) return true;
+    // the edge that ends in the middle corner leaves; the third joins
+    Crossing& leaving = walkers[EdgeOf(a)].lastY == middle - 1 ? a : b;
+    leaving = MakeCrossing(0, 0, later);
+    // both end on the bottom corner's last line (nothing is active below it)
+    const int32_t lowerEnd = std::min({walkers[EdgeOf(a)].lastY, walkers[EdgeOf(b)].lastY, maxY});
+    WalkPair(walkers, a, b, middle, lowerEnd);
+    return true;
+}
+
 // Sorts the few start positions by top row (stable, so list order on ties).
 void OrderByTop(WorkArea& w) {
     for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
@@ -266,19 +331,9 @@ void ScanEdges(WorkArea& w, int32_t minY) {
         for (int32_t i = 0; i < active; ++i) bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
         bandEnd = std::min(bandEnd, w.maxY);
         if (active == 2) {
-            // the usual band: two edges, one span per line, kept in registers
-            Crossing a = w.crossings[0], b = w.crossings[1];
-            EdgeWalker &ea = w.walkers[EdgeOf(a)], &eb = w.walkers[EdgeOf(b)];
-            for (; y <= bandEnd; ++y) {
-                a = Walk(ea, y, EdgeOf(a));
-                b = Walk(eb, y, EdgeOf(b));
-                if (y < Window.y1) continue;
-                const Crossing left = std::min(a, b), right = std::max(a, b);
-                const int16_t x1 = std::max(FirstOf(left), Window.x1), x2 = std::min(SecondOf(right), Window.x2);
-                if (x1 <= x2) Drivers.Span(x1, x2, static_cast<int16_t>(y));
-            }
-            w.crossings[0] = std::min(a, b);
-            w.crossings[1] = std::max(a, b);
+            // the usual band: two edges, one span per line
+            WalkPair(w.walkers, w.crossings[0], w.crossings[1], y, bandEnd);
+            y = bandEnd + 1;
         }
         for (; y <= bandEnd; ++y) {
             for (int32_t i = 0; i < active; ++i) {
@@ -302,6 +357,12 @@ void ScanEdges(WorkArea& w, int32_t minY) {
 
 void FillPolygon(uint16_t count, const int16_t* points) {
     if (count == 0 || !points) return;
+    // a triangle needs no work area; it takes the path only when the general
+    // one would have had room for all three points
+    if (count == 3 && HeapMaxAvail() >= 3 * BytesPerPoint) {
+        const int32_t maxY = std::max<int32_t>({Window.y1, points[1], points[3], points[5]});
+        if (FillTriangle(points, std::min<int32_t>(maxY, Window.y2))) return;
+    }
     WorkArea w;
     count = OpenWorkArea(w, count);  // low memory shortens the point list
     if (count == 0) return;

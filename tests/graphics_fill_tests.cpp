@@ -276,6 +276,119 @@ TEST_F(RecordedFill, MatchesTheStepByStepRuleOnRandomPolygons) {
     }
 }
 
+// A triangle (three points) takes its own path; the same triangle with its last
+// point repeated takes the general one (the repeat is passed over). Both must
+// draw the same spans -- and so the same pixels -- as the rule step by step.
+class TriangleFill : public RecordedFill {
+protected:
+    struct Drawn {
+        std::vector<std::array<int, 3>> spans;
+        std::vector<uint8_t> pixels;
+    };
+    static Drawn Draw(const std::vector<int16_t>& points, const ClipWindow& w) {
+        UseWindow(w.x1, w.y1, w.x2, w.y2);
+        Fill(points);
+        return {Spans, Grid};
+    }
+    static void ExpectAlike(const std::array<int16_t, 6>& t, const ClipWindow& w, const std::string& what) {
+        const std::vector<int16_t> triangle(t.begin(), t.end());
+        std::vector<int16_t> repeated = triangle;
+        repeated.insert(repeated.end(), {t[4], t[5]});
+        const Drawn fast = Draw(triangle, w), general = Draw(repeated, w);
+        UseWindow(w.x1, w.y1, w.x2, w.y2);
+        const std::string where = what + ": (" + std::to_string(t[0]) + ", " + std::to_string(t[1]) + ") (" +
+                                  std::to_string(t[2]) + ", " + std::to_string(t[3]) + ") (" + std::to_string(t[4]) +
+                                  ", " + std::to_string(t[5]) + ") in " + std::to_string(w.x1) + ", " +
+                                  std::to_string(w.y1) + " .. " + std::to_string(w.x2) + ", " + std::to_string(w.y2);
+        ASSERT_EQ(fast.spans, general.spans) << where;
+        ASSERT_EQ(fast.spans, ReferenceFill(triangle)) << where;
+        ASSERT_TRUE(fast.pixels == general.pixels) << where;
+    }
+};
+
+TEST_F(TriangleFill, TableOfEdgeCasesMatchesTheGeneralPath) {
+    const ClipWindow whole{0, 0, Size - 1, Size - 1, 1}, inner{20, 30, 170, 160, 1};
+    struct Case {
+        const char* what;
+        std::array<int16_t, 6> points;
+    };
+    const Case cases[] = {
+        {"horizontal top edge", {0, 0, 10, 0, 5, 10}},
+        {"horizontal bottom edge", {5, 0, 10, 10, 0, 10}},
+        {"horizontal closing edge", {0, 10, 5, 0, 10, 10}},
+        {"single-pixel rows", {50, 50, 51, 51, 50, 52}},
+        {"one pixel high steps", {50, 50, 90, 51, 10, 52}},
+        {"vertical edge", {40, 20, 40, 90, 80, 60}},
+        {"flat and steep", {10, 10, 190, 20, 15, 180}},
+        {"clockwise", {30, 30, 30, 120, 120, 120 - 1}},
+        {"counter-clockwise", {30, 30, 120, 119, 30, 120}},
+        {"collinear", {10, 10, 60, 35, 110, 60}},
+        {"collinear, middle last", {10, 10, 110, 60, 60, 35}},
+        {"corner on the left side", {20, 40, 100, 50, 60, 150}},
+        {"cut by the left side", {-40, 40, 100, 50, 60, 150}},
+        {"cut by the right side", {100, 40, 260, 80, 60, 150}},
+        {"corner on the right side", {100, 40, 170, 80, 60, 150}},
+        {"cut by the top", {60, -50, 150, 100, 30, 120}},
+        {"corner on the top", {60, 30, 150, 100, 30, 120}},
+        {"middle corner above the top", {60, -50, 150, 10, 30, 120}},
+        {"cut by the bottom", {60, 40, 150, 100, 30, 260}},
+        {"bottom corner on the bottom", {60, 40, 150, 100, 30, 160}},
+        {"middle corner on the bottom", {60, 40, 150, 160, 30, 250}},
+        {"middle corner below the bottom", {60, 40, 150, 170, 30, 250}},
+        {"top corner on the bottom", {60, 160, 150, 170, 30, 250}},
+        {"above the window", {60, -90, 150, -40, 30, 29}},
+        {"ends on the top", {60, -90, 150, -40, 30, 30}},
+        {"below the window", {60, 161, 150, 170, 30, 250}},
+        {"left of the window", {-60, 40, 19, 100, 0, 150}},
+        {"right of the window", {171, 40, 250, 100, 190, 150}},
+        {"around the window", {-1000, -1000, 3000, 100, -1000, 3000}},
+        {"far rows", {90, -30000, 100, 30000, 110, 100}},
+    };
+    for (const Case& c : cases) {
+        ExpectAlike(c.points, whole, c.what);
+        ExpectAlike(c.points, inner, c.what);
+    }
+}
+
+TEST_F(TriangleFill, RandomTrianglesMatchTheGeneralPath) {
+    std::mt19937 random(16);
+    for (int round = 0; round < 20000; ++round) {
+        const int spread = round % 4 == 0 ? 150 : round % 4 == 1 ? 60 : round % 4 == 2 ? 12 : 3;
+        const int cx = int(random() % 200), cy = int(random() % 200);
+        std::array<int16_t, 6> t;
+        for (int i = 0; i < 3; ++i) {
+            t[2 * i] = static_cast<int16_t>(cx + int(random() % (2 * spread + 1)) - spread);
+            t[2 * i + 1] = static_cast<int16_t>(cy + int(random() % (2 * spread + 1)) - spread);
+        }
+        const int16_t x1 = static_cast<int16_t>(random() % 60), y1 = static_cast<int16_t>(random() % 60);
+        const ClipWindow w{x1, y1, static_cast<int16_t>(x1 + 60 + random() % 80), static_cast<int16_t>(y1 + 60 + random() % 80), 1};
+        ExpectAlike(t, w, "round " + std::to_string(round));
+    }
+}
+
+TEST_F(TriangleFill, LowMemoryFillsTheFirstPointsOnly) {
+    const std::vector<int16_t> triangle = {10, 10, 150, 40, 60, 170};
+    std::vector<std::vector<uint8_t>> prefixes;  // what the first k points fill
+    for (size_t k = 0; k <= 3; ++k) {
+        UseWindow(0, 0, Size - 1, Size - 1);
+        if (k > 0) Fill(std::vector<int16_t>(triangle.begin(), triangle.begin() + 2 * k));
+        prefixes.push_back(Grid);
+    }
+    size_t previous = 0;
+    for (size_t room = 0; room <= 2048; room += 8) {
+        UseWindow(0, 0, Size - 1, Size - 1);
+        SetHeapLimit(HeapInUse() + room);
+        Fill(triangle);
+        SetHeapLimit(SIZE_MAX);
+        size_t k = 0;
+        while (k <= 3 && prefixes[k] != Grid) ++k;
+        ASSERT_LE(k, 3u) << room;
+        EXPECT_GE(k, previous) << room;
+        previous = k;
+    }
+    EXPECT_EQ(previous, 3u);
+}
+
 TEST_F(RecordedFill, WithoutMemoryNothingIsDrawn) {
     SetHeapLimit(HeapInUse() + 8);
     Fill({0, 0, 10, 0, 10, 5, 0, 5});
