@@ -69,6 +69,61 @@ void BuildPatternRow(uint8_t* row, int j, Rgb c) {
 
 }  // namespace
 
+namespace {
+
+// Pattern rows built for PatternColor: all of them, or (packed modes, built
+// by EnsurePatternBytes) bytes PartFirst .. PartEnd - 1 of each row.
+bool PatternWhole = true;
+uint32_t PartFirst = 0, PartEnd = 0;
+
+// Packed modes' rows repeat a unit of 3, 4 or 8 bytes from the line's start;
+// Units[j] holds row j's bytes 0..47 (48 is a multiple of each). A 24-bit
+// colour's rows are all alike: Units[0] serves them all.
+constexpr uint32_t UnitBytes = 48;
+uint8_t Units[4][UnitBytes];
+
+template <uint32_t Period>
+void RepeatUnit(uint8_t* unit, const uint8_t* first) {
+    for (uint32_t at = 0; at < UnitBytes; at += Period) std::memcpy(unit + at, first, Period);
+}
+
+void BuildUnits(Rgb c) {
+    if (PhysicalBits == 24) {
+        const uint32_t v = Pack24(c);
+        const uint8_t pixel[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+        RepeatUnit<3>(Units[0], pixel);
+        return;
+    }
+    for (int j = 0; j < 4; ++j) {
+        uint8_t first[8];
+        if (PhysicalBits == 8) {
+            for (int x = 0; x < 4; ++x) first[x] = Dither8(j * 4 + x, c);
+            RepeatUnit<4>(Units[j], first);
+            continue;
+        }
+        for (int x = 0; x < 4; ++x) {
+            const uint16_t w = PhysicalBits == 15 ? Dither15(j * 4 + x, c) : Dither16(j * 4 + x, c);
+            first[2 * x] = w & 0xFF;
+            first[2 * x + 1] = w >> 8;
+        }
+        RepeatUnit<8>(Units[j], first);
+    }
+}
+
+// Bytes first .. end - 1 of every pattern row, from the units.
+void WritePatternBytes(uint32_t first, uint32_t end) {
+    for (int j = 0; j < 4; ++j) {
+        const uint8_t* unit = Units[PhysicalBits == 24 ? 0 : j];
+        for (uint32_t at = first; at < end;) {
+            const uint32_t n = std::min(UnitBytes - at % UnitBytes, end - at);
+            std::memcpy(LineBuffers[j] + at, unit + at % UnitBytes, n);
+            at += n;
+        }
+    }
+}
+
+}  // namespace
+
 void RebuildPatternRows() {
     if (!LineBuffers[0]) return;  // no mode: nothing to build into
     BuildPatternRow(LineBuffers[0], 0, CurrentColorRGB);
@@ -80,10 +135,35 @@ void RebuildPatternRows() {
         for (int j = 1; j < 4; ++j) BuildPatternRow(LineBuffers[j], j, CurrentColorRGB);
     }
     PatternColor = CurrentColorRGB;
+    PatternWhole = true;
 }
 
 void EnsurePatternRows() {
-    if (CurrentColorRGB != PatternColor) RebuildPatternRows();
+    if (CurrentColorRGB != PatternColor || !PatternWhole) RebuildPatternRows();
+}
+
+void EnsurePatternBytes(uint32_t first, uint32_t end) {
+    if (PhysicalBits < 8) {
+        EnsurePatternRows();
+        return;
+    }
+    if (!LineBuffers[0]) return;
+    end = std::min<uint32_t>(end, CurrentMode.bytesPerLine);
+    if (first >= end) return;
+    if (CurrentColorRGB == PatternColor && (PatternWhole || (first >= PartFirst && end <= PartEnd))) return;
+    if (CurrentColorRGB != PatternColor) {
+        // a new colour: its units, and no bytes built yet
+        BuildUnits(CurrentColorRGB);
+        PatternColor = CurrentColorRGB;
+        PatternWhole = false;
+        PartFirst = PartEnd = first;
+    }
+    // one run of built bytes: the gaps on either side are filled
+    if (first < PartFirst) WritePatternBytes(first, PartFirst);
+    if (end > PartEnd) WritePatternBytes(std::max(PartEnd, first), end);
+    if (PartEnd < first) WritePatternBytes(PartEnd, first);
+    PartFirst = std::min(PartFirst, first);
+    PartEnd = std::max(PartEnd, end);
 }
 
 void SetDrawColor(Rgb rgb) {
@@ -127,6 +207,7 @@ void SetDrawColorNearest(Rgb rgb) {
                 for (int p = 0; p < 4; ++p)
                     std::memset(LineBuffers[j] + p * bytesPerLine, (index >> p & 1) ? 0xFF : 0x00, bytesPerLine);
             PatternColor = CurrentColorRGB;
+            PatternWhole = true;
         }
         break;
     case 8:

@@ -89,3 +89,8 @@ void EnsurePatternRows();
 // Builds LineBuffers for CurrentColorRGB now, whatever PatternColor says
 // (EnterGraphicsMode, after allocating fresh LineBuffers).
 void RebuildPatternRows();
+// Makes bytes first .. end - 1 of every pattern row hold CurrentColorRGB
+// (8-, 15-, 16- and 24-bit modes; the others get whole rows): a span of a new
+// colour builds its own bytes only, not the whole rows. The bytes built for
+// one colour are kept as one run; EnsurePatternRows completes the rows.
+void EnsurePatternBytes(uint32_t first, uint32_t end);

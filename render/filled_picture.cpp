@@ -49,6 +49,10 @@ struct Gather {
     }
 };
 
+uint64_t Packed(Point p) {
+    return uint64_t(uint16_t(p.x)) | uint64_t(uint16_t(p.y)) << 16 | uint64_t(uint16_t(p.z)) << 32;
+}
+
 Point Project(uint32_t cornerIndex, bool& wasNew) {
     ScenePoint& p = PointAt(CornerAt(cornerIndex).Vertex);
     wasNew = p.ScreenDone == 0;
@@ -84,9 +88,11 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
         P[j] = Project(body.Corners + i + j, wasNew);
         g.Take(P[j], wasNew);
     }
-    if (g.nearest == g.farthest) g.farthest = P[1];
+    // compared as whole words: no 16-bit stores read back as one wider load
+    if (Packed(g.nearest) == Packed(g.farthest)) g.farthest = P[1];
+    const uint64_t nearest = Packed(g.nearest), farthest = Packed(g.farthest);
     for (const Point& p : P) {
-        if (!(p == g.nearest) && !(p == g.farthest)) {
+        if (Packed(p) != nearest && Packed(p) != farthest) {
             g.ax = p.x;  // the middle corner's x and y, with their signs
             g.ay = p.y;
             break;
@@ -241,6 +247,22 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     items.resize(n);
 }
 
+namespace {
+
+// The list is in depth order and its polygons' records lie anywhere in the
+// stores: the corners of the item 16 places on and the points of the item 8
+// places on are fetched into the cache while item n is drawn.
+void FetchAhead(const std::vector<DrawItem>& items, std::size_t n) {
+    constexpr std::size_t CornersAhead = 16, PointsAhead = 8;
+    if (n + CornersAhead < items.size()) __builtin_prefetch(&CornerAt(items[n + CornersAhead].FirstCorner));
+    if (n + PointsAhead >= items.size()) return;
+    const DrawItem& later = items[n + PointsAhead];
+    const uint16_t corners = std::min<uint16_t>(later.CornerTotal, 4);
+    for (uint16_t k = 0; k < corners; ++k) __builtin_prefetch(&PointAt(CornerAt(later.FirstCorner + k).Vertex).Screen);
+}
+
+}  // namespace
+
 void DrawFilledPicture() {
     SavedDrawing saved;
     UsePictureWindow(saved);
@@ -255,7 +277,9 @@ void DrawFilledPicture() {
         if (MetafilePictureHook) MetafilePictureHook();
     }
     if (ClockOn) DrawClockDial();
-    for (const DrawItem& item : items) {
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        FetchAhead(items, n);
+        const DrawItem& item = items[n];
         const Rgb colour = Bodies[item.BodyNumber].Colour;
         Rgb fill{static_cast<uint8_t>(item.Brightness * colour.r / 255),
                  static_cast<uint8_t>(item.Brightness * colour.g / 255),

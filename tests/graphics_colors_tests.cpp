@@ -1,8 +1,10 @@
 // graphics_colors_tests.cpp -- palettes, the nearest-colour search, dithering and pattern rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "graphics/colors.h"
 #include "graphics/drivers.h"
@@ -330,4 +332,45 @@ TEST(SetDrawColor, MonochromeModesInvertForAnInvertedPalette) {
             EXPECT_EQ(Drivers.GetIndex(x, y), k == 3 || k == 9 || k == 11 ? 1 : 0) << x << ", " << y;
         }
     LeaveGraphicsMode();
+}
+
+// Bytes built span by span are those of the whole rows, in every packed depth;
+// rows built in part are completed by EnsurePatternRows.
+TEST(EnsurePatternBytes, BuildsTheBytesOfTheWholeRows) {
+    struct Case {
+        const char* card;
+        int bits;
+        uint8_t logical;
+    };
+    std::mt19937 random(5);
+    for (const Case c : {Case{"et4000", 8, 24}, Case{"et4000", 8, 8}, Case{"atiwonxl", 15, 24}, Case{"w32", 16, 24},
+                         Case{"w32", 24, 24}, Case{"speedstar24", 24, 24}}) {
+        ASSERT_TRUE(SelectTestMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(EnterGraphicsMode(c.logical));
+        const uint32_t row = CurrentMode.bytesPerLine;
+        for (int round = 0; round < 200; ++round) {
+            const Rgb colour{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+            SetDrawColor(colour);
+            RebuildPatternRows();
+            std::vector<std::vector<uint8_t>> whole;
+            for (uint8_t* r : LineBuffers) whole.emplace_back(r, r + row);
+            SetDrawColor({static_cast<uint8_t>(colour.r ^ 1), colour.g, colour.b});
+            RebuildPatternRows();  // the rows hold another colour
+            SetDrawColor(colour);
+            uint32_t lowest = row, highest = 0;
+            for (int span = 0; span < 1 + round % 4; ++span) {
+                const uint32_t first = static_cast<uint32_t>(random() % row), end = first + 1 + random() % 100;
+                EnsurePatternBytes(first, end);
+                lowest = std::min(lowest, first);
+                highest = std::max(highest, std::min(end, row));
+            }
+            for (int j = 0; j < 4; ++j)
+                for (uint32_t b = lowest; b < highest; ++b)
+                    ASSERT_EQ(LineBuffers[j][b], whole[j][b]) << c.card << " " << c.bits << " row " << j << " byte " << b;
+            EnsurePatternRows();
+            for (int j = 0; j < 4; ++j)
+                ASSERT_TRUE(std::equal(whole[j].begin(), whole[j].end(), LineBuffers[j])) << c.card << " row " << j;
+        }
+        LeaveGraphicsMode();
+    }
 }
