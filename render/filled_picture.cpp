@@ -247,22 +247,6 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     items.resize(n);
 }
 
-namespace {
-
-// The list is in depth order and its polygons' records lie anywhere in the
-// stores: the corners of the item 16 places on and the points of the item 8
-// places on are fetched into the cache while item n is drawn.
-void FetchAhead(const std::vector<DrawItem>& items, std::size_t n) {
-    constexpr std::size_t CornersAhead = 16, PointsAhead = 8;
-    if (n + CornersAhead < items.size()) __builtin_prefetch(&CornerAt(items[n + CornersAhead].FirstCorner));
-    if (n + PointsAhead >= items.size()) return;
-    const DrawItem& later = items[n + PointsAhead];
-    const uint16_t corners = std::min<uint16_t>(later.CornerTotal, 4);
-    for (uint16_t k = 0; k < corners; ++k) __builtin_prefetch(&PointAt(CornerAt(later.FirstCorner + k).Vertex).Screen);
-}
-
-}  // namespace
-
 void DrawFilledPicture() {
     SavedDrawing saved;
     UsePictureWindow(saved);
@@ -278,7 +262,17 @@ void DrawFilledPicture() {
     }
     if (ClockOn) DrawClockDial();
     for (std::size_t n = 0; n < items.size(); ++n) {
-        FetchAhead(items, n);
+        // The list is in depth order, its polygons' records anywhere in the
+        // stores: the corners of the item 16 places on and the points of the
+        // item 8 places on are fetched into the cache now. (Written out here:
+        // a function of prefetches alone counts as pure, and its call goes.)
+        if (n + 16 < items.size()) __builtin_prefetch(&CornerAt(items[n + 16].FirstCorner));
+        if (n + 8 < items.size()) {
+            const DrawItem& later = items[n + 8];
+            const uint16_t corners = std::min<uint16_t>(later.CornerTotal, 4);
+            for (uint16_t k = 0; k < corners; ++k)
+                __builtin_prefetch(&PointAt(CornerAt(later.FirstCorner + k).Vertex).Screen);
+        }
         const DrawItem& item = items[n];
         const Rgb colour = Bodies[item.BodyNumber].Colour;
         Rgb fill{static_cast<uint8_t>(item.Brightness * colour.r / 255),
