@@ -22,7 +22,7 @@ namespace {
 struct Vec {
     float x, y, z;
 };
-Vec Minus(Point a, Point b) {
+Vec Minus(const Point& a, const Point& b) {
     return {static_cast<float>(a.x) - b.x, static_cast<float>(a.y) - b.y, static_cast<float>(a.z) - b.z};
 }
 Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -39,7 +39,7 @@ struct Gather {
     Point nearest{32767, 32767, 32767};
     Point farthest{-32768, -32768, -32768};
     int32_t ax = 0, ay = 0;
-    void Take(Point p, bool widen) {
+    void Take(const Point& p, bool widen) {
         if (widen) {
             ax = std::max<int32_t>(ax, std::abs(p.x));
             ay = std::max<int32_t>(ay, std::abs(p.y));
@@ -49,19 +49,22 @@ struct Gather {
     }
 };
 
-uint64_t Packed(Point p) {
+// x, y and z in one word, for comparing points
+uint64_t Packed(const Point& p) {
     return uint64_t(uint16_t(p.x)) | uint64_t(uint16_t(p.y)) << 16 | uint64_t(uint16_t(p.z)) << 32;
 }
 
-Point Project(uint32_t cornerIndex, bool& wasNew) {
+// The corner's point, projected; its Screen is read field by field where it
+// was stored (a copy built in a register from 16-bit parts stalls the load).
+const Point& Project(uint32_t cornerIndex, bool& wasNew) {
     ScenePoint& p = PointAt(CornerAt(cornerIndex).Vertex);
     wasNew = p.ScreenDone == 0;
-    ProjectToPicture(p);
+    if (wasNew) ProjectToPicture(p);
     return p.Screen;
 }
 
 // Visibility and brightness of a polygon from its first three projected corners.
-bool Visible(Point p0, Point p1, Point p2, uint8_t& brightness) {
+bool Visible(const Point& p0, const Point& p1, const Point& p2, uint8_t& brightness) {
     Point light = LightSource;
     if (BackFaceCulling) {
         if (FacesAway(p0, p1, p2)) return false;
@@ -82,23 +85,22 @@ bool Visible(Point p0, Point p1, Point p2, uint8_t& brightness) {
 // The draw item of the polygon whose first corner is corner `i` of body b.
 bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem& item) {
     Gather g;
-    Point P[3];
+    const Point* P[3];
     for (int j = 0; j < 3; ++j) {
         bool wasNew;
-        P[j] = Project(body.Corners + i + j, wasNew);
-        g.Take(P[j], wasNew);
+        P[j] = &Project(body.Corners + i + j, wasNew);
+        g.Take(*P[j], wasNew);
     }
-    // compared as whole words: no 16-bit stores read back as one wider load
-    if (Packed(g.nearest) == Packed(g.farthest)) g.farthest = P[1];
+    if (Packed(g.nearest) == Packed(g.farthest)) g.farthest = *P[1];
     const uint64_t nearest = Packed(g.nearest), farthest = Packed(g.farthest);
-    for (const Point& p : P) {
-        if (Packed(p) != nearest && Packed(p) != farthest) {
-            g.ax = p.x;  // the middle corner's x and y, with their signs
-            g.ay = p.y;
+    for (const Point* p : P) {
+        if (Packed(*p) != nearest && Packed(*p) != farthest) {
+            g.ax = p->x;  // the middle corner's x and y, with their signs
+            g.ay = p->y;
             break;
         }
     }
-    if (!Visible(P[0], P[1], P[2], item.Brightness)) return false;
+    if (!Visible(*P[0], *P[1], *P[2], item.Brightness)) return false;
     for (int32_t j = 3; j < length; ++j) {
         const Corner& c = CornerAt(body.Corners + i + j);
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
@@ -118,7 +120,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
 
 }  // namespace
 
-bool FacesAway(Point p0, Point p1, Point p2) {
+bool FacesAway(const Point& p0, const Point& p1, const Point& p2) {
     Vec a = Minus(p1, p0), b = Minus(p2, p0);
     Vec v{0.0f, 0.0f, -static_cast<float>(ViewDistance)};
     float den = Dot(v, v) * GramDenominator(a, b);
@@ -126,7 +128,7 @@ bool FacesAway(Point p0, Point p1, Point p2) {
     return Dot(v, Cross(a, b)) / den < 0.0f;
 }
 
-int8_t LightLevel(Point p0, Point p1, Point p2, Point light) {
+int8_t LightLevel(const Point& p0, const Point& p1, const Point& p2, const Point& light) {
     Vec w = Minus(light, p0), a = Minus(p1, p0), b = Minus(p2, p0);
     float num = Dot(w, Cross(a, b));
     float den = Dot(w, w) * GramDenominator(a, b);
@@ -135,7 +137,7 @@ int8_t LightLevel(Point p0, Point p1, Point p2, Point light) {
     return static_cast<int8_t>(static_cast<int>(std::clamp(level, -127.0, 127.0)));
 }
 
-bool LightSideParameter(Point p0, Point p1, Point p2, Point light, float& t) {
+bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light, float& t) {
     Point e{p0.x, p0.y, static_cast<int16_t>(-static_cast<int32_t>(ViewDistance))};
     Vec toLight{static_cast<float>(light.x) - e.x, static_cast<float>(light.y) - e.y,
                 static_cast<float>(light.z) + static_cast<float>(ViewDistance)};

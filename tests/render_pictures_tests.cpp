@@ -109,16 +109,17 @@ TEST_F(Render, ProjectionRoundsTheProductHalfToEven) {
         p.World = {static_cast<int16_t>(std::rand() % 65536 - 32768), static_cast<int16_t>(std::rand() % 65536 - 32768),
                    static_cast<int16_t>(std::rand() % 65536 - 32768)};
         if (n % 4 == 0) p.World.z = static_cast<int16_t>(FocalLength - ViewDistance + 2);  // k = f / 2: halves
-        const Point screen = ProjectToPicture(p);
+        ProjectToPicture(p);
+        const Point screen = p.Screen;
         const float k = PerspectiveFactor(p.World.z);
         ASSERT_EQ(screen.x, RoundToInt16(static_cast<long double>(p.World.x) * k)) << n;
         ASSERT_EQ(screen.y, RoundToInt16(static_cast<long double>(p.World.y) * k)) << n;
-        ASSERT_EQ(screen, p.Screen);
     }
     ScenePoint half;
     FocalLength = 1;
     half.World = {5, -3, static_cast<int16_t>(1 - 9600 + 2)};  // k = 0.5
-    EXPECT_EQ(ProjectToPicture(half), (Point{2, -2, half.World.z}));
+    ProjectToPicture(half);
+    EXPECT_EQ(half.Screen, (Point{2, -2, half.World.z}));
 }
 
 TEST_F(Render, DrawOrderFarToNearThenExtentThenLaterFirst) {
