@@ -87,11 +87,11 @@ uint16_t GetIndexDirect(int16_t x, int16_t y) {
 
 // Pattern rows hold the pixels in memory format: copy the span's bytes.
 void SpanPatternBytes(int16_t x1, int16_t x2, int16_t y) {
-    EnsurePatternRows();
     uint32_t bytes = PixelBytes();
     uint32_t start = static_cast<uint16_t>(x1) * bytes;
-    WriteFrameRun(LineOffset(y) + start, LineBuffers[y & 3] + start,
-                  static_cast<uint32_t>(x2 - x1 + 1) * bytes);
+    uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * bytes;
+    EnsurePatternBytes(start, start + count);  // a new colour: the span's bytes only
+    WriteFrameRun(LineOffset(y) + start, LineBuffers[y & 3] + start, count);
 }
 
 // Four consecutive lines of pattern rows, back to back (FillWholeLines).

@@ -374,3 +374,33 @@ TEST(EnsurePatternBytes, BuildsTheBytesOfTheWholeRows) {
         LeaveGraphicsMode();
     }
 }
+
+// Spans of changing colours, their pattern bytes built span by span, give the
+// screen the same spans give with the whole rows built before each.
+TEST(EnsurePatternBytes, SpansDrawWhatWholeRowsDraw) {
+    struct Case {
+        const char* card;
+        int bits;
+    };
+    for (const Case c : {Case{"et4000", 8}, Case{"atiwonxl", 15}, Case{"w32", 16}, Case{"w32", 24}}) {
+        ASSERT_TRUE(SelectTestMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(EnterGraphicsMode(24));
+        ScreenImage screens[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            std::mt19937 random(9);
+            SetDrawColor(ColorBlack);
+            FillRectangle(0, 0, MaxX, MaxY);
+            for (int n = 0; n < 3000; ++n) {
+                if (n % 7 == 0)
+                    SetDrawColor({static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
+                const int16_t x1 = static_cast<int16_t>(random() % 640), y = static_cast<int16_t>(random() % 480);
+                const int16_t x2 = static_cast<int16_t>(std::min<int>(639, x1 + int(random() % 90)));
+                if (whole) RebuildPatternRows();
+                ClippedSpan(x1, x2, y);
+            }
+            screens[whole] = Screen();
+        }
+        EXPECT_TRUE(screens[0].rgb == screens[1].rgb) << c.card << " " << c.bits;
+        LeaveGraphicsMode();
+    }
+}
