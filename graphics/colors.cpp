@@ -82,31 +82,29 @@ uint32_t PartFirst = 0, PartEnd = 0;
 constexpr uint32_t UnitBytes = 48;
 uint8_t Units[4][UnitBytes];
 
-template <uint32_t Period>
-void RepeatUnit(uint8_t* unit, const uint8_t* first) {
-    for (uint32_t at = 0; at < UnitBytes; at += Period) std::memcpy(unit + at, first, Period);
+// Stores the 24 bytes of words[0..2] twice over the unit (whole words, no
+// narrow parts read back).
+void StoreUnit(uint8_t* unit, const uint64_t (&words)[3]) {
+    for (uint32_t at = 0; at < UnitBytes; at += 8) std::memcpy(unit + at, &words[at / 8 % 3], 8);
 }
 
 void BuildUnits(Rgb c) {
     if (PhysicalBits == 24) {
-        const uint32_t v = Pack24(c);
-        const uint8_t pixel[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
-        RepeatUnit<3>(Units[0], pixel);
+        // eight pixels of three bytes in three words
+        const uint64_t v = Pack24(c), six = v | v << 24 | v << 48;
+        const uint64_t words[3] = {six, v >> 16 | v << 8 | v << 32 | v << 56, v >> 8 | v << 16 | v << 40};
+        StoreUnit(Units[0], words);
         return;
     }
     for (int j = 0; j < 4; ++j) {
-        uint8_t first[8];
-        if (PhysicalBits == 8) {
-            for (int x = 0; x < 4; ++x) first[x] = Dither8(j * 4 + x, c);
-            RepeatUnit<4>(Units[j], first);
-            continue;
-        }
+        uint64_t word = 0;  // four pixels: 4 bytes (8 bits) or 8 bytes (15, 16 bits)
         for (int x = 0; x < 4; ++x) {
-            const uint16_t w = PhysicalBits == 15 ? Dither15(j * 4 + x, c) : Dither16(j * 4 + x, c);
-            first[2 * x] = w & 0xFF;
-            first[2 * x + 1] = w >> 8;
+            if (PhysicalBits == 8) word |= uint64_t(Dither8(j * 4 + x, c)) << (8 * x);
+            else word |= uint64_t(PhysicalBits == 15 ? Dither15(j * 4 + x, c) : Dither16(j * 4 + x, c)) << (16 * x);
         }
-        RepeatUnit<8>(Units[j], first);
+        if (PhysicalBits == 8) word |= word << 32;
+        const uint64_t words[3] = {word, word, word};
+        StoreUnit(Units[j], words);
     }
 }
 
