@@ -242,7 +242,6 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
 void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last) {
     const int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
     EdgeWalker &ea = walkers[edgeA], &eb = walkers[edgeB];
-    void (*const span)(int16_t, int16_t, int16_t) = Drivers.Span;  // read once for the run
     const int16_t left = Window.x1, right = Window.x2, top = Window.y1;
     for (; y <= last; ++y) {
         a = Walk(ea, y, edgeA);
@@ -250,7 +249,7 @@ void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t 
         if (y < top) continue;
         const Crossing first = std::min(a, b), second = std::max(a, b);
         const int16_t x1 = std::max(FirstOf(first), left), x2 = std::min(SecondOf(second), right);
-        if (x1 <= x2) span(x1, x2, static_cast<int16_t>(y));
+        if (x1 <= x2) Drivers.Span(x1, x2, static_cast<int16_t>(y));
     }
     const Crossing first = std::min(a, b), second = std::max(a, b);
     a = first;

@@ -193,8 +193,7 @@ constexpr int KeyBytes = 6;
 // are the same in every key are passed over. The result ends in items.
 void SortFarToNear(DrawItem* items, DrawItem* scratch, std::size_t n) {
     if (n == 0) return;
-    static uint32_t counts[KeyBytes][256];
-    std::fill(&counts[0][0], &counts[0][0] + KeyBytes * 256, 0u);
+    uint32_t counts[KeyBytes][256] = {};
     for (std::size_t i = 0; i < n; ++i) {
         const uint64_t key = FarToNearKey(items[i]);
         for (int b = 0; b < KeyBytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
