@@ -71,9 +71,8 @@ void BuildPatternRow(uint8_t* row, int j, Rgb c) {
 
 namespace {
 
-// Pattern rows built for PatternColor: all of them, or (packed modes, built
-// by EnsurePatternBytes) bytes PartFirst .. PartEnd - 1 of each row.
-bool PatternWhole = true;
+// While PatternWhole is false: the bytes PartFirst .. PartEnd - 1 of each row
+// hold PatternColor (packed modes, built by BuildPatternBytes).
 uint32_t PartFirst = 0, PartEnd = 0;
 
 // Packed modes' rows repeat a unit of 3, 4 or 8 bytes from the line's start;
@@ -140,7 +139,7 @@ void EnsurePatternRows() {
     if (CurrentColorRGB != PatternColor || !PatternWhole) RebuildPatternRows();
 }
 
-void EnsurePatternBytes(uint32_t first, uint32_t end) {
+void BuildPatternBytes(uint32_t first, uint32_t end) {
     if (PhysicalBits < 8) {
         EnsurePatternRows();
         return;
@@ -162,6 +161,7 @@ void EnsurePatternBytes(uint32_t first, uint32_t end) {
     if (PartEnd < first) WritePatternBytes(PartEnd, first);
     PartFirst = std::min(PartFirst, first);
     PartEnd = std::max(PartEnd, end);
+    if (PartFirst == 0 && PartEnd == CurrentMode.bytesPerLine) PatternWhole = true;  // the rows are complete
 }
 
 void SetDrawColor(Rgb rgb) {

@@ -93,4 +93,8 @@ void RebuildPatternRows();
 // (8-, 15-, 16- and 24-bit modes; the others get whole rows): a span of a new
 // colour builds its own bytes only, not the whole rows. The bytes built for
 // one colour are kept as one run; EnsurePatternRows completes the rows.
-void EnsurePatternBytes(uint32_t first, uint32_t end);
+void BuildPatternBytes(uint32_t first, uint32_t end);
+inline void EnsurePatternBytes(uint32_t first, uint32_t end) {
+    if (CurrentColorRGB == PatternColor && PatternWhole) return;  // the usual span: nothing to build
+    BuildPatternBytes(first, end);
+}

@@ -27,6 +27,7 @@ uint16_t LineWidth = 1;
 uint16_t CurrentColorIndex = 0;
 Rgb CurrentColorRGB;
 Rgb PatternColor;
+bool PatternWhole = true;
 bool Buffered = false;
 
 void (*WriteLineHook)(std::string_view line) = BiosWriteLine;

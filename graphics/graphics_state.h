@@ -40,6 +40,7 @@ extern uint16_t LineWidth;         // 1 = thin; at least 1
 extern uint16_t CurrentColorIndex; // pixel value / index of the drawing colour
 extern Rgb CurrentColorRGB;        // the drawing colour
 extern Rgb PatternColor;           // colour the LineBuffers were last built for
+extern bool PatternWhole;          // they hold all of it (false: the bytes spans asked for)
 extern bool Buffered;              // buffered drawing active
 
 // Text-mode line output (one line); default: BIOS teletype, then CR LF.
