@@ -345,7 +345,7 @@ TEST(EnsurePatternBytes, BuildsTheBytesOfTheWholeRows) {
     std::mt19937 random(5);
     for (const Case c : {Case{"et4000", 8, 24}, Case{"et4000", 8, 8}, Case{"atiwonxl", 15, 24}, Case{"w32", 16, 24},
                          Case{"w32", 24, 24}, Case{"speedstar24", 24, 24}}) {
-        ASSERT_TRUE(SelectTestMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(SelectCardMode(c.card, 640, 480, c.bits)) << c.card;
         ASSERT_TRUE(EnterGraphicsMode(c.logical));
         const uint32_t row = CurrentMode.bytesPerLine;
         for (int round = 0; round < 200; ++round) {
@@ -383,7 +383,7 @@ TEST(EnsurePatternBytes, SpansDrawWhatWholeRowsDraw) {
         int bits;
     };
     for (const Case c : {Case{"et4000", 8}, Case{"atiwonxl", 15}, Case{"w32", 16}, Case{"w32", 24}}) {
-        ASSERT_TRUE(SelectTestMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(SelectCardMode(c.card, 640, 480, c.bits)) << c.card;
         ASSERT_TRUE(EnterGraphicsMode(24));
         ScreenImage screens[2];
         for (int whole = 0; whole < 2; ++whole) {
