@@ -153,6 +153,12 @@ void BuildPatternBytes(uint32_t first, uint32_t end) {
         BuildUnits(CurrentColorRGB);
         PatternColor = CurrentColorRGB;
         PatternWhole = false;
+        // whole units and one more on either side: the neighbouring lines of
+        // a small polygon are likely to fall inside
+        const uint32_t line = CurrentMode.bytesPerLine;
+        first = first / UnitBytes * UnitBytes;
+        first = first >= UnitBytes ? first - UnitBytes : 0;
+        end = std::min(line, (end + UnitBytes - 1) / UnitBytes * UnitBytes + UnitBytes);
         PartFirst = PartEnd = first;
     }
     // one run of built bytes: the gaps on either side are filled
