@@ -1,6 +1,7 @@
 // system.cpp -- program start from the automation variables, command line, exit chain, Halt.
 #include "platform/system.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,6 +45,39 @@ constexpr const char* CardNames =
 uint64_t HostMs() {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// SIGINT, SIGTERM and SIGHUP are Ctrl-Break in every display: the first asks
+// for it (the program ends through its exit handlers at the next keyboard or
+// idle call); a second one, while the first is still pending, ends at once.
+constexpr int BreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t BreakSignalled = 0;
+
+void OnBreakSignal(int signal) {
+    if (BreakSignalled) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(signal, &fallback, nullptr);
+        raise(signal);
+        return;
+    }
+    BreakSignalled = 1;
+}
+
+// Installed before the display starts, so the window library keeps these
+// handlers; the terminal display puts its own in front while it runs. A
+// signal the program was started with ignored (nohup) stays ignored.
+void InstallBreakSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the program's own reads and waits carry on
+    action.sa_handler = OnBreakSignal;
+    for (int s : BreakSignals) {
+        struct sigaction before {};
+        if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(s, &action, nullptr);
+    }
 }
 
 std::string Lower(std::string s) {
@@ -146,6 +180,8 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     if (!OpenTrace(error)) StartFailure(error);
     System.screenshotPath = HostEnv("KUBOLUX_SCREENSHOT");
 
+    BreakSignalled = 0;
+    InstallBreakSignals();
     System.display = &display;
     System.backendStopped = false;
     System.backendShown = false;
@@ -170,10 +206,10 @@ void Halt(int code) {
 }
 
 void RequestBreak() { System.breakRequested = true; }
-bool BreakRequested() { return System.breakRequested; }
+bool BreakRequested() { return System.breakRequested || BreakSignalled; }
 
 void CheckBreak() {
-    if (!System.breakRequested) return;
+    if (!BreakRequested()) return;
     System.breakRequested = false;
     Halt(255);
 }

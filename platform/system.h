@@ -14,8 +14,9 @@
 // then calls handlers while `ExitProc` is not null (each call first sets it to
 // null), then stops the backend and ends the process with `ExitCode`.
 // Ctrl-Break (the window's Ctrl+Pause or close button, the script's Ctrl+Break,
-// an exhausted key script while a headless program waits for a key) is
-// `Halt(255)` at the next keyboard-service call or idle call.
+// an exhausted key script while a headless program waits for a key, and the
+// host's SIGINT, SIGTERM and SIGHUP in every display) is `Halt(255)` at the
+// next keyboard-service call or idle call.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "cardcfg/card_table.h"
 #include "grafconf_e2e_support.h"
 #include "platform/cp437.h"
+#include "signal_run_support.h"
 
 using namespace grafconf_e2e;
 
@@ -186,6 +187,27 @@ TEST_F(Grafconf, CtrlBreakLeavesThePreviousFileAlone) {
         EXPECT_EQ(run.exitCode, 255) << keys;
         EXPECT_EQ(Config(), OldConfig) << keys;
         EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"})) << keys;
+    }
+}
+
+TEST_F(Grafconf, SignalsEndAsCtrlBreakInEveryDisplay) {
+    // the window display runs on SDL's offscreen driver: a window without a screen
+    for (const char* display : {"headless", "window"}) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            WriteText(dir / "GRAFCARD.CFG", OldConfig);
+            const auto tempFileThere = [&] {
+                for (const auto& entry : fs::directory_iterator(dir))
+                    if (entry.path().filename().string().rfind("GCFG", 0) == 0) return true;
+                return false;
+            };
+            const int exitCode = signal_run::RunAndSignal(
+                dir / "grafconf", {}, dir,
+                {{"KUBOLUX_VIDEO", display}, {"SDL_VIDEODRIVER", "offscreen"}, {"KUBOLUX_KEYS", "wait:60000"}},
+                root / "out.txt", tempFileThere, signal);
+            EXPECT_EQ(exitCode, 255) << display << " " << strsignal(signal) << "\n" << ReadText(root / "out.txt");
+            EXPECT_EQ(Config(), OldConfig) << display << " " << strsignal(signal);
+            EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"})) << display << " " << strsignal(signal);
+        }
     }
 }
 
