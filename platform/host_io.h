@@ -8,6 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// ---- numbers of the automation variables and key scripts (decimal.cpp)
+
+// Decimal digits, with a leading '-' or '+' when `allowSign`, of any length
+// (leading zeros included), in [lo, hi] (lo > INT64_MIN); false otherwise,
+// `value` then untouched. Never overflows.
+bool ParseDecimal(std::string_view text, int64_t lo, int64_t hi, bool allowSign, int64_t& value);
 
 // ---- display backends (display_headless.cpp, display_window.cpp, display_terminal.cpp)
 

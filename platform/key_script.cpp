@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host_input.h"
+#include "platform/host_io.h"
 #include "platform/key_codes.h"
 
 namespace {
@@ -100,17 +101,10 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 // Decimal number with an optional sign; false when it is not one or leaves [lo, hi].
 bool ParseNumber(const std::string& text, long long lo, long long hi, long long& value) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size() || text.size() - i > 12) return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
-    }
-    value = negative ? -v : v;
-    return value >= lo && value <= hi;
+    int64_t v = 0;
+    if (!ParseDecimal(text, lo, hi, true, v)) return false;
+    value = v;
+    return true;
 }
 
 bool ParseText(const std::string& script, size_t& i, std::vector<ScriptToken>& out, std::string& error) {

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "platform/host_io.h"
@@ -79,17 +80,12 @@ void AdvanceVirtualClockTo(uint64_t elapsedMs) {
 void SleepHost(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool SetPictureSpeed(const std::string& text, std::string& error) {
-    int value = 0;
-    bool ok = !text.empty() && text.size() <= 6;
-    for (char c : text) {
-        if (c < '0' || c > '9') ok = false;
-        else value = value * 10 + (c - '0');
-    }
-    if (!ok) {
+    int64_t value = 0;
+    if (!ParseDecimal(text, 0, INT32_MAX, false, value)) {
         error = "KUBOLUX_SPEED: \"" + text + "\" ist keine Zahl von Bildern je Sekunde (0 = ohne Bremse)";
         return false;
     }
-    SetPictureSpeedValue(value);
+    SetPictureSpeedValue(static_cast<int>(value));
     return true;
 }
 

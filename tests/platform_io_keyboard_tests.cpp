@@ -334,6 +334,56 @@ TEST(PacePicture, HoldsPicturesToTheSpeedOnTheVirtualClock) {
     StopVirtualClock();
 }
 
+TEST(SetPictureSpeed, AnyNumberOfDigitsWithoutOverflow) {
+    std::string error;
+    ASSERT_TRUE(StartVirtualClock("10:00:00", error));
+    ASSERT_TRUE(SetPictureSpeed("0000000000000010", error)) << error;  // leading zeros: 10
+    PacePicture();
+    PacePicture();
+    EXPECT_EQ(ElapsedMilliseconds(), 100u);
+    EXPECT_TRUE(SetPictureSpeed("2147483647", error));
+    for (const char* bad : {"2147483648", "9999999999", "99999999999999999999999999999999", "+5"}) {
+        EXPECT_FALSE(SetPictureSpeed(bad, error)) << bad;
+        EXPECT_NE(error.find("KUBOLUX_SPEED"), std::string::npos) << bad;
+    }
+    SetPictureSpeedValue(-1);
+    StopVirtualClock();
+}
+
+TEST(ParseDecimal, RangeSignAndLengthAreCheckedWithoutOverflow) {
+    const struct {
+        const char* text;
+        int64_t lo, hi;
+        bool allowSign;
+        bool ok;
+        int64_t value;
+    } cases[] = {
+        {"0", 0, 10, false, true, 0},
+        {"010", 0, 10, false, true, 10},
+        {"011", 0, 10, false, false, 0},
+        {"-32768", -32768, 32767, true, true, -32768},
+        {"-32769", -32768, 32767, true, false, 0},
+        {"+32767", -32768, 32767, true, true, 32767},
+        {"-5", -32768, 32767, false, false, 0},
+        {"-0", 0, 5, true, true, 0},
+        {"-1", 0, 5, true, false, 0},
+        {"9223372036854775807", 0, INT64_MAX, false, true, INT64_MAX},
+        {"9223372036854775808", 0, INT64_MAX, false, false, 0},
+        {"-9223372036854775807", -INT64_MAX, 0, true, true, -INT64_MAX},
+        {"184467440737095516160", 0, INT64_MAX, false, false, 0},
+        {"00000000000000000000000000000000000042", 0, 100, false, true, 42},
+        {"", 0, 5, true, false, 0},
+        {"-", 0, 5, true, false, 0},
+        {"1 ", 0, 5, true, false, 0},
+        {" 1", 0, 5, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t value = 0;
+        EXPECT_EQ(ParseDecimal(c.text, c.lo, c.hi, c.allowSign, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(StartVirtualClock, RejectsMalformedTimes) {
     for (const char* bad : {"", "12:00", "24:00:00", "12:60:00", "12:00:60", "1:00:00", "12-00-00", "12:00:00x"}) {
         std::string error;

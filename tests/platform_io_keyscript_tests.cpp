@@ -71,6 +71,23 @@ TEST(ParseKeyScript, OtherTokenKindsCarryTheirValues) {
     EXPECT_EQ(tokens[8].kind, ScriptToken::Break);
 }
 
+TEST(ParseKeyScript, NumbersMayHaveLeadingZerosOfAnyLength) {
+    std::vector<ScriptToken> tokens;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript("wait:0000000000000000000250 mouse:-00000000000000000005,+0000000000000000000007 "
+                               "wait:4294967295",
+                               tokens, error))
+        << error;
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[0].ms, 250u);
+    EXPECT_EQ(tokens[1].dx, -5);
+    EXPECT_EQ(tokens[1].dy, 7);
+    EXPECT_EQ(tokens[2].ms, 4294967295u);
+    for (const char* bad : {"wait:4294967296", "wait:18446744073709551616", "mouse:0,-32769",
+                            "mouse:99999999999999999999999,0"})
+        EXPECT_FALSE(ParseKeyScript(bad, tokens, error)) << bad;
+}
+
 TEST(ParseKeyScript, ErrorsNameTheBadTokenAndAddNothing) {
     const struct {
         const char* script;
