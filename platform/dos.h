@@ -8,8 +8,10 @@
 // unique case-insensitive match (several matches: the exact name only).
 // Path texts are code page 437, as every text of the system; the host sees
 // them in UTF-8, and names found on the host come back in code page 437 as the
-// host spells them. A backslash is an ordinary character, not a separator. ".."
-// after a drive prefix or in a relative path stops at the drive's root.
+// host spells them. A backslash is a separator too when the path has a drive
+// prefix or contains no '/' (`C:\SZENEN\UHR.3DD`, `SZENEN\UHR.3DD`); in a path
+// with a '/' and no drive it is an ordinary character. ".." after a drive
+// prefix or in a relative path stops at the drive's root.
 //
 // Results are DOS error codes: 0 success, 2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive,
@@ -52,6 +54,10 @@ uint16_t DosRename(const std::string& from, const std::string& to);  // replaces
 uint16_t DosMkDir(const std::string& path);
 uint16_t DosChDir(const std::string& path);
 uint16_t DosGetAttr(const std::string& path, uint8_t& attrs);
+
+// The path with its backslashes turned into '/' where they count as separators
+// (a drive prefix, or no '/'); every service here takes paths through it.
+std::string DosSeparators(const std::string& path);
 
 // Current directory (absolute host path without trailing '/', "/" for the root).
 std::string DosCurrentDir();

@@ -175,8 +175,9 @@ uint16_t DosRename(const std::string& from, const std::string& to) {
     if (!DosHostPath(from, source) || !DosHostPath(to, target)) return 3;
     // a change of case only: the target resolves to the source itself
     if (target == source) {
-        const std::size_t slash = to.find_last_of("/:");
-        const std::string name = DosToHost(slash == std::string::npos ? to : to.substr(slash + 1));
+        const std::string path = DosSeparators(to);
+        const std::size_t slash = path.find_last_of("/:");
+        const std::string name = DosToHost(slash == std::string::npos ? path : path.substr(slash + 1));
         const std::size_t hostSlash = source.rfind('/');
         target = (hostSlash == std::string::npos ? std::string() : source.substr(0, hostSlash + 1)) + name;
     }

@@ -168,8 +168,18 @@ std::string HostCurrentDir() {
     return dir.empty() ? "/" : dir;
 }
 
+std::string DosSeparators(const std::string& path) {
+    uint8_t drive = 0;
+    std::string rest;
+    if (!SplitDrive(path, drive, rest) && path.find('/') != std::string::npos) return path;
+    std::string out = path;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
 bool DosHostPath(const std::string& path, std::string& host) {
-    const std::string text = DosToHost(path);
+    const std::string text = DosToHost(DosSeparators(path));
     uint8_t drive = 0;
     std::string rest;
     if (SplitDrive(text, drive, rest)) {
@@ -195,7 +205,7 @@ std::string DosCurrentDir() { return HostToDos(HostCurrentDir()); }
 
 std::string DosExpandPath(const std::string& path) {
     std::string expanded;
-    if (!HostExpand(DosToHost(path), expanded)) return path;
+    if (!HostExpand(DosToHost(DosSeparators(path)), expanded)) return path;
     return HostToDos(expanded);
 }
 

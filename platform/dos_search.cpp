@@ -161,8 +161,9 @@ uint8_t HostAttributes(const struct stat& info, bool writable, const std::string
     return attr;
 }
 
-uint16_t FindFirst(const std::string& pattern, uint8_t attrs, SearchRec& rec) {
+uint16_t FindFirst(const std::string& given, uint8_t attrs, SearchRec& rec) {
     FindClose(rec);
+    const std::string pattern = DosSeparators(given);
     std::string dir, mask;
     const std::size_t slash = pattern.rfind(PathSeparator);
     if (slash != std::string::npos) {

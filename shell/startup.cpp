@@ -37,6 +37,7 @@
 bool MousePresent = false;
 bool PrecisionDialogPending = false;
 uint16_t PrecisionOptionValue = 0;
+uint16_t PrecisionAfterDialog = 0;
 
 namespace {
 
@@ -51,9 +52,11 @@ void ApplyOption(const std::string& argument) {
             uint16_t p = OptionValue(value, valid);
             if (valid && p >= 1 && p <= 32) {
                 PrecisionFactor = p;
+                if (PrecisionDialogPending) PrecisionAfterDialog = p;  // it came after the dialog
             } else {
                 PrecisionDialogPending = true;
                 PrecisionOptionValue = p;  // offered by the dialog; 0 when no integer
+                PrecisionAfterDialog = 0;
             }
             break;
         }
@@ -74,13 +77,12 @@ void ApplyOption(const std::string& argument) {
     }
 }
 
-// "/" starts an option, unless the argument is an absolute host path: one with
-// a further "/" or one that names an existing file.
+// "/" starts an option, unless the argument names an existing file (an
+// absolute host path), as given or with the scene extension.
 bool IsOption(const std::string& argument) {
     if (argument.empty() || (argument[0] != '-' && argument[0] != '/')) return false;
     if (argument[0] == '-') return true;
-    return argument.find('/', 1) == std::string::npos && !FileExists(argument) &&
-           !FileExists(WithSceneExtension(argument));
+    return !FileExists(argument) && !FileExists(WithSceneExtension(argument));
 }
 
 }  // namespace
@@ -203,7 +205,10 @@ void RunViewer() {
     if (GraphicsActive) LeaveGraphicsMode();
     InitGraphics();
     ConnectSceneMessages();
-    if (PrecisionDialogPending) AskPrecisionOffering(PrecisionOptionValue);
+    if (PrecisionDialogPending) {
+        AskPrecisionOffering(PrecisionOptionValue);
+        if (PrecisionAfterDialog != 0) PrecisionFactor = PrecisionAfterDialog;
+    }
 
     LoadScene(SceneFileName);
     if (ViewDistance == 0 || FocalLength == 0) AskViewDistance(DefaultViewDistance, DefaultFocalLength);

@@ -37,3 +37,4 @@ std::string WithSceneExtension(const std::string& name);
 
 extern bool PrecisionDialogPending;  // option P was invalid: ask once the graphics mode is up
 extern uint16_t PrecisionOptionValue;  // that option's value (0 when no integer), offered by the dialog
+extern uint16_t PrecisionAfterDialog;  // a valid option P after the invalid one (0: none): set after the dialog

@@ -169,3 +169,26 @@ TEST_F(DosSearch, FindCloseEndsOnlyItsOwnSearch) {
     EXPECT_EQ(second.name, "2.txt");
     EXPECT_EQ(FindNext(second), 18);
 }
+
+TEST(DosSeparators, BackslashSeparatesWithADriveOrWithoutSlash) {
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"C:\\SZENEN\\UHR.3DD", "C:/SZENEN/UHR.3DD"}, {"c:UHR\\X.3DD", "c:UHR/X.3DD"},
+        {"SZENEN\\UHR.3DD", "SZENEN/UHR.3DD"},         {"\\SZENEN\\", "/SZENEN/"},
+        {"./a\\b.3dd", "./a\\b.3dd"},                  {"/tmp/a\\b", "/tmp/a\\b"},
+        {"C:/x\\y", "C:/x/y"},                         {"1:/x\\y", "1:/x\\y"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DosSeparators(c.path), c.expected) << c.path;
+}
+
+TEST_F(DosSearch, BackslashPatternsSearchThroughTheDriveMap) {
+    MakeTree();
+    Touch("Sub/inner.3dd");
+    std::string dos = "C:" + dir;
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(Names(dos + "\\*.3DD", 0), (NameList{"A.3DD", "b.3dd"}));
+    EXPECT_EQ(Names("SUB\\*.*", 0), (NameList{"inner.3dd"}));
+}

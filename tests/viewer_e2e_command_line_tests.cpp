@@ -1,4 +1,5 @@
 // viewer_e2e_command_line_tests.cpp -- KUBOLUX4's command line and exit codes, run headless.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,47 @@ TEST_F(CommandLine, InvalidPrecisionIsOfferedByTheDialog) {
         const int field = at.x + 8 * static_cast<int>(prompt.size());
         EXPECT_TRUE(TextAt(dialog, field, at.y, c.offered, {0, 0, 0})) << c.option;
     }
+}
+
+TEST_F(CommandLine, ValidPrecisionAfterAnInvalidOneWinsOverTheDialog) {
+    const std::vector<std::string> spheres = {"kugeln.3dd", "/d9600", "/f2000"};
+    const Image p1 = Picture(With(spheres, {"/p1"}));
+    const Image p3 = Picture(With(spheres, {"/p3"}));
+    ASSERT_FALSE(p1.SameRows(p3, 0, PictureBottom));
+    // the dialog is shown for the invalid one; its answer counts only when no valid value follows
+    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1"}), "\"3\" Enter").SameRows(p1, 0, PictureBottom));
+    EXPECT_TRUE(FindText(Shot("start.png"), "Präzisionsfaktor (1..32): "_cp437, {255, 255, 255}).Found());
+    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1"}), "Esc").SameRows(p1, 0, PictureBottom));
+    EXPECT_TRUE(Picture(With(spheres, {"/p1", "/p0"}), "\"3\" Enter").SameRows(p3, 0, PictureBottom));
+    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1", "/px"}), "\"3\" Enter").SameRows(p3, 0, PictureBottom));
+}
+
+TEST_F(CommandLine, SlashArgumentIsAFileNameOnlyWhenItNamesAnExistingFile) {
+    // an option whose value holds a further "/" stays an option: D with no number asks
+    RunResult joined = Run({"wuerfel.3dd", "/d9600/f2000"}, "Esc");
+    EXPECT_EQ(joined.exitCode, 128) << joined.out;
+    for (const std::string argument : {"//", "/nirgends/wuerfel.3dd"}) {
+        RunResult run = Run(With({"wuerfel.3dd", argument}, Defaults), "Esc");
+        EXPECT_EQ(run.exitCode, 1) << argument;
+        EXPECT_EQ(run.out, "Unbekannter Parameter " + argument + "\n\n" + Usage) << argument;
+    }
+    const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
+    for (const std::string& name : {dir.string() + "/wuerfel.3dd", dir.string() + "/wuerfel", dir.string() + "/WUERFEL"})
+        EXPECT_TRUE(Picture(With({name}, Defaults)).SameRows(cube, 0, PictureBottom)) << name;
+}
+
+TEST_F(CommandLine, BackslashSeparatesWithADriveLetterOrWithoutSlash) {
+    CopyCube("sub.d/wuerfel.3dd");
+    CopyCube("a\\b.3dd");  // a host name with a backslash in it
+    const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
+    std::string dos = "C:" + dir.string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    for (const std::string& name : {dos + "\\sub.d\\wuerfel.3dd", dos + "\\SUB.D\\WUERFEL", std::string("sub.d\\wuerfel"),
+                                   std::string(".\\sub.d\\wuerfel.3dd"), std::string("./a\\b.3dd")})
+        EXPECT_TRUE(Picture(With({name}, Defaults)).SameRows(cube, 0, PictureBottom)) << name;
+    // with a "/" and no drive the backslash is part of the name: "sub.d\wuerfel.3dd" does not exist in "./"
+    RunResult literal = Run(With({"./sub.d\\wuerfel.3dd"}, Defaults), "\"a\"");
+    EXPECT_EQ(literal.exitCode, 128) << literal.out;
 }
 
 TEST_F(CommandLine, LastSceneNameCounts) {
