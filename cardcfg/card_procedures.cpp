@@ -135,6 +135,12 @@ bool SetModeSpeedStar24(const ModeRecord& mode) {
     }
 }
 
+bool SetModeEt4000HiColor(const ModeRecord& mode) {
+    SaveBiosMode();
+    if (PhysicalBitsOf(mode) == 15) return VendorSet(0x10F0, ModeByte(mode));
+    return SetModeBios(mode);
+}
+
 bool SetModeGenoa24(const ModeRecord& mode) {
     SaveBiosMode();
     const int bits = PhysicalBitsOf(mode);

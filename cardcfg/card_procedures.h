@@ -43,6 +43,10 @@ bool SetModeVesa(const ModeRecord& mode);
 // success all 16 banks (port 3CDh := bank) of the A000h window are cleared;
 // true when AX = 0010h. Other depths as SetModeBios.
 bool SetModeSpeedStar24(const ModeRecord& mode);
+// 15 bits: AX = 10F0h, BL = mode, true when AX = 0010h (the HiColor BIOS's
+// call: the same numbers through AH = 00h are the chip's 256-colour modes);
+// else as SetModeBios.
+bool SetModeEt4000HiColor(const ModeRecord& mode);
 // 15 and 24 bits: AX = 10F0h, BL = mode, true when AX = 0010h; else as SetModeBios.
 bool SetModeGenoa24(const ModeRecord& mode);
 // 15 bits: AX = 10F0h, BL = mode. 24 bits: AX = 10F0h, BH = mode, BL = FFh, and

@@ -135,10 +135,8 @@ constexpr Rows<20> SpeedStar24xModesInit = Join(VgaBlock, Rows<12>{
     Row(640, 480, C256, 0x5F),  Row(800, 600, C256, 0x5C),  Row(1024, 768, C256, 0x60),
     Row(640, 480, C32K, 0x62),  Row(800, 600, C32K, 0x63),  Row(640, 480, C16M, 0x72)});
 
-// The four 32768-colour rows are set with SetModeBios like the rest of this
-// card. Their numbers 2Dh..30h are also the chip's 256-colour modes, which the
-// plain BIOS call sets (the HiColor modes answer only AX = 10F0h): on such a
-// card these rows show the 256-colour mode. The rows stay as the card lists them.
+// The four 32768-colour rows share their numbers 2Dh..30h with the chip's
+// 256-colour modes; SetModeEt4000HiColor sets them through AX = 10F0h.
 constexpr Rows<21> Et4000HiColorModesInit = Join(Et4000List, Rows<4>{
     Row(640, 350, C32K, 0x2D), Row(640, 400, C32K, 0x2F), Row(640, 480, C32K, 0x2E),
     Row(800, 600, C32K, 0x30)});
@@ -220,7 +218,7 @@ constinit CardRecord CardTable[CardCount] = {
     Card("VESA kompatibel", VesaModes, 1, SelectBankVesa, SetModeVesa, RestoreModeBios),
     Card("SpeedStar 24", SpeedStar24Modes, SelectBankEt4000, SetModeSpeedStar24, RestoreModeBios),
     Card("Speedstar 24X", SpeedStar24xModes, SelectBankParadise, SetModeBios, RestoreModeBios),
-    Card("ET4000 HiColor", Et4000HiColorModes, SelectBankEt4000, SetModeBios, RestoreModeBios),
+    Card("ET4000 HiColor", Et4000HiColorModes, SelectBankEt4000, SetModeEt4000HiColor, RestoreModeBios),
     Card("Genoa 7900/24", Genoa24Modes, SelectBankEt4000, SetModeGenoa24, RestoreModeBios),
     Card("MegaEva 1024S", MegaEvaModes, SelectBankEt4000, SetModeMegaEva, RestoreModeBios),
     Card("ATI VGA Won XL", AtiWonderXlModes, SelectBankAti, SetModeBios, RestoreModeBios),

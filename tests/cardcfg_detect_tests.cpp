@@ -155,9 +155,9 @@ ScreenImage ScreenOfPattern() {
     return image;
 }
 
-TEST_F(Detection, Et4000HiColorRowsOfTheBiosCallShowTheChipsEightBitModes) {
-    // The table sets these rows with the plain BIOS call; their numbers are the
-    // chip's 256-colour modes, its 32768-colour modes need AX = 10F0h.
+TEST_F(Detection, Et4000HiColorRowsShowTheChipsFifteenBitModes) {
+    // The rows' numbers are also the chip's 256-colour modes; the card's own
+    // procedure sets the 32768-colour modes, as AX = 10F0h does.
     ASSERT_TRUE(SelectEmulatedCard("et4000hicolor"));
     const CardRecord& card = CardTable[12];
     for (int row = 17; row < card.modeCount; ++row) {
@@ -185,8 +185,8 @@ TEST_F(Detection, Et4000HiColorRowsOfTheBiosCallShowTheChipsEightBitModes) {
 
         EXPECT_EQ(shown.width, hiColor.width);
         EXPECT_EQ(shown.height, hiColor.height);
-        EXPECT_TRUE(shown.rgb == eight.rgb);
-        EXPECT_FALSE(shown.rgb == fifteen.rgb);
+        EXPECT_TRUE(shown.rgb == fifteen.rgb);
+        EXPECT_FALSE(shown.rgb == eight.rgb);
     }
 }
 

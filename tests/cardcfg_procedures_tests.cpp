@@ -238,11 +238,20 @@ TEST_F(CardProcedures, SetModeSpeedStar24ClearsOneMegabyteAfterTrueColour) {
 
 TEST_F(CardProcedures, VendorProceduresUseTheBiosForOtherDepths) {
     for (bool (*set)(const ModeRecord&) :
-         {SetModeSpeedStar24, SetModeGenoa24, SetModeMegaEva, SetModeDynamite}) {
+         {SetModeSpeedStar24, SetModeEt4000HiColor, SetModeGenoa24, SetModeMegaEva, SetModeDynamite}) {
         Log.clear();
         EXPECT_TRUE(set(Mode(0x2E, 8)));
         EXPECT_EQ(Log, Expect({Int(0x0F00), Int(0x0F00), Int(0x002E), Int(0x0F00)}));
     }
+}
+
+TEST_F(CardProcedures, SetModeEt4000HiColorSetsFifteenBitsThroughTheHiColorCall) {
+    EXPECT_TRUE(SetModeEt4000HiColor(Mode(0x30, 15)));
+    EXPECT_EQ(Log, Expect({Int(0x0F00), Int(0x10F0, 0x0030)}));
+    Log.clear();
+    Bios.vendorAccepts = false;
+    EXPECT_FALSE(SetModeEt4000HiColor(Mode(0x2E, 15)));
+    EXPECT_EQ(Log, Expect({Int(0x0F00), Int(0x10F0, 0x002E)}));
 }
 
 TEST_F(CardProcedures, SetModeGenoa24UsesOneCallForBothDeepDepths) {

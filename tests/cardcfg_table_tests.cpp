@@ -32,7 +32,7 @@ const CardCase Cards[CardCount] = {
     {"VESA kompatibel", 1, SelectBankVesa, SetModeVesa, RestoreModeBios},
     {"SpeedStar 24", 23, SelectBankEt4000, SetModeSpeedStar24, RestoreModeBios},
     {"Speedstar 24X", 20, SelectBankParadise, SetModeBios, RestoreModeBios},
-    {"ET4000 HiColor", 21, SelectBankEt4000, SetModeBios, RestoreModeBios},
+    {"ET4000 HiColor", 21, SelectBankEt4000, SetModeEt4000HiColor, RestoreModeBios},
     {"Genoa 7900/24", 23, SelectBankEt4000, SetModeGenoa24, RestoreModeBios},
     {"MegaEva 1024S", 23, SelectBankEt4000, SetModeMegaEva, RestoreModeBios},
     {"ATI VGA Won XL", 17, SelectBankAti, SetModeBios, RestoreModeBios},

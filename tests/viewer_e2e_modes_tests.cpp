@@ -1,4 +1,4 @@
-// viewer_e2e_modes_tests.cpp -- the viewer in a mode other than 800 × 600: the standard VGA's 320 × 200.
+// viewer_e2e_modes_tests.cpp -- the viewer in modes other than 800 × 600 VESA: VGA 320 × 200, HiColor rows.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -61,6 +61,39 @@ TEST_F(VgaViewer, TitleMenuAtScaleOne) {
     EXPECT_TRUE(IsWhite(menu.At(0, 0)));
     EXPECT_TRUE(IsWhite(menu.At(25 * 8 + 4, 0)));
     EXPECT_TRUE(menu.Black(25 * 8 + 6, 0));
+}
+
+// A copy of the viewer per card and mode row, each with its GRAFCARD.CFG.
+class HiColorViewer : public ViewerTest {
+protected:
+    // A filled picture of the house in `row` of table card `cardIndex` on the emulated `card`.
+    Image FilledPicture(const std::string& card, int cardIndex, int row) {
+        const std::string name = card + "-" + std::to_string(row);
+        fs::create_directories(dir / name);
+        program = dir / name / "KUBOLUX4";
+        fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", program);
+        std::ofstream(dir / name / "GRAFCARD.CFG", std::ios::binary)
+            << "GC 1.0\r\n" << cardIndex << "\r\n" << row << "\r\n";
+        RunResult run = Run({"haus.3dd", "/d9600", "/f2000"}, "Enter \"c\"" + ShotKey(name + ".png") + "Esc Esc",
+                            {{"KUBOLUX_CARD", card}});
+        EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.out;
+        return Shot(name + ".png");
+    }
+};
+
+TEST_F(HiColorViewer, Et4000HiColorRowsShowTheSamePictureAsAnotherFifteenBitCard) {
+    // ET4000 HiColor rows 17..20 and SpeedStar 24 rows 18..21: 640 × 350, 640 × 400, 640 × 480, 800 × 600
+    const struct {
+        int width, height;
+    } sizes[] = {{640, 350}, {640, 400}, {640, 480}, {800, 600}};
+    for (int i = 0; i < 4; ++i) {
+        const Image hiColor = FilledPicture("et4000hicolor", 12, 17 + i);
+        const Image speedStar = FilledPicture("speedstar24", 10, 18 + i);
+        EXPECT_EQ(hiColor.width, sizes[i].width);
+        EXPECT_EQ(hiColor.height, sizes[i].height);
+        EXPECT_GT(hiColor.NonBlack(0, 0, hiColor.width - 1, hiColor.height / 2), 1000) << sizes[i].width;
+        EXPECT_TRUE(hiColor == speedStar) << sizes[i].width << " x " << sizes[i].height;
+    }
 }
 
 }  // namespace
