@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_io.h"
@@ -36,6 +38,7 @@ struct SystemState {
     uint64_t lastPump = 0;              // host milliseconds of the last event pump
     uint64_t lastPresent = 0;           // ... and of the last picture
     uint64_t presents = 0;              // pictures presented
+    std::string endMessage;             // a line written after the exit handlers (code page 437)
 } System;
 
 constexpr const char* CardNames =
@@ -78,6 +81,25 @@ void InstallBreakSignals() {
         if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(s, &action, nullptr);
     }
+}
+
+// Memory kept back for the way out: when an allocation fails anywhere, it is
+// given back so the exit handlers (graphics mode, screenshot, temporary files)
+// can still run; then "Nicht genügend Speicher" and exit code 1.
+constexpr std::size_t MemoryReserveBytes = 8u << 20;
+void* MemoryReserve = nullptr;
+
+void OnOutOfMemory() {
+    if (MemoryReserve == nullptr) {
+        // short again on the way out: only the message and the code
+        constexpr char line[] = "Nicht genügend Speicher\n";
+        [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
+        std::_Exit(1);
+    }
+    std::free(MemoryReserve);
+    MemoryReserve = nullptr;
+    System.endMessage = "Nicht genügend Speicher"_cp437;
+    Halt(1);
 }
 
 std::string Lower(std::string s) {
@@ -134,6 +156,10 @@ void RunExitSequence() {
         ExitHandler handler = ExitProc;
         ExitProc = nullptr;
         handler();
+    }
+    if (!System.endMessage.empty()) {
+        WriteStdoutLn(System.endMessage);
+        System.endMessage.clear();
     }
     FlushStdoutMirror();
     if (!System.backendStopped) {
@@ -193,6 +219,8 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     Interrupt(0x10, regs);
     MuteTrace(false);
 
+    if (MemoryReserve == nullptr) MemoryReserve = std::malloc(MemoryReserveBytes);
+    std::set_new_handler(OnOutOfMemory);
     std::atexit(AtExit);
     System.started = true;
     PresentNow();

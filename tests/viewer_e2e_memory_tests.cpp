@@ -1,0 +1,55 @@
+// viewer_e2e_memory_tests.cpp -- KUBOLUX4 under an address-space limit: it draws, or ends with a message.
+#include <string>
+
+#include "platform/cp437.h"
+#include "viewer_e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+class LowMemory : public ViewerTest {};
+
+TEST_F(LowMemory, ViewerDrawsOrEndsWithTheMessageNeverWithASignal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+    // 99 bodies of 4096 quads: the reader, the line lists and the draw items each need much memory
+    const std::string generate = Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-generator") + " " +
+                                 Quote(Path("gross.3dd")) + " 0 3 405504 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(generate.c_str()), 0);
+    const std::string keys = "Enter" + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
+    bool drawn = false, refused = false;
+    for (int megabytes : {40, 60, 75, 85, 95, 110, 400}) {
+        SCOPED_TRACE(megabytes);
+        fs::remove(dir / "end.png");
+        const std::string command =
+            "cd " + Quote(dir.string()) + " && env -i PATH=/usr/bin:/bin KUBOLUX_VIDEO=headless KUBOLUX_CLOCK=10:00:00" +
+            " KUBOLUX_KEYS=" + Quote(keys) + " KUBOLUX_SCREENSHOT=" + Quote(Path("end.png")) + " sh -c " +
+            Quote("ulimit -v " + std::to_string(megabytes * 1024) + " && exec timeout 120 " +
+                  Quote(program.string()) + " gross.3dd /d9600 /f2000") +
+            " > " + Quote(Path("out.txt")) + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string out = ReadText(dir / "out.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << out;
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 0 || code == 1) << code << "\n" << out;
+        if (code == 0) {
+            drawn = true;
+            EXPECT_GT(Shot("filled.png").NonBlack(0, 0, 799, PictureBottom), 0);
+            continue;
+        }
+        refused = true;
+        // the reader says it on the screen; an allocation later on says it after leaving graphics mode
+        const bool onScreen =
+            fs::exists(dir / "end.png") && FindText(Shot("end.png"), "Nicht genügend Speicher"_cp437, {255, 255, 255}).Found();
+        // after leaving graphics mode the message is the last line written
+        const std::string line = "Nicht genügend Speicher\n";
+        const bool written = out.size() >= line.size() && out.compare(out.size() - line.size(), line.size(), line) == 0;
+        EXPECT_TRUE(onScreen || written) << out;
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(refused);
+}
+
+}  // namespace
