@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # test.sh -- installs what is missing, builds, runs every test, the unit tests once
 # more in shuffled order; then the tests under the address and undefined-behaviour
-# sanitizers (build-asan/).
+# sanitizers (build-asan/); then a fuzz smoke test (fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -20,4 +20,10 @@ if [ "${KUBOLUX_SKIP_SANITIZERS:-0}" != 1 ]; then
   # run-time library's Halt did, so leak reports would only list those.
   (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j"$jobs")
+fi
+
+# Fuzz smoke test: each libFuzzer target of fuzz/ a few seconds on its corpus
+# (skipped with a message when no suitable clang is installed).
+if [ "${KUBOLUX_SKIP_FUZZ:-0}" != 1 ]; then
+  ./fuzz.sh 5
 fi
