@@ -12,7 +12,8 @@ namespace {
 class Signals : public ViewerTest {};
 
 TEST_F(Signals, EndAsCtrlBreakThroughTheExitHandlersInEveryDisplay) {
-    // the window display runs on SDL's offscreen driver: a window without a screen
+    // the window display runs on SDL's offscreen driver: a window without a
+    // screen; the host clock, so the scripted wait really lasts
     for (const char* display : {"headless", "window"}) {
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
             fs::remove(dir / "menu.png");
@@ -21,7 +22,6 @@ TEST_F(Signals, EndAsCtrlBreakThroughTheExitHandlersInEveryDisplay) {
                 program, {"wuerfel.3dd", "/d9600", "/f2000"}, dir,
                 {{"KUBOLUX_VIDEO", display},
                  {"SDL_VIDEODRIVER", "offscreen"},
-                 {"KUBOLUX_CLOCK", "10:00:00"},
                  {"KUBOLUX_TRACE", Path("trace.txt")},
                  {"KUBOLUX_KEYS", "shot:" + Path("menu.png") + " wait:600000"}},
                 dir / "out.txt", [&] { return fs::exists(dir / "menu.png"); }, signal);
