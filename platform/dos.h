@@ -58,6 +58,9 @@ uint16_t DosGetAttr(const std::string& path, uint8_t& attrs);
 // The path with its backslashes turned into '/' where they count as separators
 // (a drive prefix, or no '/'); every service here takes paths through it.
 std::string DosSeparators(const std::string& path);
+// Where the file-name part of `path` starts: behind its last separator (as
+// DosSeparators counts them) or its drive prefix; 0 when it has neither.
+std::size_t DosNameStart(const std::string& path);
 
 // Current directory (absolute host path without trailing '/', "/" for the root).
 std::string DosCurrentDir();

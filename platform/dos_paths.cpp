@@ -178,6 +178,11 @@ std::string DosSeparators(const std::string& path) {
     return out;
 }
 
+std::size_t DosNameStart(const std::string& path) {
+    const std::size_t cut = DosSeparators(path).find_last_of("/:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
 bool DosHostPath(const std::string& path, std::string& host) {
     const std::string text = DosToHost(DosSeparators(path));
     uint8_t drive = 0;

@@ -53,9 +53,7 @@ int SpherePrecision() {
 
 // ".3DD" unless the file-name part (behind the last '/' or drive) has a '.'.
 void AddDefaultExtension(std::string& name) {
-    std::size_t start = name.find_last_of("/:");
-    start = start == std::string::npos ? 0 : start + 1;
-    if (name.find('.', start) == std::string::npos) name += ".3DD";
+    if (name.find('.', DosNameStart(name)) == std::string::npos) name += ".3DD";
 }
 
 void ExpectKeyword(std::string_view keyword) {

@@ -19,6 +19,7 @@
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/cp437.h"
 #include "platform/interrupts.h"
 #include "platform/system.h"
@@ -107,9 +108,7 @@ uint16_t OptionValue(const std::string& text, bool& valid) {
 }
 
 std::string WithSceneExtension(const std::string& name) {
-    std::size_t slash = name.find_last_of("/\\:");
-    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-    return file.find('.') == std::string::npos ? name + ".3DD" : name;
+    return name.find('.', DosNameStart(name)) == std::string::npos ? name + ".3DD" : name;
 }
 
 void ParseCommandLine() {

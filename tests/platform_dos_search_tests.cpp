@@ -183,6 +183,17 @@ TEST(DosSeparators, BackslashSeparatesWithADriveOrWithoutSlash) {
     for (const auto& c : cases) EXPECT_EQ(DosSeparators(c.path), c.expected) << c.path;
 }
 
+TEST(DosNameStart, FileNamePartFollowsTheSeparatorRule) {
+    const struct {
+        const char* path;
+        std::size_t start;
+    } cases[] = {
+        {"UHR.3DD", 0},   {"C:UHR", 2},      {"C:\\SZ.D\\UHR", 8}, {"SZ.D\\UHR", 5},
+        {"./a.b/c", 6},   {"./x\\y.z", 2},  {"/", 1},                {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DosNameStart(c.path), c.start) << c.path;
+}
+
 TEST_F(DosSearch, BackslashPatternsSearchThroughTheDriveMap) {
     MakeTree();
     Touch("Sub/inner.3dd");
