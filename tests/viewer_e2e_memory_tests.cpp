@@ -18,7 +18,7 @@ TEST_F(LowMemory, ViewerDrawsOrEndsWithTheMessageNeverWithASignal) {
     const std::string generate = Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-generator") + " " +
                                  Quote(Path("gross.3dd")) + " 0 3 405504 > /dev/null 2>&1";
     ASSERT_EQ(std::system(generate.c_str()), 0);
-    const std::string keys = "Enter" + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
+    const std::string keys = IntoManual + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
     bool drawn = false, refused = false;
     for (int megabytes : {40, 60, 75, 85, 95, 110, 400}) {
         SCOPED_TRACE(megabytes);

@@ -74,7 +74,7 @@ protected:
         fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", program);
         std::ofstream(dir / name / "GRAFCARD.CFG", std::ios::binary)
             << "GC 1.0\r\n" << cardIndex << "\r\n" << row << "\r\n";
-        RunResult run = Run({"haus.3dd", "/d9600", "/f2000"}, "Enter \"c\"" + ShotKey(name + ".png") + "Esc Esc",
+        RunResult run = Run({"haus.3dd", "/d9600", "/f2000"}, IntoManual + " \"c\"" + ShotKey(name + ".png") + "Esc Esc",
                             {{"KUBOLUX_CARD", card}});
         EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.out;
         return Shot(name + ".png");
