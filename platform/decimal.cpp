@@ -15,7 +15,7 @@ bool ParseDecimal(std::string_view text, int64_t lo, int64_t hi, bool allowSign,
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
         const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-        if (magnitude > (limit - digit) / 10) return false;
+        if (digit > limit || magnitude > (limit - digit) / 10) return false;
         magnitude = magnitude * 10 + digit;
     }
     const int64_t v = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);

@@ -372,6 +372,8 @@ TEST(ParseDecimal, RangeSignAndLengthAreCheckedWithoutOverflow) {
         {"-9223372036854775807", -INT64_MAX, 0, true, true, -INT64_MAX},
         {"184467440737095516160", 0, INT64_MAX, false, false, 0},
         {"00000000000000000000000000000000000042", 0, 100, false, true, 42},
+        {"45", 0, 3, false, false, 0},
+        {"18446744073709551618", 0, 3, false, false, 0},  // 2 modulo 2^64
         {"", 0, 5, true, false, 0},
         {"-", 0, 5, true, false, 0},
         {"1 ", 0, 5, true, false, 0},
