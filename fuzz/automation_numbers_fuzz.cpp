@@ -24,6 +24,7 @@ constexpr Range Ranges[] = {
     {-32768, 32767, true},               // mouse:DX,DY
     {-INT64_MAX, INT64_MAX, true},       // the whole word
     {0, 0, true},
+    {0, 9, false},                       // small bounds: digits above them
 };
 
 // Reference: sign, digits, and a comparison of digit strings against the bounds.
