@@ -157,6 +157,9 @@ TEST(DefaultSequenceName, SceneNameUpToItsFirstDotThenSeq) {
         {"a.b.3dd", "a.SEQ"},
         {"../szenen.alt/uhr", "../szenen.alt/uhr.SEQ"},  // the dot of a directory does not count
         {"C:UHR.3DD", "C:UHR.SEQ"},
+        {"C:\\SZ.D\\UHR", "C:\\SZ.D\\UHR.SEQ"},  // a backslash separates with a drive or without "/"
+        {"SZ.D\\UHR.3DD", "SZ.D\\UHR.SEQ"},
+        {"./a.b\\c", "./a.SEQ"},  // with "/" and no drive it is part of the name
     };
     for (const auto& [scene, sequence] : cases) EXPECT_EQ(DefaultSequenceName(scene), sequence) << scene;
 }
@@ -177,6 +180,7 @@ TEST(MetafileName, DirectoryFiveCharactersThreeDigits) {
         {"A.3DD", 1000, "A000.MTF"},
         {"A.3DD", 65535, "A535.MTF"},
         {"dir.x/kugeln.3dd", 10, "dir.x/kugel010.MTF"},
+        {"C:\\SZENEN\\WUERFEL.3DD", 3, "C:\\SZENEN\\WUERF003.MTF"},
     };
     for (const Case& c : cases) EXPECT_EQ(MetafileName(c.scene, c.counter), c.name) << c.scene << " " << c.counter;
 }

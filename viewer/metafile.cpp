@@ -60,8 +60,7 @@ void WritePolygonLines(Rgb colour, uint16_t count, const int16_t* pictureXY) {
 }  // namespace
 
 std::string MetafileName(const std::string& sceneName, uint16_t counter) {
-    const std::size_t slash = sceneName.find_last_of("/\\:");
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameStart = DosNameStart(sceneName);
     std::size_t dot = sceneName.rfind('.');
     if (dot == std::string::npos || dot < nameStart) dot = sceneName.size();
     const std::string name = sceneName.substr(nameStart, std::min<std::size_t>(dot - nameStart, 5));

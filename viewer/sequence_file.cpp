@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/dos.h"
 #include "render/view_state.h"
 #include "scene/transform.h"
 
@@ -112,7 +113,6 @@ bool BodyDiffers(uint16_t body, const BodyRecord& record) {
 }
 
 std::string DefaultSequenceName(const std::string& sceneName) {
-    const std::size_t slash = sceneName.find_last_of("/\\:");
-    const std::size_t dot = sceneName.find('.', slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t dot = sceneName.find('.', DosNameStart(sceneName));
     return (dot == std::string::npos ? sceneName : sceneName.substr(0, dot)) + ".SEQ";
 }

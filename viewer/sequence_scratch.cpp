@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/system.h"
 
 namespace {
@@ -46,8 +47,7 @@ void Fail(SequenceScratch& scratch, ScratchResult result) {
 }
 
 std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/:");  // a backslash is part of a host name
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return path.substr(0, DosNameStart(path));
 }
 
 }  // namespace
