@@ -5,6 +5,8 @@
 // calls Halt; `CatchProgramEnd` links an exit handler that throws
 // `ProgramEnd` instead, so the target returns and the end counts as clean.
 // A file the ended code left open is closed by `CloseLeftOpen`.
+// `QuietSceneIo` is the scene reader's table without screen or keyboard: no
+// messages, no name typed, no key waiting; its Halt throws `ProgramEnd`.
 #pragma once
 
 #include <fcntl.h>
@@ -14,8 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/system.h"
+#include "scene/scene_io.h"
 
 namespace fuzz {
 
@@ -59,5 +63,31 @@ inline int NextDescriptor() {
 inline void CloseLeftOpen(int fd) {
     if (fd > STDERR_FILENO && fcntl(fd, F_GETFD) != -1) close(fd);
 }
+
+namespace quiet {
+inline void Text(std::string_view) {}
+inline void Colour(Rgb) {}
+inline void Number(std::string_view, int32_t, std::string_view) {}
+inline void AtStart(int16_t& x, int16_t& y) { x = y = 0; }
+inline void DrawAt(int16_t, int16_t, std::string_view) {}
+inline void NoName(std::string_view, uint8_t, std::string&, bool& aborted) { aborted = true; }
+inline uint16_t NoKey() { return 0; }
+inline void NoKeys() {}
+[[noreturn]] inline void End(int code) { throw ProgramEnd{code}; }
+}  // namespace quiet
+
+inline const SceneIoTable QuietSceneIo = {
+    .SetColour = quiet::Colour,
+    .Write = quiet::Text,
+    .WriteLn = quiet::Text,
+    .WriteNumber = quiet::Number,
+    .WriteNumberLn = quiet::Number,
+    .GetPosition = quiet::AtStart,
+    .DrawAt = quiet::DrawAt,
+    .InputText = quiet::NoName,
+    .PeekKey = quiet::NoKey,
+    .DropKeys = quiet::NoKeys,
+    .Halt = quiet::End,
+};
 
 }  // namespace fuzz

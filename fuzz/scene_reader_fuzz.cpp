@@ -9,37 +9,12 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 
 namespace {
 
 constexpr size_t BlockSize = 65536;  // the reader's block of a file
-
-void Quiet(std::string_view) {}
-void QuietColour(Rgb) {}
-void QuietNumber(std::string_view, int32_t, std::string_view) {}
-void AtStart(int16_t& x, int16_t& y) { x = y = 0; }
-void QuietDraw(int16_t, int16_t, std::string_view) {}
-void NoName(std::string_view, uint8_t, std::string&, bool& aborted) { aborted = true; }
-uint16_t NoKey() { return 0; }
-void NoKeys() {}
-[[noreturn]] void EndRead(int code) { throw fuzz::ProgramEnd{code}; }
-
-const SceneIoTable QuietIo = {
-    .SetColour = QuietColour,
-    .Write = Quiet,
-    .WriteLn = Quiet,
-    .WriteNumber = QuietNumber,
-    .WriteNumberLn = QuietNumber,
-    .GetPosition = AtStart,
-    .DrawAt = QuietDraw,
-    .InputText = NoName,
-    .PeekKey = NoKey,
-    .DropKeys = NoKeys,
-    .Halt = EndRead,
-};
 
 void ReadAsFile(const std::string& text) {
     const std::string path = fuzz::ScratchDirectory() + "SZENE.3DD";
@@ -58,7 +33,7 @@ void ReadAsFile(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SceneIo = QuietIo;
+    SceneIo = fuzz::QuietSceneIo;
     DirectStart = false;
     const std::string input(reinterpret_cast<const char*>(data), size);
     ReadAsFile(input);
