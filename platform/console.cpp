@@ -198,6 +198,11 @@ void WriteStdoutLn(std::string_view text) {
     WriteStdout("\r\n");
 }
 
+void WriteHostHelp(std::string_view text) {
+    std::fprintf(stderr, "%s\n", Cp437ToUtf8(text).c_str());
+    std::fflush(stderr);
+}
+
 char ConsoleReadKey() {
     if (console.pendingScan >= 0) {
         const char scan = static_cast<char>(console.pendingScan);

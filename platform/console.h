@@ -39,6 +39,9 @@ void ConsoleWriteLn(std::string_view text = {});
 
 void WriteStdout(std::string_view text);
 void WriteStdoutLn(std::string_view text = {});
+// Host-side help: one line (code page 437) on the host's stderr in UTF-8,
+// never on the program's screen or standard output.
+void WriteHostHelp(std::string_view text);
 
 // The console's own key reader: waits through the keyboard service (int 16h),
 // returns the character; an extended key returns 0 and its scan code on the

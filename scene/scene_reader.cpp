@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
+#include "scene/scene_place.h"
 #include "scene/scene_text.h"
 #include "scene/sphere.h"
 
@@ -23,6 +25,7 @@ namespace {
 
 struct ReaderState {
     std::string fileName;  // name shown in error messages
+    DosFile* file = nullptr;  // the file being read (for the place of an error)
     int16_t percentX = 0;  // where the percentage is drawn
     int16_t percentY = 0;
     uint32_t shownPercent = 0;  // the percentage on the screen
@@ -37,6 +40,15 @@ ReaderState reader;
 [[noreturn]] void FailWith(std::string_view what) {
     SceneFileFailure(reader.fileName, what);
 }
+
+// The host-side help line after a syntax error: file, line and column of what
+// was found, what the reader looked for there.
+void WriteErrorPlace(const ScenePlace& place, std::string_view expected, std::string_view found) {
+    WriteHostHelp(reader.fileName + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
+                  ": erwartet " + std::string(expected) + ", gefunden " + std::string(found));
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 [[noreturn]] void ReadFailure() {
     FailWith("Lesefehler Nr. " + std::to_string(SceneTextError()));
@@ -58,24 +70,29 @@ void AddDefaultExtension(std::string& name) {
 
 void ExpectKeyword(std::string_view keyword) {
     NextKeyword();
-    if (SceneKeyword() != keyword) SceneSyntaxError();
+    if (SceneKeyword() != keyword) SceneSyntaxError(Quoted(keyword));
+}
+
+// A keyword of a list is missing; at the end of the file the one that closes it.
+[[noreturn]] void ListKeywordError(std::string_view list, std::string_view closing) {
+    SceneSyntaxError(SceneKeyword().empty() ? Quoted(closing) : std::string(list));
 }
 
 int16_t Integer() {
     int16_t value = 0;
-    if (!ReadSceneInteger(value)) SceneNumberError();
+    if (!ReadSceneInteger(value)) SceneNumberError(SceneIntegerExpected);
     return value;
 }
 
 float Real() {
     float value = 0.0f;
-    if (!ReadSceneReal(value)) SceneNumberError();
+    if (!ReadSceneReal(value)) SceneNumberError(SceneRealExpected);
     return value;
 }
 
 Point ReadPoint() {
     int16_t xyz[3] = {};
-    if (!ReadSceneIntegers(xyz, 3)) SceneNumberError();
+    if (!ReadSceneIntegers(xyz, 3)) SceneNumberError(SceneIntegerExpected);
     return {xyz[0], xyz[1], xyz[2]};
 }
 
@@ -108,7 +125,7 @@ void ReadPolygon() {
         else if (keyword == "lu")
             kind = CornerHiddenEdge;
         else
-            SceneSyntaxError();
+            ListKeywordError("\"ls\", \"lu\" oder \"pe\"", "pe");
     }
 }
 
@@ -137,7 +154,7 @@ void ReadBody() {
         else if (SceneKeyword() == "ba")
             GenerateSphere();
         else
-            SceneSyntaxError();
+            ListKeywordError("\"pa\", \"ba\" oder \"ke\"", "ke");
     }
     TotalPolygons = static_cast<uint16_t>(TotalPolygons + body.PolygonCount);
 }
@@ -150,7 +167,7 @@ void ModelPass() {
     while (!SceneEof()) {
         NextKeyword();
         if (SceneKeyword().empty()) break;  // only at the end of the file
-        if (SceneKeyword() != "ka") SceneSyntaxError();
+        if (SceneKeyword() != "ka") SceneSyntaxError(Quoted("ka"));
         if (!StartBody()) {
             SceneIo.WriteLn("Mehr als 99 Körper: der Rest der Datei wird nicht gelesen."_cp437);
             break;
@@ -263,13 +280,20 @@ void FileErrorPrompt(uint16_t& code) {
     }
 }
 
-void SceneSyntaxError() {
+void SceneSyntaxError(std::string_view expected) {
     if (SceneTextError() != 0) ReadFailure();
+    if (reader.file != nullptr) {
+        const std::string_view found = SceneKeyword();
+        WriteErrorPlace(KeywordPlace(*reader.file, SceneTextOffset(), found.size()), expected,
+                        found.empty() ? "Dateiende" : Quoted(found));
+    }
     FailWith(SceneKeyword());
 }
 
-void SceneNumberError() {
+void SceneNumberError(std::string_view expected) {
     if (SceneTextError() != 0) ReadFailure();
+    if (reader.file != nullptr)
+        WriteErrorPlace(RunPlace(*reader.file, SceneTextOffset()), expected, Quoted(SceneBadNumber()));
     FailWith(SceneBadNumber());
 }
 
@@ -297,12 +321,14 @@ bool ReadScene(std::string& fileName) {
         if (code == 0) return false;  // "ignore": there is no file to read
     }
     reader.fileName = fileName;
+    reader.file = &file;
 
     OpenSceneFile(file);
     EstimatePass();
     if (!RewindSceneText()) ReadFailure();
     ModelPass();
     CloseSceneText();
+    reader.file = nullptr;
     DosClose(file);
     ShowSceneTotals();
     return true;

@@ -51,9 +51,15 @@ bool ReadScene(std::string& fileName);
 void FileErrorPrompt(uint16_t& code);
 
 // "Fehler in Datei " + name + ": " + the last keyword; ends with exit code 1.
-[[noreturn]] void SceneSyntaxError();
+// While ReadScene reads its file, a line on the host's stderr names the
+// place and what was looked for there, e.g.
+//     X.3dd:12:1: erwartet "ke", gefunden Dateiende
+// with `expected` as the text after "erwartet ".
+[[noreturn]] void SceneSyntaxError(std::string_view expected);
 // The same with the run that could not be read as a number.
-[[noreturn]] void SceneNumberError();
+[[noreturn]] void SceneNumberError(std::string_view expected);
+inline constexpr std::string_view SceneIntegerExpected = "eine ganze Zahl";
+inline constexpr std::string_view SceneRealExpected = "eine Zahl";
 // "Nicht genügend Speicher"; ends with exit code 1.
 [[noreturn]] void SceneOutOfMemory();
 

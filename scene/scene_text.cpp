@@ -31,6 +31,7 @@ bool FillSceneBlock() {
         SceneText.finished = true;
         return false;
     }
+    SceneText.base += SceneText.end;  // a whole block: a Ctrl-Z would have finished the text
     uint32_t got = 0;
     const uint16_t code = DosRead(*SceneText.file, block, BlockSize, got);
     if (code != 0 || got == 0) {
@@ -58,6 +59,7 @@ void SkipSceneLineEnd() {
 namespace {
 
 void StartText() {
+    SceneText.base = 0;
     SceneText.error = 0;
     SceneText.keywordLength = 0;
     SceneText.runLength = 0;
@@ -108,6 +110,10 @@ void CloseSceneText() {
     SceneText.data = nullptr;
     SceneText.pos = SceneText.end = 0;
     SceneText.finished = true;
+}
+
+uint64_t SceneTextOffset() {
+    return SceneText.base + SceneText.pos;
 }
 
 uint16_t SceneTextError() {

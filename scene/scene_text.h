@@ -33,6 +33,9 @@ bool RewindSceneText();
 // Forget the text (the file itself is closed by its owner).
 void CloseSceneText();
 
+// Bytes of the text before the reading position.
+uint64_t SceneTextOffset();
+
 // DOS error code of the last failed read (0: none); a failed read ends the text.
 uint16_t SceneTextError();
 

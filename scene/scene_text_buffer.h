@@ -19,6 +19,7 @@ struct SceneTextBuffer {
     std::string_view memory;        // source memory
     const uint8_t* data = nullptr;  // current block
     uint32_t pos = 0, end = 0;      // reading position and end of the block
+    uint64_t base = 0;              // bytes of the text before the current block
     bool finished = true;           // no block follows the current one
     uint16_t error = 0;             // DOS code of a failed read
     char keyword[2] = {};           // last keyword

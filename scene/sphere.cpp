@@ -149,7 +149,7 @@ void AddSphere(int16_t radius, float fraction) {
 void GenerateSphere() {
     int16_t radius = 0;
     float fraction = 0.0f, unused = 0.0f;
-    if (!ReadSceneInteger(radius) || !ReadSceneReal(fraction) || !ReadSceneReal(unused))
-        SceneNumberError();
+    if (!ReadSceneInteger(radius)) SceneNumberError(SceneIntegerExpected);
+    if (!ReadSceneReal(fraction) || !ReadSceneReal(unused)) SceneNumberError(SceneRealExpected);
     AddSphere(radius, fraction);
 }

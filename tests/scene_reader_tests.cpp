@@ -329,6 +329,48 @@ TEST_F(SceneReader, SyntaxErrorsEndWithCode1) {
     }
 }
 
+// The regular expression of `text` taken literally.
+std::string Literal(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+TEST_F(SceneReader, SyntaxErrorsNameThePlaceAndTheExpectationOnTheHost) {
+    const std::string head = "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nco 1\n";
+    // remarks that put the 64 KiB block edge before the rest, or inside "abc" below
+    const std::string longRemark = "rm" + std::string(65600, 'x') + "\r\n";
+    const std::string edgeRemark = "rm" + std::string(65500, 'x') + "\r\n";
+    const struct {
+        std::string text;   // the whole file
+        std::string place;  // what follows the file name on stderr
+    } cases[] = {
+        {Crlf(head + "pa 0 0 0\n"), ":6:1: erwartet \"pe\", gefunden Dateiende"},
+        {Crlf(head + "pa 0 0 0\npe\n"), ":7:1: erwartet \"ke\", gefunden Dateiende"},
+        {Crlf(head + "pa 0 0 0\n") + "\x1a" + Crlf("ls 1 1 1\npe\nke\n"), ":6:1: erwartet \"pe\", gefunden Dateiende"},
+        {Crlf("ka\ntm 1 0 0"), ":2:9: erwartet \"of\", gefunden Dateiende"},
+        {Crlf("ka\ntm 1 0 0 0 1 0 0 0 1 \nof 0 0 0\n"), ":2:21: erwartet \"of\", gefunden \" \""},
+        {Crlf("ka\ntm 1 0 0 0 1 0 0 0 1\nof 1 a 2\n"), ":3:6: erwartet eine ganze Zahl, gefunden \"a\""},
+        {Crlf(head + "ba 10 x 1\nke\n"), ":5:7: erwartet eine Zahl, gefunden \"x\""},
+        {Crlf(head + "ba x 1 1\nke\n"), ":5:4: erwartet eine ganze Zahl, gefunden \"x\""},
+        {Crlf("tm 1 0 0 0 1 0 0 0 1\n"), ":1:1: erwartet \"ka\", gefunden \"tm\""},
+        {Crlf(head + "xx\nke\n"), ":5:1: erwartet \"pa\", \"ba\" oder \"ke\", gefunden \"xx\""},
+        {Crlf(head + "pa 0 0 0\nxx 1 1 1\n"), ":6:1: erwartet \"ls\", \"lu\" oder \"pe\", gefunden \"xx\""},
+        {"ka\rtm 1 0 0 0 1 0 0 0 1\rxx\r", ":3:1: erwartet \"of\", gefunden \"xx\""},
+        {"ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nk\n", ":4:1: erwartet \"co\", gefunden \"k\""},
+        {longRemark + Crlf("ka\nzz\n"), ":3:1: erwartet \"tm\", gefunden \"zz\""},
+        // the refused run across the block edge
+        {edgeRemark + Crlf("ka\ntm 1 0 0 0 1 0 0 0 1\nof 1 abc 2\n"), ":4:6: erwartet eine ganze Zahl, gefunden \"abc\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(Read(c.text), ::testing::ExitedWithCode(1), "t\\.3dd" + Literal(c.place) + "\n")
+            << c.place;
+    }
+}
+
 TEST_F(SceneReader, EscWhileReadingEndsWith128) {
     RecordingIo::keys = {0x011B};
     EXPECT_EXIT(Read(Crlf(Triangle)), ::testing::ExitedWithCode(128), "");

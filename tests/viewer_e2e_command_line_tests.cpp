@@ -288,6 +288,17 @@ TEST_F(CommandLine, KeysTypedAheadWhileTheSceneIsRead) {
     EXPECT_EQ(other.TraceCount("bell"), 1);
 }
 
+TEST_F(CommandLine, SceneSyntaxErrorNamesItsPlaceOnTheHostsStderr) {
+    std::ofstream(dir / "X.3dd", std::ios::binary) << "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 1\r\npa 0 0 0\r\npe\r\n";
+    RunResult run = Run(With({"X.3dd"}, Defaults), "");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find("X.3dd:7:1: erwartet \"ke\", gefunden Dateiende\n"), std::string::npos) << run.out;
+    // the screen keeps the reader's own text
+    fs::remove(dir / "end.png");
+    Run(With({"X.3dd"}, Defaults), "", {{"KUBOLUX_SCREENSHOT", Path("end.png")}});
+    EXPECT_TRUE(FindText(Shot("end.png"), "Fehler in Datei X.3dd: ", {255, 255, 255}).Found());
+}
+
 TEST_F(CommandLine, ExitCodes) {
     std::ofstream(dir / "kaputt.3dd", std::ios::binary) << "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nxx\r\n";
     struct Case {
