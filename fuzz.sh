@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 seconds=${1:-60}
 case "$seconds" in '' | *[!0-9]*) echo "Aufruf: ./fuzz.sh [SEKUNDEN]" >&2; exit 1 ;; esac
 
-scripts/install-fuzz-deps.sh || echo "fuzz: clang 16 could not be installed"
+scripts/install-deps.sh fuzz || echo "fuzz: clang 16 could not be installed"
 
 # A clang of version 15 or later that links libFuzzer (Debian 12's clang 14
 # fails on this code).

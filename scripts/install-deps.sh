@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh run     building and running the programs (./run.sh)
 #   scripts/install-deps.sh test    ... and the tests (./test.sh, CI)
 #   scripts/install-deps.sh bench   ... and the benchmarks (./bench.sh)
+#   scripts/install-deps.sh fuzz    ... and the fuzz targets' compiler (./fuzz.sh)
 #   scripts/install-deps.sh         everything
 set -euo pipefail
 # compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
@@ -18,12 +19,15 @@ test=(libgtest-dev tmux xvfb xauth librsvg2-bin)
 # Google Benchmark; the peers the benchmarks measure against: OSMesa (llvmpipe,
 # found through pkg-config) and tinyobjloader
 bench=(libbenchmark-dev libosmesa6-dev libtinyobjloader-dev)
+# clang 16 with libFuzzer (Debian 12's clang 14 fails on the scene reader)
+fuzz=(clang-16 libclang-rt-16-dev)
 case "${1:-all}" in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   bench) packages=("${run[@]}" "${bench[@]}") ;;
-  all) packages=("${run[@]}" "${test[@]}" "${bench[@]}") ;;
-  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+  fuzz) packages=("${run[@]}" "${fuzz[@]}") ;;
+  all) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|fuzz]" >&2; exit 2 ;;
 esac
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
   echo "install-deps.sh is for Debian and Ubuntu; please install: ${packages[*]}" >&2
