@@ -20,7 +20,7 @@ TEST_F(LowMemory, ViewerDrawsOrEndsWithTheMessageNeverWithASignal) {
     ASSERT_EQ(std::system(generate.c_str()), 0);
     const std::string keys = IntoManual + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
     bool drawn = false, refused = false;
-    for (int megabytes : {40, 60, 75, 85, 95, 110, 400}) {
+    for (int megabytes : {50, 60, 75, 85, 95, 110, 150, 400}) {
         SCOPED_TRACE(megabytes);
         fs::remove(dir / "end.png");
         const std::string command =
@@ -32,6 +32,7 @@ TEST_F(LowMemory, ViewerDrawsOrEndsWithTheMessageNeverWithASignal) {
         const int status = std::system(command.c_str());
         const std::string out = ReadText(dir / "out.txt");
         ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << out;
+        if (out.find("error while loading shared libraries") != std::string::npos) continue;  // too low to start
         const int code = WEXITSTATUS(status);
         ASSERT_TRUE(code == 0 || code == 1) << code << "\n" << out;
         if (code == 0) {
