@@ -364,6 +364,8 @@ TEST_F(SceneReader, SyntaxErrorsNameThePlaceAndTheExpectationOnTheHost) {
         {longRemark + Crlf("ka\nzz\n"), ":3:1: erwartet \"tm\", gefunden \"zz\""},
         // the refused run across the block edge
         {edgeRemark + Crlf("ka\ntm 1 0 0 0 1 0 0 0 1\nof 1 abc 2\n"), ":4:6: erwartet eine ganze Zahl, gefunden \"abc\""},
+        {edgeRemark + Crlf("ka\ntm 1 0 0 0 1 0 0 0 1\nof 1 " + std::string(300, '9') + "x 2\n"),
+         ":4:6: erwartet eine ganze Zahl, gefunden \"" + std::string(255, '9') + "\""},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(Read(c.text), ::testing::ExitedWithCode(1), "t\\.3dd" + Literal(c.place) + "\n")
