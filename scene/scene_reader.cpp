@@ -303,6 +303,7 @@ void SceneOutOfMemory() {
 }
 
 bool ReadScene(std::string& fileName) {
+    reader.file = nullptr;
     ShowReadingStart(fileName);
 
     // Open loop: the name can be edited after a failure.
