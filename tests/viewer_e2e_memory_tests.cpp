@@ -15,25 +15,25 @@ TEST_F(LowMemory, ViewerDrawsOrEndsWithTheMessageNeverWithASignal) {
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
 #endif
     // 99 bodies of 4096 quads: the reader, the line lists and the draw items each need much memory
-    const std::string generate = Quote(std::string(KUBOLUX_BUILD_DIR) + "/scene-generator") + " " +
-                                 Quote(Path("gross.3dd")) + " 0 3 405504 > /dev/null 2>&1";
-    ASSERT_EQ(std::system(generate.c_str()), 0);
+    ASSERT_EQ(RunTool("scene-generator", "gross.3dd 0 3 405504").exitCode, 0);
     const std::string keys = IntoManual + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
     bool drawn = false, refused = false;
     for (int megabytes : {50, 60, 75, 85, 95, 110, 150, 400}) {
         SCOPED_TRACE(megabytes);
         fs::remove(dir / "end.png");
-        const std::string command =
-            "cd " + Quote(dir.string()) + " && env -i PATH=/usr/bin:/bin KUBOLUX_VIDEO=headless KUBOLUX_CLOCK=10:00:00" +
-            " KUBOLUX_KEYS=" + Quote(keys) + " KUBOLUX_SCREENSHOT=" + Quote(Path("end.png")) + " sh -c " +
-            Quote("ulimit -v " + std::to_string(megabytes * 1024) + " && exec timeout 120 " +
-                  Quote(program.string()) + " gross.3dd /d9600 /f2000") +
-            " > " + Quote(Path("out.txt")) + " 2>&1";
-        const int status = std::system(command.c_str());
-        const std::string out = ReadText(dir / "out.txt");
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << out;
+        // the limit set by the shell that then becomes the viewer
+        const ProgramResult run = RunProgram(
+            {"sh", "-c", "ulimit -v " + std::to_string(megabytes * 1024) + " && exec \"$0\" \"$@\"", program.string(),
+             "gross.3dd", "/d9600", "/f2000"},
+            {.cwd = dir,
+             .env = {{"KUBOLUX_VIDEO", "headless"}, {"KUBOLUX_CLOCK", "10:00:00"}, {"KUBOLUX_KEYS", keys},
+                     {"KUBOLUX_SCREENSHOT", Path("end.png")}},
+             .cleanEnvironment = true,
+             .mergeErrors = true});
+        const std::string& out = run.out;
+        const int code = run.exitCode;
+        ASSERT_NE(code, -1) << "ended by a signal\n" << out;
         if (out.find("error while loading shared libraries") != std::string::npos) continue;  // too low to start
-        const int code = WEXITSTATUS(status);
         ASSERT_TRUE(code == 0 || code == 1) << code << "\n" << out;
         if (code == 0) {
             drawn = true;
