@@ -54,9 +54,9 @@ for binary in build-fuzz/fuzz/*_fuzz; do
   [ "$target" = scene_reader ] && cp -n scenes/*.3dd "$corpus"/
   before=$(count_findings "$findings")
   log=build-fuzz/$target.log
-  # stdout closed: the programs' own messages; a finding stops the run
+  # the programs' own output closed (libFuzzer reports on a copy of stderr); a finding stops the run
   KUBOLUX_VIDEO=headless ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$binary" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=1 -timeout=20 \
+    "$binary" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 -timeout=20 \
       -artifact_prefix="$findings/" "$corpus" > "$log" 2>&1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   new=$(($(count_findings "$findings") - before))
