@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/pending_files.h"
 #include "platform/system.h"
 
 namespace {
@@ -84,42 +85,6 @@ std::string DirectoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The new file not yet committed, erased when the program ends before that.
-DosFile PendingFile;
-std::string PendingPath;
-ExitHandler SavedExitProc = nullptr;
-bool ExitHandlerLinked = false;
-
-void ErasePendingFile() {
-    if (PendingPath.empty()) return;
-    if (PendingFile.handle >= 0) DosClose(PendingFile);
-    DosErase(PendingPath);
-    PendingFile = {};
-    PendingPath.clear();
-}
-
-void ConfigExitHandler() {
-    ExitProc = SavedExitProc;
-    ErasePendingFile();
-}
-
-void TrackPending(const ConfigWriter& writer) {
-    PendingFile = writer.file;
-    PendingPath = writer.newPath;
-    if (!ExitHandlerLinked) {
-        SavedExitProc = ExitProc;
-        ExitProc = ConfigExitHandler;
-        ExitHandlerLinked = true;
-    }
-}
-
-void ForgetPending(const ConfigWriter& writer) {
-    if (PendingPath == writer.newPath) {
-        PendingFile = {};
-        PendingPath.clear();
-    }
-}
-
 }  // namespace
 
 std::string ProgramConfigPath() { return ProgramDirectory() + "GRAFCARD.CFG"; }
@@ -174,7 +139,7 @@ bool CreateConfigFile(ConfigWriter& writer, const std::string& target) {
         writer.newPath = directory + name;
         writer.targetPath = target;
         writer.ok = true;
-        TrackPending(writer);
+        TrackPendingFile(file, writer.newPath);
         return true;
     }
     return false;
@@ -240,7 +205,7 @@ bool CommitConfigFile(ConfigWriter& writer) {
     writer.file = {};
     if (ok) ok = DosRename(writer.newPath, DosResolvePath(writer.targetPath)) == 0;
     if (!ok) DosErase(writer.newPath);
-    ForgetPending(writer);
+    ReleasePendingFile(writer.newPath);
     writer.newPath.clear();
     writer.ok = false;
     return ok;
@@ -251,7 +216,7 @@ void AbandonConfigFile(ConfigWriter& writer) {
     if (writer.file.handle >= 0) DosClose(writer.file);
     writer.file = {};
     DosErase(writer.newPath);
-    ForgetPending(writer);
+    ReleasePendingFile(writer.newPath);
     writer.newPath.clear();
     writer.ok = false;
 }

@@ -5,39 +5,15 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/system.h"
+#include "platform/pending_files.h"
 
 namespace {
 
 constexpr uint16_t ErrorFileExists = 80;
 constexpr uint32_t CopyPiece = 65536;
 
-// The scratch file not yet committed, removed when the program ends before that.
-DosFile PendingFile;
-std::string PendingPath;
-ExitHandler SavedExitProc = nullptr;
-bool ExitHandlerLinked = false;
-
-void ScratchExitHandler() {
-    ExitProc = SavedExitProc;
-    if (PendingPath.empty()) return;
-    if (PendingFile.handle >= 0) DosClose(PendingFile);
-    DosErase(PendingPath);
-}
-
-void Track(const SequenceScratch& scratch) {
-    PendingFile = scratch.file;
-    PendingPath = scratch.path;
-    if (!ExitHandlerLinked) {
-        SavedExitProc = ExitProc;
-        ExitProc = ScratchExitHandler;
-        ExitHandlerLinked = true;
-    }
-}
-
 void Forget(SequenceScratch& scratch) {
-    PendingFile = {};
-    PendingPath.clear();
+    ReleasePendingFile(scratch.path);
     scratch.file = {};
     scratch.path.clear();
 }
@@ -69,7 +45,7 @@ ScratchResult BeginScratch(SequenceScratch& scratch, const std::string& sequence
     if (error == ErrorFileExists) return scratch.result = ScratchResult::ScratchTaken;
     if (error != 0) return scratch.result = ScratchResult::WriteFailed;
     scratch.path = path;
-    Track(scratch);
+    TrackPendingFile(scratch.file, path);
     return ScratchResult::Ok;
 }
 
