@@ -24,26 +24,6 @@ std::string Extension(const std::string& fileName) {
     return extension;
 }
 
-// The open loop of the reader: false when the user gave up.
-bool OpenLoop(std::string& fileName) {
-    uint16_t code = 0;
-    for (;;) {
-        if (fileName.empty() || code > 0) {
-            bool aborted = false;
-            SceneIo.InputText("Bild-Dateiname: ", 80, fileName, aborted);
-            if (aborted) return false;
-        }
-        DosFile file;
-        code = DosOpen(fileName, DosAccess::Read, file);
-        if (code == 0) {
-            DosClose(file);
-            return true;
-        }
-        FileErrorPrompt(code);
-        if (code == 0) return false;  // "ignore": there is no file to read
-    }
-}
-
 }  // namespace
 
 bool IsMeshFileName(const std::string& fileName) {
@@ -75,7 +55,9 @@ void BuildMeshBodies(const MeshScene& mesh) {
 
 bool ImportMesh(std::string& fileName) {
     ShowReadingStart(fileName);
-    if (!OpenLoop(fileName)) return false;
+    DosFile file;
+    if (!OpenSceneName(fileName, file)) return false;
+    DosClose(file);  // the mesh library opens it by name
     if (!IsMeshFileName(fileName)) return ReadScene(fileName);
 
     MeshScene mesh;

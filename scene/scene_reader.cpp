@@ -302,12 +302,7 @@ void SceneOutOfMemory() {
     EndProgram(1);
 }
 
-bool ReadScene(std::string& fileName) {
-    reader.file = nullptr;
-    ShowReadingStart(fileName);
-
-    // Open loop: the name can be edited after a failure.
-    DosFile file;
+bool OpenSceneName(std::string& fileName, DosFile& file) {
     uint16_t code = 0;
     for (;;) {
         if (fileName.empty() || code > 0) {
@@ -317,10 +312,17 @@ bool ReadScene(std::string& fileName) {
         }
         AddDefaultExtension(fileName);
         code = DosOpen(fileName, DosAccess::Read, file);
-        if (code == 0) break;
+        if (code == 0) return true;
         FileErrorPrompt(code);
         if (code == 0) return false;  // "ignore": there is no file to read
     }
+}
+
+bool ReadScene(std::string& fileName) {
+    reader.file = nullptr;
+    ShowReadingStart(fileName);
+    DosFile file;
+    if (!OpenSceneName(fileName, file)) return false;
     reader.fileName = fileName;
     reader.file = &file;
 

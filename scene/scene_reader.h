@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos.h"
+
 extern bool DirectStart;  // options Q and U of the command line: remarks are not shown
 
 // Reader counters of the last ReadScene.
@@ -44,6 +46,12 @@ extern int32_t RepeatedCorners;  // of them, corners that share an earlier point
 // name as finally opened is passed back. Returns false when the user gave up at the name input
 // (Esc, or I after a failed open): nothing is read then.
 bool ReadScene(std::string& fileName);
+
+// The open loop of ReadScene: asks for the name ("Bild-Dateiname: ") when it
+// is empty or after a failed open, gives a name without extension ".3DD" and
+// opens it for reading, asking FileErrorPrompt after each failure. True with
+// `file` open; false when the user gave up (Esc, or I): no file is open then.
+bool OpenSceneName(std::string& fileName, DosFile& file);
 
 // After a failed open: the message for the DOS code `code` and the question
 // "[W]iederholen, [A]bbrechen, [I]gnorieren?". W: code unchanged (try again),
