@@ -50,12 +50,7 @@ class RenderOnScreen : public Render {
 protected:
     void SetUp() override {
         Render::SetUp();
-        ASSERT_TRUE(EnterCardMode(VesaCardIndex, 800, 600, 24, 24));
-        ProjScaleX = ProjScaleY = 800.0f / 3000.0f;
-        ProjCenterX = 400;
-        ProjCenterY = 267;
-        DrawRight = MaxX;
-        DrawBottom = MaxY;
+        ASSERT_TRUE(EnterPictureMode800x600());
         StatusHeight = 47;
         PictureWindow = {0, 0, MaxX, MaxY, 1};
         SurfaceMode = false;

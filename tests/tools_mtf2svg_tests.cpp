@@ -141,12 +141,7 @@ void BuildScene() {
 
 TEST_F(Mtf2Svg, RasterisedDrawingIsTheFilledPicture) {
     ResetRenderState();
-    ASSERT_TRUE(EnterCardMode(VesaCardIndex, 800, 600, 24, 24));
-    ProjScaleX = ProjScaleY = 800.0f / 3000.0f;
-    ProjCenterX = 400;
-    ProjCenterY = 267;
-    DrawRight = MaxX;
-    DrawBottom = MaxY;
+    ASSERT_TRUE(EnterPictureMode800x600());
     PictureWindow = {0, 0, 799, 533, 1};
     BuildScene();
     metafile.clear();
