@@ -20,9 +20,9 @@
 #include <random>
 #include <string>
 
+#include "bench_reader.h"
 #include "bench_support.h"
 #include "import/mesh_import.h"
-#include "scene/scene_io.h"
 #include "scene/scene_model.h"
 
 namespace {
@@ -80,24 +80,8 @@ std::string WriteStl() {
     return path.string();
 }
 
-void Quiet() {
-    SceneIo = {
-        .SetColour = [](Rgb) {},
-        .Write = [](std::string_view) {},
-        .WriteLn = [](std::string_view) {},
-        .WriteNumber = [](std::string_view, int32_t, std::string_view) {},
-        .WriteNumberLn = [](std::string_view, int32_t, std::string_view) {},
-        .GetPosition = [](int16_t& x, int16_t& y) { x = y = 0; },
-        .DrawAt = [](int16_t, int16_t, std::string_view) {},
-        .InputText = [](std::string_view, uint8_t, std::string&, bool& aborted) { aborted = true; },
-        .PeekKey = []() -> uint16_t { return 0; },
-        .DropKeys = [] {},
-        .Halt = [](int code) { std::exit(code); },
-    };
-}
-
 void ImportAgainstLibrary(benchmark::State& state, std::string (*write)()) {
-    Quiet();
+    QuietSceneIo();
     const std::string path = write();
     double importTime = 0, libraryTime = 0;
     for (auto _ : state) {
