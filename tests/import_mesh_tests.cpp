@@ -354,6 +354,13 @@ TEST_F(ImportMeshTest, MissingFileOffersTheNameAgain) {
     ASSERT_TRUE(ImportMesh(name));
     EXPECT_EQ(Bodies[1].CornerCount, 1);
 
+    // Without an extension it is the ".3DD" of that name, as for ReadScene.
+    name = (dir.path / "fehlt.obj").string();
+    RecordingIo::answers = {"W", (dir.path / "w").string()};
+    ASSERT_TRUE(ImportMesh(name));
+    EXPECT_EQ(name, (dir.path / "w.3DD").string());
+    EXPECT_EQ(Bodies[1].CornerCount, 1);
+
     name = (dir.path / "fehlt.obj").string();
     RecordingIo::answers = {"I"};
     EXPECT_FALSE(ImportMesh(name));
