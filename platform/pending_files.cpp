@@ -1,7 +1,6 @@
 // pending_files.cpp -- the exit handler erasing new files not yet done.
 #include "platform/pending_files.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/system.h"
