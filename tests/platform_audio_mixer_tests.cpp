@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -141,14 +142,18 @@ TEST(SpeakerSound, TonesShorterThanABufferReachTheOutputForTheirLength) {
         uint32_t ms;
     };
     const Tone tones[] = {{96, 2}, {1193, 5}, {2712, 20}};  // 12429 Hz, 1000 Hz, 440 Hz
+    double heldMs[std::size(tones)] = {};  // how long the gate really was open on the host
     SleepHost(50);
-    for (const Tone& t : tones) {
+    for (size_t i = 0; i < std::size(tones); ++i) {
+        const Tone& t = tones[i];
         OutPort(0x43, 0xB6);
         OutPort(0x42, static_cast<uint8_t>(t.divisor & 0xFF));
         OutPort(0x42, static_cast<uint8_t>(t.divisor >> 8));
+        const auto opened = std::chrono::steady_clock::now();
         OutPort(0x61, InPort(0x61) | 0x03);
         Delay(t.ms);
         OutPort(0x61, InPort(0x61) & 0xFC);
+        heldMs[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
         SleepHost(30);
     }
     SleepHost(100);  // the latency and the last buffers
@@ -164,10 +169,11 @@ TEST(SpeakerSound, TonesShorterThanABufferReachTheOutputForTheirLength) {
     for (size_t i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
         const double hz = 1193182.0 / tones[i].divisor;
-        // as long as the program held the gate open: its delay (counted in whole
-        // milliseconds of the host clock, so up to one less) and a little more
+        // as long as the program held the gate open: at least its delay (counted in
+        // whole milliseconds of the host clock, so up to one less), at most the time
+        // the host really took, which a busy host stretches
         EXPECT_GE(heard[i].length, static_cast<int>((tones[i].ms - 1) * Rate / 1000));
-        EXPECT_LE(heard[i].length, static_cast<int>((tones[i].ms + 15) * Rate / 1000));  // a busy host sleeps longer
+        EXPECT_LE(heard[i].length, static_cast<int>((heldMs[i] + 1) * Rate / 1000));
         EXPECT_NEAR(heard[i].rises, hz * heard[i].length / Rate, 2.0);
     }
 }
