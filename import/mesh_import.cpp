@@ -43,12 +43,8 @@ void BuildMeshBodies(const MeshScene& mesh) {
         StartBody();
         Body& body = Bodies[BodyCount];
         body.Colour = meshBody.Colour;
-        for (uint32_t p = 0; p < meshBody.PolygonCount; ++p, ++size) {
-            AddCorner(CornerStart, *corner++);
-            for (uint32_t c = 1; c < *size; ++c) AddCorner(CornerVisibleEdge, *corner++);
-            CornerAt(SceneCornerTotal - 1).Kind |= CornerLast;
-            PolygonDone();
-        }
+        AddPolygons(corner, size, meshBody.PolygonCount);
+        for (uint32_t p = 0; p < meshBody.PolygonCount; ++p) corner += *size++;
         TotalPolygons = static_cast<uint16_t>(TotalPolygons + body.PolygonCount);
     }
 }

@@ -13,17 +13,22 @@ uint16_t WindowCount = 0;
 namespace {
 
 // Open-addressing table of the window's points by their coordinates. It holds
-// exactly the points of the window, which are all distinct, so the match for
-// a coordinate triple is unique. A slot is one word: 0 when free, else InUse,
-// the low bits of the point's store index and its key.
-constexpr uint32_t SlotBits = 10;  // 1024 slots for at most 257 points
+// every point of the window, which are all distinct, and points that have left
+// the window since the table was last rebuilt (stale entries, told apart by
+// their store index). A key has at most one entry, so the match for a
+// coordinate triple is unique. A slot is one word: 0 when free, else InUse,
+// the low bits of the point's store index and its key. Instead of taking a
+// leaving point out, the table is rebuilt from the window when it is half full.
+constexpr uint32_t SlotBits = 11;  // 2048 slots
 constexpr uint32_t SlotMask = (1u << SlotBits) - 1;
+constexpr uint32_t SlotLimit = 1u << (SlotBits - 1);  // used slots that call for a rebuild
 constexpr uint64_t InUse = 1ull << 63;
 constexpr uint64_t KeyMask = (1ull << 48) - 1;
-constexpr uint32_t IndexMask = 0x7FFF;  // the window spans far fewer store indices
-static_assert(WindowSize <= IndexMask);
+constexpr uint32_t IndexMask = 0x7FFF;  // the table spans far fewer store indices
+static_assert(WindowSize < SlotLimit && SlotLimit + WindowSize <= IndexMask);
 
 uint64_t slots[1u << SlotBits];
+uint32_t usedSlots = 0;
 
 inline uint64_t Key(const Point& p) {
     return static_cast<uint64_t>(static_cast<uint16_t>(p.x)) |
@@ -35,36 +40,35 @@ inline uint64_t Entry(uint64_t key, uint32_t index) {
     return InUse | static_cast<uint64_t>(index & IndexMask) << 48 | key;
 }
 
-// Store index of an entry of the window, which starts at WindowStart.
-inline uint32_t EntryIndex(uint64_t entry) {
+// Position of an entry's point in the window (WindowStart on); WindowCount or
+// more for a stale entry, whose point is older than the window.
+inline uint32_t WindowPlace(uint64_t entry) {
     const uint32_t low = static_cast<uint32_t>(entry >> 48) & IndexMask;
-    return WindowStart + ((low - WindowStart) & IndexMask);
+    return (low - WindowStart) & IndexMask;
 }
 
 inline uint32_t Home(uint64_t key) {
-    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(h >> (64 - SlotBits));
 }
 
-// Slot of the point with this key, or the free slot where it would go.
+// Slot of the entry with this key, or the free slot where it would go.
 inline uint32_t Probe(uint64_t key) {
     uint32_t i = Home(key);
     while (slots[i] != 0 && (slots[i] & KeyMask) != key) i = (i + 1) & SlotMask;
     return i;
 }
 
-// Takes the point out of the table, moving later entries of its probe run back.
-void Remove(uint64_t key) {
-    uint32_t hole = Probe(key);
-    if (slots[hole] == 0) return;
-    for (uint32_t j = (hole + 1) & SlotMask; slots[j] != 0; j = (j + 1) & SlotMask) {
-        const uint32_t home = Home(slots[j] & KeyMask);
-        // The entry stays when its home lies cyclically in (hole, j].
-        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-        if (stays) continue;
-        slots[hole] = slots[j];
-        hole = j;
+// Empties the table and enters the window's points again.
+void RebuildTable() {
+    for (uint64_t& slot : slots) slot = 0;
+    for (uint32_t i = WindowStart; i < WindowStart + WindowCount; ++i) {
+        const uint64_t key = Key(PointAt(i).Local);
+        slots[Probe(key)] = Entry(key, i);
     }
-    slots[hole] = 0;
+    usedSlots = WindowCount;
 }
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
@@ -72,40 +76,65 @@ constexpr long double Pi = 3.14159265358979323846264338327950288L;
 }  // namespace
 
 void ResetWindow() {
-    for (uint64_t& slot : slots) slot = 0;
     WindowStart = ScenePointTotal;
     WindowCount = 0;
+    RebuildTable();
 }
 
-void AddCorner(uint8_t kind, const Point& p) {
-    if (BodyCount == 0) return;
-    Body& body = Bodies[BodyCount];
+namespace {
+
+// AddCorner for the current body `body`; `plain` when its matrix is the
+// identity and its offset 0, so that World equals Local.
+inline void AddCornerTo(Body& body, bool plain, uint8_t kind, const Point& p) {
     ++CornersRead;
     const uint64_t key = Key(p);
     const uint32_t slot = Probe(key);
+    const uint64_t entry = slots[slot];
     uint32_t index;
-    if (slots[slot] != 0) {
+    if (entry != 0 && WindowPlace(entry) < WindowCount) {
         ++RepeatedCorners;
-        index = EntryIndex(slots[slot]);
+        index = WindowStart + WindowPlace(entry);
         PointAt(index).ScreenDone = 0;
     } else {
         ScenePoint point;  // ScreenDone 0
         point.Local = p;
-        point.World = TransformPoint(body.Matrix, body.Offset, p);
+        point.World = plain ? p : TransformPoint(body.Matrix, body.Offset, p);
         if (!AppendPoint(point, index)) SceneOutOfMemory();
         ++body.PointCount;
-        slots[slot] = Entry(key, index);
+        slots[slot] = Entry(key, index);  // a stale entry of the key is replaced
+        if (entry == 0) ++usedSlots;
         // The window keeps the newest WindowSize points: the oldest leaves.
-        if (WindowCount < WindowSize) {
+        if (WindowCount < WindowSize)
             ++WindowCount;
-        } else {
-            Remove(Key(PointAt(WindowStart).Local));
+        else
             ++WindowStart;
-        }
+        if (usedSlots >= SlotLimit) RebuildTable();
     }
     uint32_t cornerIndex;
     if (!AppendCorner({kind, index}, cornerIndex)) SceneOutOfMemory();
     ++body.CornerCount;
+}
+
+}  // namespace
+
+void AddCorner(uint8_t kind, const Point& p) {
+    if (BodyCount == 0) return;
+    AddCornerTo(Bodies[BodyCount], false, kind, p);
+}
+
+void AddPolygons(const Point* corners, const uint32_t* sizes, uint32_t polygons) {
+    if (BodyCount == 0) return;
+    Body& body = Bodies[BodyCount];
+    // The identity turns and rounds every point to itself: World = Local.
+    const bool plain = body.Matrix == IdentityMatrix && body.Offset == ZeroPoint;
+    for (uint32_t n = 0; n < polygons; ++n) {
+        const uint32_t size = sizes[n];
+        if (size == 0) continue;
+        AddCornerTo(body, plain, size == 1 ? CornerStart | CornerLast : CornerStart, *corners++);
+        for (uint32_t c = 2; c < size; ++c) AddCornerTo(body, plain, CornerVisibleEdge, *corners++);
+        if (size > 1) AddCornerTo(body, plain, CornerVisibleEdge | CornerLast, *corners++);
+        PolygonDone();
+    }
 }
 
 void AddSphere(int16_t radius, float fraction) {

@@ -35,6 +35,12 @@ void ResetWindow();
 // with "Nicht genügend Speicher" (SceneOutOfMemory).
 void AddCorner(uint8_t kind, const Point& p);
 
+// Appends `polygons` polygons to the current body, each counted with
+// PolygonDone, exactly as AddCorner would build them: polygon n has sizes[n]
+// corners, taken in order from `corners`, the first of kind CornerStart, the
+// others CornerVisibleEdge, the last with CornerLast.
+void AddPolygons(const Point* corners, const uint32_t* sizes, uint32_t polygons);
+
 // Reads the radius (integer), the meridian fraction (real) and one unused real
 // from the scene text and adds the sphere (AddSphere). A run that is no number
 // ends the program like a syntax error (SceneNumberError).

@@ -112,6 +112,67 @@ TEST_F(SceneBuild, WindowMatchesTheWalkOnRandomCorners) {
     }
 }
 
+// AddPolygons builds what AddCorner builds corner by corner: kinds, points,
+// World, counters; with and without a body transform, over many windows.
+TEST_F(SceneBuild, PolygonsAtOnceEqualCornersOneByOne) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coordinate(-4, 4), corners(1, 6);  // 729 points: shared and evicted
+    std::vector<Point> points;
+    std::vector<uint32_t> sizes;
+    for (int n = 0; n < 6000; ++n) {
+        sizes.push_back(static_cast<uint32_t>(corners(random)));
+        for (uint32_t c = 0; c < sizes.back(); ++c)
+            points.push_back({static_cast<int16_t>(coordinate(random)), static_cast<int16_t>(coordinate(random)),
+                              static_cast<int16_t>(coordinate(random) * 5)});
+    }
+    for (const bool turned : {false, true}) {
+        auto build = [&](bool atOnce) {
+            FreeScene();
+            CornersRead = RepeatedCorners = 0;
+            EXPECT_TRUE(StartBody());
+            if (turned) {
+                Bodies[1].Matrix[0][1] = 0.5f;
+                Bodies[1].Offset = {3, -4, 5};
+            }
+            if (atOnce) {
+                AddPolygons(points.data(), sizes.data(), static_cast<uint32_t>(sizes.size()));
+                return;
+            }
+            const Point* p = points.data();
+            for (const uint32_t size : sizes) {
+                AddCorner(CornerStart, *p++);
+                for (uint32_t c = 1; c < size; ++c) AddCorner(CornerVisibleEdge, *p++);
+                CornerAt(SceneCornerTotal - 1).Kind |= CornerLast;
+                PolygonDone();
+            }
+        };
+        build(false);
+        std::vector<Corner> corners1;
+        std::vector<ScenePoint> points1;
+        for (uint32_t i = 0; i < SceneCornerTotal; ++i) corners1.push_back(CornerAt(i));
+        for (uint32_t i = 0; i < ScenePointTotal; ++i) points1.push_back(PointAt(i));
+        const Body body1 = Bodies[1];
+        const int32_t read1 = CornersRead, repeated1 = RepeatedCorners;
+        build(true);
+        ExpectSameAsTheWalk(Current());
+        EXPECT_EQ(Bodies[1].PolygonCount, body1.PolygonCount);
+        EXPECT_EQ(Bodies[1].CornerCount, body1.CornerCount);
+        EXPECT_EQ(Bodies[1].PointCount, body1.PointCount);
+        EXPECT_EQ(CornersRead, read1);
+        EXPECT_EQ(RepeatedCorners, repeated1);
+        ASSERT_EQ(SceneCornerTotal, corners1.size());
+        ASSERT_EQ(ScenePointTotal, points1.size());
+        for (uint32_t i = 0; i < SceneCornerTotal; ++i) {
+            ASSERT_EQ(CornerAt(i).Kind, corners1[i].Kind) << i;
+            ASSERT_EQ(CornerAt(i).Vertex, corners1[i].Vertex) << i;
+        }
+        for (uint32_t i = 0; i < ScenePointTotal; ++i) {
+            ASSERT_EQ(PointAt(i).Local, points1[i].Local) << i;
+            ASSERT_EQ(PointAt(i).World, points1[i].World) << i;
+        }
+    }
+}
+
 TEST_F(SceneBuild, BodiesNeverSharePoints) {
     AddCorner(CornerStart | CornerLast, {1, 2, 3});
     ASSERT_TRUE(StartBody());
