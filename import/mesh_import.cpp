@@ -72,6 +72,7 @@ bool ImportMesh(std::string& fileName) {
     EstimatedPolygons = static_cast<uint16_t>(mesh.polygonSizes.size());
     ShowSceneEstimates();
     BuildMeshBodies(mesh);
+    FinishMeshRead();
     ShowSceneTotals();
     return true;
 }

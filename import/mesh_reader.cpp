@@ -8,7 +8,10 @@
 #include <assimp/scene.h>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <exception>
+#include <thread>
 #include <utility>
 
 #include "import/dos_io_system.h"
@@ -90,12 +93,52 @@ struct Fit {
     double scale = 0.0;
 };
 
+static_assert(sizeof(aiVector3D) == 3 * sizeof(float) && sizeof(Point) == 3 * sizeof(int16_t));
+
+// Vertices are taken as one run of floats, 12 at a time (four vertices, so
+// that lane j always holds coordinate j % 3): loops the compiler vectorises.
+constexpr size_t Lanes = 12;
+
+// Widens low and high to the mesh's vertices as they are in the file; false
+// when a coordinate is no number or infinite.
+bool WidenToVertices(const aiMesh& mesh, double low[3], double high[3]) {
+    const float* v = &mesh.mVertices[0].x;
+    const size_t total = static_cast<size_t>(mesh.mNumVertices) * 3;
+    float lo[Lanes], hi[Lanes], nan[Lanes];  // nan: sums of v · 0, not 0 once v is not finite
+    for (size_t j = 0; j < Lanes; ++j) lo[j] = HUGE_VALF, hi[j] = -HUGE_VALF, nan[j] = 0.0f;
+    size_t i = 0;
+    for (; i + Lanes <= total; i += Lanes) {
+        for (size_t j = 0; j < Lanes; ++j) {
+            const float x = v[i + j];
+            lo[j] = x < lo[j] ? x : lo[j];
+            hi[j] = x > hi[j] ? x : hi[j];
+            nan[j] += x * 0.0f;
+        }
+    }
+    for (size_t j = 0; i < total; ++i, ++j) {
+        const float x = v[i];
+        lo[j] = x < lo[j] ? x : lo[j];
+        hi[j] = x > hi[j] ? x : hi[j];
+        nan[j] += x * 0.0f;
+    }
+    for (size_t j = 0; j < Lanes; ++j) {
+        if (nan[j] != 0.0f) return false;
+        low[j % 3] = std::min(low[j % 3], static_cast<double>(lo[j]));
+        high[j % 3] = std::max(high[j % 3], static_cast<double>(hi[j]));
+    }
+    return true;
+}
+
 bool FitModel(const std::vector<Instance>& placed, Fit& fit) {
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const Instance& instance : placed) {
+        if (instance.identity) {
+            if (!WidenToVertices(*instance.mesh, low, high)) return false;
+            continue;
+        }
         for (unsigned i = 0; i < instance.mesh->mNumVertices; ++i) {
             double v[3];
-            Apply(instance.place, instance.identity, instance.mesh->mVertices[i], v);
+            Apply(instance.place, false, instance.mesh->mVertices[i], v);
             for (int k = 0; k < 3; ++k) {
                 if (!std::isfinite(v[k])) return false;
                 low[k] = std::min(low[k], v[k]);
@@ -123,9 +166,24 @@ inline double RoundHalfEven(double x) {
 // The mesh's vertices in scene units: centred, scaled, z negated, rounded.
 void Quantise(const Instance& instance, const Fit& fit, std::vector<Point>& out) {
     out.resize(instance.mesh->mNumVertices);
+    if (instance.identity) {
+        // (c - v) · s is exactly (v - c) · -s: z in the same lanes as x and y.
+        double centre[Lanes], scale[Lanes];
+        for (size_t j = 0; j < Lanes; ++j) centre[j] = fit.centre[j % 3], scale[j] = j % 3 == 2 ? -fit.scale : fit.scale;
+        const float* v = &instance.mesh->mVertices[0].x;
+        int16_t* q = &out[0].x;
+        const size_t total = out.size() * 3;
+        size_t i = 0;
+        for (; i + Lanes <= total; i += Lanes)
+            for (size_t j = 0; j < Lanes; ++j)
+                q[i + j] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i + j]) - centre[j]) * scale[j]));
+        for (size_t j = 0; i < total; ++i, ++j)
+            q[i] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i]) - centre[j]) * scale[j]));
+        return;
+    }
     for (unsigned i = 0; i < instance.mesh->mNumVertices; ++i) {
         double v[3];
-        Apply(instance.place, instance.identity, instance.mesh->mVertices[i], v);
+        Apply(instance.place, false, instance.mesh->mVertices[i], v);
         // |coordinate| <= MeshRadius after scaling, so the casts cannot overflow.
         out[i] = {static_cast<int16_t>(RoundHalfEven((v[0] - fit.centre[0]) * fit.scale)),
                   static_cast<int16_t>(RoundHalfEven((v[1] - fit.centre[1]) * fit.scale)),
@@ -280,25 +338,54 @@ MeshError Convert(const aiScene& scene, const std::string& fileName, MeshScene& 
 
 }  // namespace
 
+namespace {
+
+// The library's data of the last file, freed on a thread of its own while the
+// caller builds the model from the converted mesh.
+struct LibraryRelease {
+    std::thread thread;
+    ~LibraryRelease() { Finish(); }
+    void Finish() {
+        if (thread.joinable()) thread.join();
+    }
+    void Start(std::unique_ptr<Assimp::Importer> importer) {
+        Finish();
+        try {
+            thread = std::thread([owned = std::move(importer)]() mutable { owned.reset(); });
+        } catch (const std::exception&) {
+            // No thread to be had: the importer went with the closure, freed here.
+        }
+    }
+};
+LibraryRelease libraryRelease;
+
+}  // namespace
+
 MeshError ReadMesh(const std::string& fileName, MeshScene& mesh, std::string& detail) {
+    libraryRelease.Finish();
     mesh = MeshScene{};
     detail.clear();
     try {
-        Assimp::Importer importer;
-        importer.SetIOHandler(NewDosIoSystem());
-        importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-        const aiScene* scene = importer.ReadFile(fileName, 0);
+        auto importer = std::make_unique<Assimp::Importer>();
+        importer->SetIOHandler(NewDosIoSystem());
+        importer->SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+        const aiScene* scene = importer->ReadFile(fileName, 0);
         if (scene == nullptr) {
-            detail = importer.GetErrorString();
+            detail = importer->GetErrorString();
             return MeshError::Refused;
         }
         const MeshError error = Convert(*scene, fileName, mesh);
         if (error != MeshError::None) mesh = MeshScene{};
+        libraryRelease.Start(std::move(importer));
         return error;
     } catch (const std::bad_alloc&) {
         mesh = MeshScene{};
         return MeshError::NoMemory;
     }
+}
+
+void FinishMeshRead() {
+    libraryRelease.Finish();
 }
 
 std::string_view MeshErrorText(MeshError error) {

@@ -54,7 +54,12 @@ enum class MeshError {
 
 // Reads the mesh file `fileName` (code page 437 path) into `mesh`. `detail`
 // gets the library's own explanation when it refused the file.
+// The library's own data is freed on a second thread meanwhile (FinishMeshRead).
 MeshError ReadMesh(const std::string& fileName, MeshScene& mesh, std::string& detail);
+
+// Waits until the library's data of the last ReadMesh is freed (the next
+// ReadMesh and the end of the program wait as well).
+void FinishMeshRead();
 
 // The German text for an error (code page 437), shown after "Fehler in Datei NAME: ".
 std::string_view MeshErrorText(MeshError error);
