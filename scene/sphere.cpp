@@ -18,17 +18,24 @@ namespace {
 // their store index). A key has at most one entry, so the match for a
 // coordinate triple is unique. A slot is one word: 0 when free, else InUse,
 // the low bits of the point's store index and its key. Instead of taking a
-// leaving point out, the table is rebuilt from the window when it is half full.
-constexpr uint32_t SlotBits = 11;  // 2048 slots
+// leaving point out, the table is rebuilt from the window when an eighth of
+// it is in use (short probe runs); the slots in use are listed for that.
+constexpr uint32_t SlotBits = 13;  // 8192 slots
 constexpr uint32_t SlotMask = (1u << SlotBits) - 1;
-constexpr uint32_t SlotLimit = 1u << (SlotBits - 1);  // used slots that call for a rebuild
+constexpr uint32_t SlotLimit = 1u << (SlotBits - 3);  // used slots that call for a rebuild
 constexpr uint64_t InUse = 1ull << 63;
 constexpr uint64_t KeyMask = (1ull << 48) - 1;
 constexpr uint32_t IndexMask = 0x7FFF;  // the table spans far fewer store indices
 static_assert(WindowSize < SlotLimit && SlotLimit + WindowSize <= IndexMask);
 
 uint64_t slots[1u << SlotBits];
+uint16_t usedList[SlotLimit];  // the slots not free, in the order they were taken
 uint32_t usedSlots = 0;
+
+inline void Take(uint32_t slot, uint64_t entry) {
+    slots[slot] = entry;
+    usedList[usedSlots++] = static_cast<uint16_t>(slot);
+}
 
 inline uint64_t Key(const Point& p) {
     return static_cast<uint64_t>(static_cast<uint16_t>(p.x)) |
@@ -63,12 +70,12 @@ inline uint32_t Probe(uint64_t key) {
 
 // Empties the table and enters the window's points again.
 void RebuildTable() {
-    for (uint64_t& slot : slots) slot = 0;
+    for (uint32_t i = 0; i < usedSlots; ++i) slots[usedList[i]] = 0;
+    usedSlots = 0;
     for (uint32_t i = WindowStart; i < WindowStart + WindowCount; ++i) {
         const uint64_t key = Key(PointAt(i).Local);
-        slots[Probe(key)] = Entry(key, i);
+        Take(Probe(key), Entry(key, i));
     }
-    usedSlots = WindowCount;
 }
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
@@ -101,8 +108,10 @@ inline void AddCornerTo(Body& body, bool plain, uint8_t kind, const Point& p) {
         point.World = plain ? p : TransformPoint(body.Matrix, body.Offset, p);
         if (!AppendPoint(point, index)) SceneOutOfMemory();
         ++body.PointCount;
-        slots[slot] = Entry(key, index);  // a stale entry of the key is replaced
-        if (entry == 0) ++usedSlots;
+        if (entry == 0)
+            Take(slot, Entry(key, index));
+        else
+            slots[slot] = Entry(key, index);  // the key's stale entry is replaced
         // The window keeps the newest WindowSize points: the oldest leaves.
         if (WindowCount < WindowSize)
             ++WindowCount;
