@@ -2,6 +2,7 @@
 // the errors, and the ".3DD" written of the model reading back to the same model.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -16,6 +17,7 @@
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "scene_test_io.h"
+#include "scene_walk_support.h"
 
 namespace {
 
@@ -45,6 +47,27 @@ std::string BinaryStl(const std::vector<std::vector<float>>& triangles) {
         data.append(2, '\0');
     }
     return data;
+}
+
+// A wavy grid of columns × rows quads, two triangles each, every triangle
+// with its own corners as binary STL keeps them: rows longer than the window.
+std::string GridStl(int columns, int rows) {
+    std::vector<std::vector<float>> triangles;
+    auto corner = [](int c, int r) {
+        return std::vector<float>{static_cast<float>(c), static_cast<float>(r),
+                                  static_cast<float>(std::sin(c * 0.3) * std::cos(r * 0.2) * 3.0)};
+    };
+    auto triangle = [&](std::vector<float> a, const std::vector<float>& b, const std::vector<float>& c) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.end());
+        triangles.push_back(a);
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            triangle(corner(c, r), corner(c + 1, r), corner(c + 1, r + 1));
+            triangle(corner(c, r), corner(c + 1, r + 1), corner(c, r + 1));
+        }
+    return BinaryStl(triangles);
 }
 
 // Faces in the z = 0 plane, all turning counter-clockwise in the file: a
@@ -418,9 +441,10 @@ TEST_F(ImportMeshTest, WrittenSceneReadsBackToTheSameModel) {
     dir.Write("cube.mtl", CubeMtl);
     const std::pair<const char*, std::string> meshes[] = {
         {"cube.obj", CubeObj}, {"a.stl", AsciiStl}, {"plane.off", PlaneOff},
-        {"two.gltf", TwoSquaresGltf}, {"many.obj", ManyObjects(101)}};
+        {"two.gltf", TwoSquaresGltf}, {"many.obj", ManyObjects(101)}, {"grid.stl", GridStl(300, 20)}};
     for (const auto& [name, content] : meshes) {
         ASSERT_TRUE(Import(name, content)) << name;
+        for (uint16_t n = 1; n <= BodyCount; ++n) ExpectSameAsTheWalk(Bodies[n]);
         const Snapshot imported = TakeSnapshot();
         const std::vector<std::string> importLines(RecordingIo::lines.begin() + 3, RecordingIo::lines.end() - 2);
         const std::string first = (dir.path / "first.3dd").string(), second = (dir.path / "second.3dd").string();
