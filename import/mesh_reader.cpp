@@ -230,26 +230,12 @@ bool SpansPlane(Point* corners, size_t count) {
     return true;
 }
 
-// Appends one face (corners reversed, repeated neighbours merged) unless it
-// has no area. False when an index lies outside the mesh.
-bool AppendFace(const aiFace& face, const std::vector<Point>& vertices, MeshScene& mesh) {
+// Appends one face of more than three corners (reversed, repeated neighbours
+// merged) to the polygons unless it has no area; the caller counts it in its
+// body. False when an index lies outside the mesh.
+bool AppendPolygon(const aiFace& face, const std::vector<Point>& vertices, MeshScene& mesh) {
     const unsigned n = face.mNumIndices;
-    if (n < 3) return true;  // points and lines are no faces
     std::vector<Point>& corners = mesh.corners;
-    if (n == 3) {  // the common case at once
-        const unsigned* index = face.mIndices;
-        if (index[0] >= vertices.size() || index[1] >= vertices.size() || index[2] >= vertices.size()) return false;
-        const Point& a = vertices[index[2]];
-        const Point& b = vertices[index[1]];
-        const Point& c = vertices[index[0]];
-        if (IsZero(Cross(a, b, c))) return true;  // also when two corners are equal
-        corners.push_back(a);
-        corners.push_back(b);
-        corners.push_back(c);
-        mesh.polygonSizes.push_back(3);
-        ++mesh.bodies.back().PolygonCount;
-        return true;
-    }
     const size_t start = corners.size();
     for (unsigned j = n; j-- > 0;) {
         const unsigned index = face.mIndices[j];
@@ -267,7 +253,34 @@ bool AppendFace(const aiFace& face, const std::vector<Point>& vertices, MeshScen
         return true;
     }
     mesh.polygonSizes.push_back(static_cast<uint32_t>(count));
-    ++mesh.bodies.back().PolygonCount;
+    return true;
+}
+
+// Appends the mesh's faces as AppendPolygon would, triangles at once, to the
+// last body. False when an index lies outside the mesh.
+bool AppendFaces(const aiMesh& source, const std::vector<Point>& vertices, MeshScene& mesh) {
+    std::vector<Point>& corners = mesh.corners;
+    std::vector<uint32_t>& sizes = mesh.polygonSizes;
+    const Point* vertex = vertices.data();
+    const size_t count = vertices.size();
+    const size_t before = sizes.size();
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+        const aiFace& face = source.mFaces[f];
+        if (face.mNumIndices < 3) continue;  // points and lines are no faces
+        if (face.mNumIndices > 3) {
+            if (!AppendPolygon(face, vertices, mesh)) return false;
+            continue;
+        }
+        const unsigned* index = face.mIndices;
+        if (index[0] >= count || index[1] >= count || index[2] >= count) return false;
+        const Point a = vertex[index[2]], b = vertex[index[1]], c = vertex[index[0]];
+        if (IsZero(Cross(a, b, c))) continue;  // also when two corners are equal
+        corners.push_back(a);
+        corners.push_back(b);
+        corners.push_back(c);
+        sizes.push_back(3);
+    }
+    mesh.bodies.back().PolygonCount += static_cast<uint32_t>(sizes.size() - before);
     return true;
 }
 
@@ -325,8 +338,7 @@ MeshError Convert(const aiScene& scene, const std::string& fileName, MeshScene& 
     for (size_t k = 0; k < placed.size(); ++k) {
         if (k < MaxBodies) mesh.bodies.push_back({MaterialColour(scene, *placed[k].mesh), 0});
         Quantise(placed[k], fit, vertices);
-        for (unsigned f = 0; f < placed[k].mesh->mNumFaces; ++f)
-            if (!AppendFace(placed[k].mesh->mFaces[f], vertices, mesh)) return MeshError::BadGeometry;
+        if (!AppendFaces(*placed[k].mesh, vertices, mesh)) return MeshError::BadGeometry;
     }
     if (mesh.polygonSizes.empty()) return MeshError::Empty;
     // Bodies whose faces all had no area stay, empty, so that numbers follow the file.
