@@ -99,15 +99,43 @@ static_assert(sizeof(aiVector3D) == 3 * sizeof(float) && sizeof(Point) == 3 * si
 // that lane j always holds coordinate j % 3): loops the compiler vectorises.
 constexpr size_t Lanes = 12;
 
-// Widens low and high to the mesh's vertices as they are in the file; false
-// when a coordinate is no number or infinite.
-bool WidenToVertices(const aiMesh& mesh, double low[3], double high[3]) {
-    const float* v = &mesh.mVertices[0].x;
-    const size_t total = static_cast<size_t>(mesh.mNumVertices) * 3;
+// Runs part(n, begin, end) over [0, count) cut into runs n = 0, 1, ... of
+// whole multiples of Lanes, up to MaxParts of them: run 0 on the calling
+// thread, the others on threads of their own (here when none can be had).
+constexpr size_t MaxParts = 4;
+
+template <typename Part>
+void InParts(size_t count, const Part& part) {
+    constexpr size_t MinRun = size_t{1} << 18;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::min({MaxParts, cores, count / MinRun + 1});
+    const size_t step = (count / parts + Lanes - 1) / Lanes * Lanes;
+    std::thread threads[MaxParts];
+    for (size_t n = 1; n < parts; ++n) {
+        const size_t begin = std::min(count, n * step), end = n + 1 == parts ? count : std::min(count, (n + 1) * step);
+        try {
+            threads[n] = std::thread([&part, n, begin, end] { part(n, begin, end); });
+        } catch (const std::exception&) {
+            part(n, begin, end);
+        }
+    }
+    part(0, 0, std::min(count, step));
+    for (std::thread& thread : threads)
+        if (thread.joinable()) thread.join();
+}
+
+struct Bounds {
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    bool finite = true;
+};
+
+// Widens the bounds to the coordinates v[0..count), count a multiple of 3,
+// v[0] an x; finite becomes false when one is no number or infinite.
+void Widen(const float* v, size_t count, Bounds& bounds) {
     float lo[Lanes], hi[Lanes], nan[Lanes];  // nan: sums of v · 0, not 0 once v is not finite
     for (size_t j = 0; j < Lanes; ++j) lo[j] = HUGE_VALF, hi[j] = -HUGE_VALF, nan[j] = 0.0f;
     size_t i = 0;
-    for (; i + Lanes <= total; i += Lanes) {
+    for (; i + Lanes <= count; i += Lanes) {
         for (size_t j = 0; j < Lanes; ++j) {
             const float x = v[i + j];
             lo[j] = x < lo[j] ? x : lo[j];
@@ -115,16 +143,32 @@ bool WidenToVertices(const aiMesh& mesh, double low[3], double high[3]) {
             nan[j] += x * 0.0f;
         }
     }
-    for (size_t j = 0; i < total; ++i, ++j) {
+    for (size_t j = 0; i < count; ++i, ++j) {
         const float x = v[i];
         lo[j] = x < lo[j] ? x : lo[j];
         hi[j] = x > hi[j] ? x : hi[j];
         nan[j] += x * 0.0f;
     }
     for (size_t j = 0; j < Lanes; ++j) {
-        if (nan[j] != 0.0f) return false;
-        low[j % 3] = std::min(low[j % 3], static_cast<double>(lo[j]));
-        high[j % 3] = std::max(high[j % 3], static_cast<double>(hi[j]));
+        if (nan[j] != 0.0f) bounds.finite = false;
+        bounds.low[j % 3] = std::min(bounds.low[j % 3], static_cast<double>(lo[j]));
+        bounds.high[j % 3] = std::max(bounds.high[j % 3], static_cast<double>(hi[j]));
+    }
+}
+
+// Widens low and high to the mesh's vertices as they are in the file; false
+// when a coordinate is no number or infinite.
+bool WidenToVertices(const aiMesh& mesh, double low[3], double high[3]) {
+    const float* v = &mesh.mVertices[0].x;
+    Bounds parts[MaxParts];
+    InParts(static_cast<size_t>(mesh.mNumVertices) * 3,
+            [&](size_t n, size_t begin, size_t end) { Widen(v + begin, end - begin, parts[n]); });
+    for (const Bounds& part : parts) {
+        if (!part.finite) return false;
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], part.low[k]);
+            high[k] = std::max(high[k], part.high[k]);
+        }
     }
     return true;
 }
@@ -172,13 +216,14 @@ void Quantise(const Instance& instance, const Fit& fit, std::vector<Point>& out)
         for (size_t j = 0; j < Lanes; ++j) centre[j] = fit.centre[j % 3], scale[j] = j % 3 == 2 ? -fit.scale : fit.scale;
         const float* v = &instance.mesh->mVertices[0].x;
         int16_t* q = &out[0].x;
-        const size_t total = out.size() * 3;
-        size_t i = 0;
-        for (; i + Lanes <= total; i += Lanes)
-            for (size_t j = 0; j < Lanes; ++j)
-                q[i + j] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i + j]) - centre[j]) * scale[j]));
-        for (size_t j = 0; i < total; ++i, ++j)
-            q[i] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i]) - centre[j]) * scale[j]));
+        InParts(out.size() * 3, [&](size_t, size_t begin, size_t end) {
+            size_t i = begin;
+            for (; i + Lanes <= end; i += Lanes)
+                for (size_t j = 0; j < Lanes; ++j)
+                    q[i + j] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i + j]) - centre[j]) * scale[j]));
+            for (size_t j = 0; i < end; ++i, ++j)
+                q[i] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i]) - centre[j]) * scale[j]));
+        });
         return;
     }
     for (unsigned i = 0; i < instance.mesh->mNumVertices; ++i) {
