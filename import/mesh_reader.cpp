@@ -8,9 +8,9 @@
 #include <assimp/scene.h>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <new>
-#include <exception>
 #include <thread>
 #include <utility>
 

@@ -53,8 +53,8 @@ enum class MeshError {
 };
 
 // Reads the mesh file `fileName` (code page 437 path) into `mesh`. `detail`
-// gets the library's own explanation when it refused the file.
-// The library's own data is freed on a second thread meanwhile (FinishMeshRead).
+// gets the library's own explanation when it refused the file. The library's
+// own data of the file is freed on a second thread afterwards (FinishMeshRead).
 MeshError ReadMesh(const std::string& fileName, MeshScene& mesh, std::string& detail);
 
 // Waits until the library's data of the last ReadMesh is freed (the next

@@ -38,7 +38,7 @@ void AddCorner(uint8_t kind, const Point& p);
 // Appends `polygons` polygons to the current body, each counted with
 // PolygonDone, exactly as AddCorner would build them: polygon n has sizes[n]
 // corners, taken in order from `corners`, the first of kind CornerStart, the
-// others CornerVisibleEdge, the last with CornerLast.
+// others CornerVisibleEdge, the last with CornerLast (a size of 0 adds nothing).
 void AddPolygons(const Point* corners, const uint32_t* sizes, uint32_t polygons);
 
 // Reads the radius (integer), the meridian fraction (real) and one unused real
