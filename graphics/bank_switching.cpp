@@ -1,5 +1,6 @@
 // bank_switching.cpp -- paging 64 KiB banks into the window and transfers split at bank edges.
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer.h"
@@ -9,6 +10,22 @@
 uint32_t FrameWindowLinear = 0xA0000;
 
 namespace {
+
+// The write window's bytes as last fetched, and the epoch they belong to.
+uint8_t* CachedWindow = nullptr;
+uint32_t CachedEpoch = 0;
+bool CachedValid = false;
+
+// The write window's 64 KiB for the bank paged in; nullptr where writes go
+// through the card byte by byte (planar and text modes, no window).
+uint8_t* WriteWindow() {
+    if (!CachedValid || CachedEpoch != VideoWindowEpoch) {
+        CachedWindow = VideoWindowPointer(FrameWindowLinear, 0x10000, true);
+        CachedEpoch = VideoWindowEpoch;
+        CachedValid = true;
+    }
+    return CachedWindow;
+}
 
 // Calls piece(window address, bytes done so far, length) for each part of the
 // run of `count` bytes at `offset` that lies in one bank, that bank paged in.
@@ -26,12 +43,17 @@ void SplitAtBanks(uint32_t offset, uint32_t count, Piece piece) {
 }  // namespace
 
 void WriteFrameRun(uint32_t offset, const uint8_t* data, uint32_t count) {
-    SplitAtBanks(offset, count,
-                 [data](uint32_t linear, uint32_t done, uint32_t part) { CopyToMemory(linear, data + done, part); });
+    SplitAtBanks(offset, count, [data](uint32_t linear, uint32_t done, uint32_t part) {
+        if (uint8_t* window = WriteWindow()) std::memcpy(window + (linear - FrameWindowLinear), data + done, part);
+        else CopyToMemory(linear, data + done, part);
+    });
 }
 
 void FillFrameRun(uint32_t offset, uint32_t count, uint8_t value) {
-    SplitAtBanks(offset, count, [value](uint32_t linear, uint32_t, uint32_t part) { FillMemory(linear, part, value); });
+    SplitAtBanks(offset, count, [value](uint32_t linear, uint32_t, uint32_t part) {
+        if (uint8_t* window = WriteWindow()) std::memset(window + (linear - FrameWindowLinear), value, part);
+        else FillMemory(linear, part, value);
+    });
 }
 
 void ReadFrameRun(uint32_t offset, uint8_t* data, uint32_t count) {

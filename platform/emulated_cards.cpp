@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/services.h"
 #include "platform/video.h"
@@ -241,6 +242,7 @@ void UpdateBanks() {
     }
     Card.readBase = read % VideoMemorySize;
     Card.writeBase = write % VideoMemorySize;
+    ++VideoWindowEpoch;
 }
 
 void ResetChipRegisters() {

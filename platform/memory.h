@@ -77,6 +77,11 @@ uint8_t* HostPointer(uint32_t linear, uint32_t count);
 // modes and outside the window.
 uint8_t* VideoWindowPointer(uint32_t linear, uint32_t count, bool write);
 
+// Moves on at every port write, video BIOS call, mode set, bank change and
+// presented picture: a pointer VideoWindowPointer gave for writing stays valid,
+// and its writes reach the next picture, while the epoch is the same.
+extern uint32_t VideoWindowEpoch;
+
 // Selectors (DPMI 0000h/0001h/0007h/0008h): allocate one (base 0, limit 0),
 // set base and limit, free. Allocation fails (returns 0) when the table is full.
 uint16_t AllocateSelector();

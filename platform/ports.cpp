@@ -1,6 +1,7 @@
 // ports.cpp -- the I/O port table: byte and word access to the registered units.
 #include "platform/ports.h"
 
+#include "platform/memory.h"
 #include "platform/services.h"
 
 namespace {
@@ -22,6 +23,7 @@ uint8_t InPort(uint16_t port) {
 void OutPort(uint16_t port, uint8_t value) {
     EnsurePlatformSetup();
     ScreenChanged = true;  // registers of the card decide what the screen shows
+    ++VideoWindowEpoch;
     if (PortWriter w = Ports[port].writer) w(port, value);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/host_io.h"
 #include "platform/host_input.h"
 #include "platform/interrupts.h"
+#include "platform/memory.h"
 #include "platform/services.h"
 #include "platform/video.h"
 
@@ -265,6 +266,7 @@ bool ShowingInteractive() {
 
 void Present() {
     ScreenChanged = false;
+    ++VideoWindowEpoch;  // later window writes must flag the screen again
     ++System.presents;
     System.display->present();
 }

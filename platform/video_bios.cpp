@@ -249,6 +249,7 @@ void VendorFunctions(Registers& r) {
 
 void VideoInterrupt(Registers& r) {
     ScreenChanged = true;
+    ++VideoWindowEpoch;
     switch (r.ah()) {
     case 0x00: {
         const CardMode* mode = FindCardMode(r.al() & 0x7F, ModeCall::Bios);
@@ -327,6 +328,7 @@ void ApplyCardMode(const CardMode& mode, bool clear) {
     Card.mode = &mode;
     Card.modeNumber = mode.number;
     Card.kind = text ? FrameKind::Text : mode.bits == 4 ? FrameKind::Planar : FrameKind::Packed;
+    ++VideoWindowEpoch;
     Card.pitch = mode.bytesPerLine;
     Card.page = 0;
     Card.displayStart = 0;

@@ -32,6 +32,7 @@ int64_t GraphicsOffset(uint32_t linear) {
 VgaRegisters Vga;
 CardState Card;
 bool ScreenChanged = true;
+uint32_t VideoWindowEpoch = 0;
 
 uint8_t* VideoMemory() { return Memory; }
 
