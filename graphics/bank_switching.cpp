@@ -3,29 +3,24 @@
 #include <cstring>
 
 #include "graphics/drivers.h"
-#include "graphics/frame_buffer.h"
+#include "graphics/frame_buffer_parts.h"
 #include "graphics/graphics_state.h"
 #include "platform/memory.h"
 
 uint32_t FrameWindowLinear = 0xA0000;
+uint8_t* CachedWindow = nullptr;
+uint32_t CachedWindowEpoch = 0;
+bool CachedWindowValid = false;
+
+uint8_t* FetchWriteWindow() {
+    CachedWindow = VideoWindowPointer(FrameWindowLinear, 0x10000, true);
+    CachedWindowEpoch = VideoWindowEpoch;
+    CachedWindowValid = true;
+    return CachedWindow;
+}
 
 namespace {
 
-// The write window's bytes as last fetched, and the epoch they belong to.
-uint8_t* CachedWindow = nullptr;
-uint32_t CachedEpoch = 0;
-bool CachedValid = false;
-
-// The write window's 64 KiB for the bank paged in; nullptr where writes go
-// through the card byte by byte (planar and text modes, no window).
-uint8_t* WriteWindow() {
-    if (!CachedValid || CachedEpoch != VideoWindowEpoch) {
-        CachedWindow = VideoWindowPointer(FrameWindowLinear, 0x10000, true);
-        CachedEpoch = VideoWindowEpoch;
-        CachedValid = true;
-    }
-    return CachedWindow;
-}
 
 // Calls piece(window address, bytes done so far, length) for each part of the
 // run of `count` bytes at `offset` that lies in one bank, that bank paged in.

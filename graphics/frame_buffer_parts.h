@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/frame_buffer.h"
 #include "graphics/graphics_state.h"
+#include "platform/memory.h"
 
 // Geometry of the installed mode, copied once by InstallDirectDrivers.
 extern uint32_t FrameLineBytes;  // bytesPerLine (planar: of one plane)
@@ -22,6 +24,39 @@ inline uint32_t LineOffset(int16_t y) { return static_cast<uint16_t>(y) * FrameL
 inline uint32_t WindowAddress(uint32_t offset) {
     SwitchBank(static_cast<uint16_t>(offset >> 16));
     return FrameWindowLinear + (offset & 0xFFFF);
+}
+
+// The write window's 64 KiB for the bank paged in, kept while VideoWindowEpoch
+// stays; nullptr where writes go through the card byte by byte (planar and
+// text modes, no window).
+extern uint8_t* CachedWindow;
+extern uint32_t CachedWindowEpoch;
+extern bool CachedWindowValid;
+uint8_t* FetchWriteWindow();
+inline uint8_t* WriteWindow() {
+    return CachedWindowValid && CachedWindowEpoch == VideoWindowEpoch ? CachedWindow : FetchWriteWindow();
+}
+
+// WriteFrameRun and FillFrameRun with the run in one bank written straight.
+inline void WriteSpanBytes(uint32_t offset, const uint8_t* data, uint32_t count) {
+    if ((offset & 0xFFFF) + count <= 0x10000) {
+        SwitchBank(static_cast<uint16_t>(offset >> 16));
+        if (uint8_t* window = WriteWindow()) {
+            std::memcpy(window + (offset & 0xFFFF), data, count);
+            return;
+        }
+    }
+    WriteFrameRun(offset, data, count);
+}
+inline void FillSpanBytes(uint32_t offset, uint32_t count, uint8_t value) {
+    if ((offset & 0xFFFF) + count <= 0x10000) {
+        SwitchBank(static_cast<uint16_t>(offset >> 16));
+        if (uint8_t* window = WriteWindow()) {
+            std::memset(window + (offset & 0xFFFF), value, count);
+            return;
+        }
+    }
+    FillFrameRun(offset, count, value);
 }
 
 // Palette depths: PutRGB dithers to an index, GetRGB looks the index up (frame_buffer.cpp).

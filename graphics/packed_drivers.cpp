@@ -23,8 +23,8 @@ uint16_t GetIndex8(int16_t x, int16_t y) {
 }
 
 void SpanSolid8(int16_t x1, int16_t x2, int16_t y) {
-    FillFrameRun(LineOffset(y) + static_cast<uint16_t>(x1), static_cast<uint32_t>(x2 - x1 + 1),
-                 static_cast<uint8_t>(CurrentColorIndex));
+    FillSpanBytes(LineOffset(y) + static_cast<uint16_t>(x1), static_cast<uint32_t>(x2 - x1 + 1),
+                  static_cast<uint8_t>(CurrentColorIndex));
 }
 
 // ---- 15 and 16 bits -----------------------------------------------------
@@ -91,7 +91,7 @@ void SpanPatternBytes(int16_t x1, int16_t x2, int16_t y) {
     uint32_t start = static_cast<uint16_t>(x1) * bytes;
     uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * bytes;
     EnsurePatternBytes(start, start + count);  // a new colour: the span's bytes only
-    WriteFrameRun(LineOffset(y) + start, LineBuffers[y & 3] + start, count);
+    WriteSpanBytes(LineOffset(y) + start, LineBuffers[y & 3] + start, count);
 }
 
 // Four consecutive lines of pattern rows, back to back (FillWholeLines).

@@ -241,17 +241,21 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
 // crossings in that order.
 void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last) {
     const int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
-    EdgeWalker &ea = walkers[edgeA], &eb = walkers[edgeB];
+    // local copies: the span calls cannot reach them, so they stay in registers
+    EdgeWalker ea = walkers[edgeA], eb = walkers[edgeB];
     const int16_t left = Window.x1, right = Window.x2, top = Window.y1;
+    void (*const span)(int16_t, int16_t, int16_t) = Drivers.Span;
+    Crossing ca = a, cb = b;
     for (; y <= last; ++y) {
-        a = Walk(ea, y, edgeA);
-        b = Walk(eb, y, edgeB);
+        ca = Walk(ea, y, edgeA);
+        cb = Walk(eb, y, edgeB);
         if (y < top) continue;
-        const Crossing first = std::min(a, b), second = std::max(a, b);
+        const Crossing first = std::min(ca, cb), second = std::max(ca, cb);
         const int16_t x1 = std::max(FirstOf(first), left), x2 = std::min(SecondOf(second), right);
-        if (x1 <= x2) Drivers.Span(x1, x2, static_cast<int16_t>(y));
+        if (x1 <= x2) span(x1, x2, static_cast<int16_t>(y));
     }
-    const Crossing first = std::min(a, b), second = std::max(a, b);
+    walkers[edgeA] = ea, walkers[edgeB] = eb;
+    const Crossing first = std::min(ca, cb), second = std::max(ca, cb);
     a = first;
     b = second;
 }
