@@ -168,6 +168,29 @@ TEST(Et4000Banks, ReadAndWriteBanksAreSeparate) {
     EXPECT_EQ(VideoMemory()[2 * K64 + 6], 0x00);
 }
 
+// A write pointer is kept while the epoch stays; a bank change, a BIOS call
+// and a new mode move it, and a pointer fetched afterwards shows the new bank.
+TEST(VideoWindowEpoch, MovesWhenTheWindowCanChange) {
+    ASSERT_TRUE(SelectEmulatedCard("et4000"));
+    Video(0x0038);
+    uint32_t epoch = VideoWindowEpoch;
+    uint8_t* window = VideoWindowPointer(0xA0000, 0x10000, true);
+    ASSERT_EQ(window, VideoMemory());
+    window[3] = 0x11;  // plain writes leave the epoch alone
+    EXPECT_EQ(ReadByte(0xA0003), 0x11);
+    EXPECT_EQ(VideoWindowEpoch, epoch);
+    OutPort(0x3CD, 0x33);
+    EXPECT_NE(VideoWindowEpoch, epoch);
+    EXPECT_EQ(VideoWindowPointer(0xA0000, 0x10000, true), VideoMemory() + 3 * K64);
+    epoch = VideoWindowEpoch;
+    Video(0x0F00);
+    EXPECT_NE(VideoWindowEpoch, epoch);
+    epoch = VideoWindowEpoch;
+    Video(0x0003);
+    EXPECT_NE(VideoWindowEpoch, epoch);
+    EXPECT_EQ(VideoWindowPointer(0xA0000, 0x10000, true), nullptr);  // text mode: no graphics window
+}
+
 TEST(ParadiseBanks, NeedTheUnlock) {
     ASSERT_TRUE(SelectEmulatedCard("paradise"));
     Video(0x005F);
