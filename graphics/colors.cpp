@@ -107,16 +107,25 @@ void BuildUnits(Rgb c) {
     }
 }
 
+// Bytes first .. end - 1 (first < end) of one row from its unit: the part up
+// to a unit boundary, whole units, the rest.
+void WriteRowBytes(uint8_t* row, const uint8_t* unit, uint32_t first, uint32_t end) {
+    const uint32_t head = std::min(UnitBytes - first % UnitBytes, end - first);
+    std::memcpy(row + first, unit + first % UnitBytes, head);
+    uint32_t at = first + head;
+    for (; end - at >= UnitBytes; at += UnitBytes) std::memcpy(row + at, unit, UnitBytes);
+    std::memcpy(row + at, unit, end - at);
+}
+
 // Bytes first .. end - 1 of every pattern row, from the units.
 void WritePatternBytes(uint32_t first, uint32_t end) {
-    for (int j = 0; j < 4; ++j) {
-        const uint8_t* unit = Units[PhysicalBits == 24 ? 0 : j];
-        for (uint32_t at = first; at < end;) {
-            const uint32_t n = std::min(UnitBytes - at % UnitBytes, end - at);
-            std::memcpy(LineBuffers[j] + at, unit + at % UnitBytes, n);
-            at += n;
-        }
+    if (first >= end) return;
+    if (PhysicalBits == 24) {  // the rows are alike: row 0 copied
+        WriteRowBytes(LineBuffers[0], Units[0], first, end);
+        for (int j = 1; j < 4; ++j) std::memcpy(LineBuffers[j] + first, LineBuffers[0] + first, end - first);
+        return;
     }
+    for (int j = 0; j < 4; ++j) WriteRowBytes(LineBuffers[j], Units[j], first, end);
 }
 
 }  // namespace
