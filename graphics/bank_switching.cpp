@@ -8,19 +8,18 @@
 #include "platform/memory.h"
 
 uint32_t FrameWindowLinear = 0xA0000;
-uint8_t* CachedWindow = nullptr;
+uint8_t* CachedWindow = nullptr;  // linear 0 is no window: nullptr whatever the epoch
+uint32_t CachedWindowLinear = 0;
 uint32_t CachedWindowEpoch = 0;
-bool CachedWindowValid = false;
 
 uint8_t* FetchWriteWindow() {
     CachedWindow = VideoWindowPointer(FrameWindowLinear, 0x10000, true);
+    CachedWindowLinear = FrameWindowLinear;
     CachedWindowEpoch = VideoWindowEpoch;
-    CachedWindowValid = true;
     return CachedWindow;
 }
 
 namespace {
-
 
 // Calls piece(window address, bytes done so far, length) for each part of the
 // run of `count` bytes at `offset` that lies in one bank, that bank paged in.

@@ -26,15 +26,15 @@ inline uint32_t WindowAddress(uint32_t offset) {
     return FrameWindowLinear + (offset & 0xFFFF);
 }
 
-// The write window's 64 KiB for the bank paged in, kept while VideoWindowEpoch
-// stays; nullptr where writes go through the card byte by byte (planar and
-// text modes, no window).
+// The write window's 64 KiB at FrameWindowLinear for the bank paged in, kept
+// while neither VideoWindowEpoch nor FrameWindowLinear moves; nullptr where
+// writes go through the card byte by byte (planar and text modes, no window).
 extern uint8_t* CachedWindow;
-extern uint32_t CachedWindowEpoch;
-extern bool CachedWindowValid;
+extern uint32_t CachedWindowLinear, CachedWindowEpoch;
 uint8_t* FetchWriteWindow();
 inline uint8_t* WriteWindow() {
-    return CachedWindowValid && CachedWindowEpoch == VideoWindowEpoch ? CachedWindow : FetchWriteWindow();
+    return CachedWindowEpoch == VideoWindowEpoch && CachedWindowLinear == FrameWindowLinear ? CachedWindow
+                                                                                           : FetchWriteWindow();
 }
 
 // WriteFrameRun and FillFrameRun with the run in one bank written straight.
