@@ -69,15 +69,26 @@ bool SamePoint(Point a, Point b) {
 
 namespace {
 
-// True when, for every 16-bit point, each row's products and partial sums are
-// exact in double and below 2^51: the double sum is then the exact sum, which
-// is also what extended precision holds, and both round it alike.
-bool ExactInDouble(const Matrix& m) {
-    for (const auto& row : m) {
+// How a matrix's rows are summed: in double when, for every 16-bit point, each
+// row's products and partial sums are exact in double and below 2^51 (the
+// double sum is then the exact sum, which extended precision holds too, and
+// both round it alike); in 64-bit integers when each row's sum, a multiple of
+// 2^low below 2^(high + 17), has at most 63 bits from 2^low up (extended
+// precision's 64-bit partial sums are then exact as well); else in extended.
+enum class RowSum { Double, Integer, Extended };
+
+struct IntegerRows {
+    int64_t factor[3][3];  // element × 2^shift, an integer
+    int shift[3];          // the row's sum is the integer sum × 2^-shift
+};
+
+RowSum ChooseRowSum(const Matrix& m, IntegerRows& rows) {
+    RowSum kind = RowSum::Double;
+    for (int r = 0; r < 3; ++r) {
         int high = INT_MIN, low = INT_MAX;  // |element| < 2^high; lowest set bit 2^low
-        for (const float e : row) {
+        for (const float e : m[r]) {
             if (e == 0.0f) continue;
-            if (!std::isfinite(e)) return false;
+            if (!std::isfinite(e)) return RowSum::Extended;
             int exponent = 0;
             const float fraction = std::frexp(e, &exponent);
             const auto mantissa = static_cast<uint32_t>(std::fabs(std::ldexp(fraction, 24)));
@@ -85,26 +96,38 @@ bool ExactInDouble(const Matrix& m) {
             low = std::min(low, exponent - 24 + std::countr_zero(mantissa));
         }
         // |point| <= 2^15 and three terms: |sum| < 2^(high + 17), a multiple of 2^low.
-        if (high != INT_MIN && (high + 17 - low > 53 || high + 17 > 51)) return false;
+        const int shift = high == INT_MIN ? 0 : std::max(0, -low);
+        if (high != INT_MIN && (high + 17 + shift > 63 || shift > 62)) return RowSum::Extended;
+        if (high != INT_MIN && (high + 17 - low > 53 || high + 17 > 51)) kind = RowSum::Integer;
+        rows.shift[r] = shift;
+        for (int c = 0; c < 3; ++c)
+            rows.factor[r][c] = static_cast<int64_t>(std::ldexp(static_cast<double>(m[r][c]), shift));
     }
-    return true;
+    return kind;
 }
 
-// ExactInDouble of the last two matrices seen (a body's and a rotation's).
-bool CachedExactInDouble(const Matrix& m) {
+// The way of the last two matrices seen (a body's and a rotation's).
+const IntegerRows* CachedRowSum(const Matrix& m, RowSum& kind) {
     struct Entry {
         Matrix matrix;
-        bool exact = false;
+        RowSum kind = RowSum::Extended;
+        IntegerRows rows;
         bool used = false;
     };
     static Entry entries[2];
     static int next = 0;
     for (const Entry& e : entries)
-        if (e.used && std::memcmp(&e.matrix, &m, sizeof m) == 0) return e.exact;
+        if (e.used && std::memcmp(&e.matrix, &m, sizeof m) == 0) {
+            kind = e.kind;
+            return &e.rows;
+        }
     Entry& e = entries[next];
     next ^= 1;
-    e = {m, ExactInDouble(m), true};
-    return e.exact;
+    e.matrix = m;
+    e.kind = ChooseRowSum(m, e.rows);
+    e.used = true;
+    kind = e.kind;
+    return &e.rows;
 }
 
 // Row r of M times p in double, rounded half to even (|sum| < 2^51), low 16 bits.
@@ -116,12 +139,28 @@ int16_t RoundedRowInDouble(const Matrix& m, int r, Point p) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(rounded)));
 }
 
+// Row r in integers, rounded half to even, low 16 bits.
+int16_t RoundedRowInIntegers(const IntegerRows& rows, int r, Point p) {
+    const int64_t sum = rows.factor[r][0] * p.x + rows.factor[r][1] * p.y + rows.factor[r][2] * p.z;
+    const int shift = rows.shift[r];
+    if (shift == 0) return static_cast<int16_t>(static_cast<uint16_t>(sum));
+    int64_t quotient = sum >> shift;  // floor
+    const int64_t rest = sum - quotient * (int64_t(1) << shift), half = int64_t(1) << (shift - 1);
+    if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
+    return static_cast<int16_t>(static_cast<uint16_t>(quotient));
+}
+
 }  // namespace
 
 Point RotatePoint(const Matrix& m, Point p) {
-    if (CachedExactInDouble(m))
+    RowSum kind;
+    const IntegerRows* rows = CachedRowSum(m, kind);
+    if (kind == RowSum::Double)
         return {RoundedRowInDouble(m, 0, p), RoundedRowInDouble(m, 1, p),
                 RoundedRowInDouble(m, 2, p)};
+    if (kind == RowSum::Integer)
+        return {RoundedRowInIntegers(*rows, 0, p), RoundedRowInIntegers(*rows, 1, p),
+                RoundedRowInIntegers(*rows, 2, p)};
     return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)),
             RoundToInt16(RowProduct(m, 2, p))};
 }

@@ -113,6 +113,51 @@ TEST(TransformPoint, MatchesTheExtendedDefinitionOnRandomMatrices) {
     }
 }
 
+// Rows whose exact sums need more than a double holds but at most 63 bits:
+// ties on either side, the 63-bit edge and one bit past it, a row of
+// integers and a row of zeros beside them.
+TEST(RotatePoint, WideRowsRoundLikeTheExtendedSum) {
+    struct Case {
+        Matrix m;
+        Point p;
+    };
+    const Matrix ties = {{{0.75f, 0x1p-40f, 0}, {0.25f, 0x1p-40f, 0}, {1, 2, 3}}};
+    const Matrix edge = {{{0x1p20f, 0x1p-25f, 0}, {0x1p20f, 0x1p-26f, 0}, {0, 0, 0}}};
+    const Matrix tiny = {{{0x1p-30f, 0x1p-60f, 0x1.8p-45f}, {0x1.fffffep0f, -0x1p-40f, 0x1p-44f}, {0.5f, 0, 0x1p-46f}}};
+    const Case cases[] = {
+        {ties, {2, 0, 0}},     {ties, {2, 1, 0}},      {ties, {2, -1, 0}},     {ties, {-2, 1, 0}},
+        {ties, {-2, -1, 0}},   {ties, {-2, 0, 0}},     {ties, {10, 0, 0}},     {ties, {-10, 0, 0}},
+        {ties, {14, 0, 0}},    {ties, {14, -1, 1}},    {ties, {-32768, -32768, -32768}},
+        {ties, {32767, 32767, 32767}},                 {edge, {32767, 1, 0}},  {edge, {-32768, -1, 5}},
+        {edge, {12345, 32767, 0}},                     {tiny, {32767, 32767, 32767}},
+        {tiny, {-32768, 32767, -32768}},               {tiny, {1, 1, 1}},      {tiny, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RotatePoint(c.m, c.p), ExtendedReference(c.m, ZeroPoint, c.p))
+            << c.p.x << " " << c.p.y << " " << c.p.z;
+}
+
+// Turned views: rotation matrices, some scaled by a power of two, on many points.
+TEST(RotatePoint, TurnedViewsMatchTheExtendedSum) {
+    std::mt19937 random(20261224);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    std::uniform_int_distribution<int> coordinate(-32768, 32767), power(-12, 6);
+    for (int round = 0; round < 500; ++round) {
+        Matrix m = IdentityMatrix;
+        RotateX(m, angle(random));
+        RotateY(m, angle(random));
+        RotateZ(m, angle(random));
+        if (round % 2)
+            for (auto& row : m)
+                for (float& e : row) e = std::ldexp(e, power(random));
+        for (int i = 0; i < 40; ++i) {
+            const Point p{static_cast<int16_t>(coordinate(random)), static_cast<int16_t>(coordinate(random)),
+                          static_cast<int16_t>(coordinate(random))};
+            ASSERT_EQ(RotatePoint(m, p), ExtendedReference(m, ZeroPoint, p)) << round;
+        }
+    }
+}
+
 struct TurnCase {
     void (*rotate)(Matrix&, float);
     Point in, out;
