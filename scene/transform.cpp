@@ -73,8 +73,9 @@ namespace {
 // row's products and partial sums are exact in double and below 2^51 (the
 // double sum is then the exact sum, which extended precision holds too, and
 // both round it alike); in 64-bit integers when each row's sum, a multiple of
-// 2^low below 2^(high + 17), has at most 63 bits from 2^low up (extended
-// precision's 64-bit partial sums are then exact as well); else in extended.
+// 2^low below 2^(high + 17), has at most 62 bits from 2^low (or 1) up
+// (extended precision's 64-bit partial sums are then exact as well); else in
+// extended.
 enum class RowSum { Double, Integer, Extended };
 
 struct IntegerRows {
@@ -97,7 +98,7 @@ RowSum ChooseRowSum(const Matrix& m, IntegerRows& rows) {
         }
         // |point| <= 2^15 and three terms: |sum| < 2^(high + 17), a multiple of 2^low.
         const int shift = high == INT_MIN ? 0 : std::max(0, -low);
-        if (high != INT_MIN && (high + 17 + shift > 63 || shift > 62)) return RowSum::Extended;
+        if (high != INT_MIN && (high + 17 + shift > 62 || shift > 62)) return RowSum::Extended;
         if (high != INT_MIN && (high + 17 - low > 53 || high + 17 > 51)) kind = RowSum::Integer;
         rows.shift[r] = shift;
         for (int c = 0; c < 3; ++c)
@@ -144,10 +145,10 @@ int16_t RoundedRowInIntegers(const IntegerRows& rows, int r, Point p) {
     const int64_t sum = rows.factor[r][0] * p.x + rows.factor[r][1] * p.y + rows.factor[r][2] * p.z;
     const int shift = rows.shift[r];
     if (shift == 0) return static_cast<int16_t>(static_cast<uint16_t>(sum));
-    int64_t quotient = sum >> shift;  // floor
-    const int64_t rest = sum - quotient * (int64_t(1) << shift), half = int64_t(1) << (shift - 1);
-    if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
-    return static_cast<int16_t>(static_cast<uint16_t>(quotient));
+    // floor((sum + half - 1 + odd) / 2^shift), odd the last bit of floor(sum / 2^shift):
+    // above half up, below down, on half to the even one
+    const int64_t half = int64_t(1) << (shift - 1), odd = (sum >> shift) & 1;
+    return static_cast<int16_t>(static_cast<uint16_t>((sum + half - 1 + odd) >> shift));
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ TEST(TransformPoint, MatchesTheExtendedDefinitionOnRandomMatrices) {
     }
 }
 
-// Rows whose exact sums need more than a double holds but at most 63 bits:
-// ties on either side, the 63-bit edge and one bit past it, a row of
+// Rows whose exact sums need more than a double holds but at most 62 bits:
+// ties on either side, the 62-bit edge and one bit past it, a row of
 // integers and a row of zeros beside them.
 TEST(RotatePoint, WideRowsRoundLikeTheExtendedSum) {
     struct Case {
@@ -122,7 +122,7 @@ TEST(RotatePoint, WideRowsRoundLikeTheExtendedSum) {
         Point p;
     };
     const Matrix ties = {{{0.75f, 0x1p-40f, 0}, {0.25f, 0x1p-40f, 0}, {1, 2, 3}}};
-    const Matrix edge = {{{0x1p20f, 0x1p-25f, 0}, {0x1p20f, 0x1p-26f, 0}, {0, 0, 0}}};
+    const Matrix edge = {{{0x1p20f, 0x1p-24f, 0}, {0x1p20f, 0x1p-25f, 0}, {0, 0, 0}}};
     const Matrix tiny = {{{0x1p-30f, 0x1p-60f, 0x1.8p-45f}, {0x1.fffffep0f, -0x1p-40f, 0x1p-44f}, {0.5f, 0, 0x1p-46f}}};
     const Case cases[] = {
         {ties, {2, 0, 0}},     {ties, {2, 1, 0}},      {ties, {2, -1, 0}},     {ties, {-2, 1, 0}},
