@@ -161,13 +161,23 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
     return MakeCrossing(first, last, edge);
 }
 
+// The first and the last x of a walker on a scan line, in either order.
+struct Ends {
+    int32_t first, last;
+};
+
+Ends EndsOf(Crossing c) { return {FirstOf(c), SecondOf(c)}; }
+
 // The same in one go. A steep edge (dy > dx) leaves the line at its first
 // step. On a flat one err stays below dx, so every step moves x (and
 // stepCounter with it); the line is left at the first step that takes err to
-// dx, or ends at xEnd.
-[[gnu::always_inline]] inline Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
-    if (e.y != y) return WalkSteps(e, y, edge);
-    if (e.dy > e.dx) {
+// dx, or ends at xEnd. Steep tells whether the walker is known to be steep;
+// without it the walker is asked.
+template <bool KnownSteep>
+[[gnu::always_inline]] inline Ends WalkEnds(EdgeWalker& e, int32_t y) {
+    if (e.y != y) [[unlikely]]
+        return EndsOf(WalkSteps(e, y, 0));
+    if (KnownSteep || e.dy > e.dx) {
         const int32_t first = e.x;
         if (e.err < e.dx) {
             e.err += e.dy;
@@ -176,20 +186,22 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
         e.err -= e.dx;
         e.y += 1;
         e.stepCounter += e.xStep;
-        return MakeCrossing(first, first, edge);
+        return {first, first};
     }
     const int32_t remaining = (e.xEnd - e.x) * e.xStep;
-    if (e.err >= e.dx || e.stepCounter != e.x || remaining <= 0) return WalkSteps(e, y, edge);
+    if (e.err >= e.dx || e.stepCounter != e.x || remaining <= 0) [[unlikely]]
+        return EndsOf(WalkSteps(e, y, 0));
     const int32_t first = e.x;
     // steps until err reaches dx, ceil((dx - err) / dy); more than remaining
     // when dy is 0. Once a line has been left err is below dy, and the
     // quotient is dx div dy, plus one while err is below dx mod dy.
     int32_t toNextLine;
     if (e.dy == 0) toNextLine = remaining + 1;
-    else if (e.err < e.dy) toNextLine = e.stepsQ + (e.err < e.stepsR ? 1 : 0);
+    else if (e.err < e.dy) [[likely]]
+        toNextLine = e.stepsQ + (e.err < e.stepsR ? 1 : 0);
     else toNextLine = (e.dx - e.err + e.dy - 1) / e.dy;
     int32_t last;
-    if (toNextLine <= remaining) {
+    if (toNextLine <= remaining) [[likely]] {
         const int32_t k = toNextLine;
         last = first + e.xStep * (k - 1);
         e.x = first + e.xStep * k;
@@ -201,7 +213,12 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
         e.err += remaining * e.dy;
     }
     e.stepCounter = e.x;
-    return MakeCrossing(first, last, edge);
+    return {first, last};
+}
+
+[[gnu::always_inline]] inline Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
+    const Ends ends = WalkEnds<false>(e, y);
+    return MakeCrossing(ends.first, ends.last, edge);
 }
 
 // Insertion sort, since the list keeps the previous line's order and is
@@ -235,29 +252,47 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
     }
 }
 
+// Lines y .. last of a pair of walkers with a and b their edges, a < b. The
+// span of a line runs from the smaller x to the larger x of the crossing that
+// sorts second: the one with the larger smaller x, b on a tie. Leaves the
+// last line's ends in endsA and endsB.
+template <bool SteepA, bool SteepB>
+void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y, int32_t last) {
+    const int16_t left = Window.x1, right = Window.x2, top = Window.y1;
+    void (*const span)(int16_t, int16_t, int16_t) = Drivers.Span;
+    for (; y <= last; ++y) {
+        endsA = WalkEnds<SteepA>(ea, y);
+        endsB = WalkEnds<SteepB>(eb, y);
+        if (y < top) continue;
+        const int32_t loA = std::min(endsA.first, endsA.last), hiA = std::max(endsA.first, endsA.last);
+        const int32_t loB = std::min(endsB.first, endsB.last), hiB = std::max(endsB.first, endsB.last);
+        const int32_t x1 = std::max<int32_t>(std::min(loA, loB), left);
+        const int32_t x2 = std::min<int32_t>(loA <= loB ? hiB : hiA, right);
+        if (x1 <= x2) span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+    }
+}
+
 // Lines y .. last crossed by exactly the two edges of crossings a and b: one
 // span per line from the first value of the pair that sorts first to the
 // second value of the other. Afterwards a and b hold the last line's
 // crossings in that order.
 void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last) {
-    const int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
-    // local copies: the span calls cannot reach them, so they stay in registers
-    EdgeWalker ea = walkers[edgeA], eb = walkers[edgeB];
-    const int16_t left = Window.x1, right = Window.x2, top = Window.y1;
-    void (*const span)(int16_t, int16_t, int16_t) = Drivers.Span;
-    Crossing ca = a, cb = b;
-    for (; y <= last; ++y) {
-        ca = Walk(ea, y, edgeA);
-        cb = Walk(eb, y, edgeB);
-        if (y < top) continue;
-        const Crossing first = std::min(ca, cb), second = std::max(ca, cb);
-        const int16_t x1 = std::max(FirstOf(first), left), x2 = std::min(SecondOf(second), right);
-        if (x1 <= x2) span(x1, x2, static_cast<int16_t>(y));
+    int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
+    if (edgeB < edgeA) std::swap(edgeA, edgeB);
+    if (y <= last) {
+        // local copies: the span calls cannot reach them, so they stay in registers
+        EdgeWalker ea = walkers[edgeA], eb = walkers[edgeB];
+        Ends endsA{}, endsB{};
+        const bool steepA = ea.dy > ea.dx, steepB = eb.dy > eb.dx;
+        if (steepA && steepB) WalkPairLines<true, true>(ea, eb, endsA, endsB, y, last);
+        else if (steepA) WalkPairLines<true, false>(ea, eb, endsA, endsB, y, last);
+        else if (steepB) WalkPairLines<false, true>(ea, eb, endsA, endsB, y, last);
+        else WalkPairLines<false, false>(ea, eb, endsA, endsB, y, last);
+        walkers[edgeA] = ea, walkers[edgeB] = eb;
+        a = MakeCrossing(endsA.first, endsA.last, edgeA);
+        b = MakeCrossing(endsB.first, endsB.last, edgeB);
     }
-    walkers[edgeA] = ea, walkers[edgeB] = eb;
-    const Crossing first = std::min(ca, cb), second = std::max(ca, cb);
-    a = first;
-    b = second;
+    if (b < a) std::swap(a, b);
 }
 
 // A triangle with three distinct rows and no separator: on every line from its
