@@ -179,11 +179,9 @@ template <bool KnownSteep>
         return EndsOf(WalkSteps(e, y, 0));
     if (KnownSteep || e.dy > e.dx) {
         const int32_t first = e.x;
-        if (e.err < e.dx) {
-            e.err += e.dy;
-            e.x += e.xStep;
-        }
-        e.err -= e.dx;
+        const int32_t moves = -int32_t(e.err < e.dx);  // all bits when x moves
+        e.err += (e.dy & moves) - e.dx;
+        e.x += e.xStep & moves;
         e.y += 1;
         e.stepCounter += e.xStep;
         return {first, first};
