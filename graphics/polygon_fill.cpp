@@ -171,8 +171,8 @@ Ends EndsOf(Crossing c) { return {FirstOf(c), SecondOf(c)}; }
 // The same in one go. A steep edge (dy > dx) leaves the line at its first
 // step. On a flat one err stays below dx, so every step moves x (and
 // stepCounter with it); the line is left at the first step that takes err to
-// dx, or ends at xEnd. Steep tells whether the walker is known to be steep;
-// without it the walker is asked.
+// dx, or ends at xEnd. KnownSteep: the walker is steep; without it the
+// walker is asked.
 template <bool KnownSteep>
 [[gnu::always_inline]] inline Ends WalkEnds(EdgeWalker& e, int32_t y) {
     if (e.y != y) [[unlikely]]
