@@ -5,12 +5,14 @@
 // with its own three corners). "library" is Assimp::Importer::ReadFile with
 // the importer's flags and its default file access; "import" is ImportMesh
 // into the scene model with every message, reading the file through the DOS
-// file services. Counters: ratio = import / library for each format (target
-// at most 1.5), import_ms and library_ms.
+// file services. The library's runs are timed on their own, before and after
+// the import's. Counters: ratio = median import / median library for each
+// format (target at most 1.5), import_ms and library_ms (medians).
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench_reader.h"
 #include "bench_support.h"
@@ -80,38 +83,54 @@ std::string WriteStl() {
     return path.string();
 }
 
+// One ReadFile of the file with the importer freed, in seconds.
+double LibraryReadSeconds(const std::string& path) {
+    const auto t0 = BenchClock::now();
+    {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        if (scene == nullptr) std::abort();
+        benchmark::DoNotOptimize(scene->mNumMeshes);
+    }
+    return Seconds(t0, BenchClock::now());
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// The library's runs are timed apart from the import's, half before and half
+// after them, so that no thread or freed memory of an import is around while
+// ReadFile runs; the counters compare medians.
 void ImportAgainstLibrary(benchmark::State& state, std::string (*write)()) {
+    constexpr int LibraryRuns = 6;
     QuietSceneIo();
     const std::string path = write();
-    double importTime = 0, libraryTime = 0;
+    std::vector<double> libraryTimes, importTimes;
+    for (int i = 0; i < LibraryRuns / 2; ++i) libraryTimes.push_back(LibraryReadSeconds(path));
     for (auto _ : state) {
-        auto t0 = BenchClock::now();
-        {
-            Assimp::Importer importer;
-            const aiScene* scene = importer.ReadFile(path, 0);
-            if (scene == nullptr) std::abort();
-            benchmark::DoNotOptimize(scene->mNumMeshes);
-        }
-        auto t1 = BenchClock::now();
         std::string name = path;
+        const auto t0 = BenchClock::now();
         if (!ImportMesh(name)) std::abort();
-        auto t2 = BenchClock::now();
+        const auto t1 = BenchClock::now();
         FreeScene();
-        libraryTime += Seconds(t0, t1);
-        importTime += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
+        importTimes.push_back(Seconds(t0, t1));
+        state.SetIterationTime(Seconds(t0, t1));
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["library_ms"] = libraryTime / n * 1e3;
-    state.counters["import_ms"] = importTime / n * 1e3;
-    state.counters["ratio"] = importTime / libraryTime;
+    for (int i = 0; i < LibraryRuns / 2; ++i) libraryTimes.push_back(LibraryReadSeconds(path));
+    const double library = Median(libraryTimes), import = Median(importTimes);
+    state.counters["library_ms"] = library * 1e3;
+    state.counters["import_ms"] = import * 1e3;
+    state.counters["ratio"] = import / library;
     std::filesystem::remove(path);
 }
 
 void BM_ImportObj(benchmark::State& state) { ImportAgainstLibrary(state, WriteObj); }
 void BM_ImportBinaryStl(benchmark::State& state) { ImportAgainstLibrary(state, WriteStl); }
 
-BENCHMARK(BM_ImportObj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportBinaryStl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportObj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportBinaryStl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
