@@ -207,9 +207,34 @@ inline double RoundHalfEven(double x) {
     return (x + Shift) - Shift;
 }
 
+// A mesh's rounded vertices: storage taken without filling it, as every
+// point is written before it is read.
+class Vertices {
+public:
+    void Resize(size_t count) {
+        if (count > capacity_) {
+            points_.reset(static_cast<Point*>(::operator new(count * sizeof(Point))));
+            capacity_ = count;
+        }
+        size_ = count;
+    }
+    size_t size() const { return size_; }
+    Point* data() { return points_.get(); }
+    const Point* data() const { return points_.get(); }
+    Point& operator[](size_t i) { return points_.get()[i]; }
+    const Point& operator[](size_t i) const { return points_.get()[i]; }
+
+private:
+    struct Release {
+        void operator()(Point* p) const { ::operator delete(p); }
+    };
+    std::unique_ptr<Point, Release> points_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 // The mesh's vertices in scene units: centred, scaled, z negated, rounded.
-void Quantise(const Instance& instance, const Fit& fit, std::vector<Point>& out) {
-    out.resize(instance.mesh->mNumVertices);
+void Quantise(const Instance& instance, const Fit& fit, Vertices& out) {
+    out.Resize(instance.mesh->mNumVertices);
     if (instance.identity) {
         // (c - v) · s is exactly (v - c) · -s: z in the same lanes as x and y.
         double centre[Lanes], scale[Lanes];
@@ -278,7 +303,7 @@ bool SpansPlane(Point* corners, size_t count) {
 // Appends one face of more than three corners (reversed, repeated neighbours
 // merged) to the polygons unless it has no area; the caller counts it in its
 // body. False when an index lies outside the mesh.
-bool AppendPolygon(const aiFace& face, const std::vector<Point>& vertices, MeshScene& mesh) {
+bool AppendPolygon(const aiFace& face, const Vertices& vertices, MeshScene& mesh) {
     const unsigned n = face.mNumIndices;
     std::vector<Point>& corners = mesh.corners;
     const size_t start = corners.size();
@@ -303,7 +328,7 @@ bool AppendPolygon(const aiFace& face, const std::vector<Point>& vertices, MeshS
 
 // Appends the mesh's faces as AppendPolygon would, triangles at once, to the
 // last body. False when an index lies outside the mesh.
-bool AppendFaces(const aiMesh& source, const std::vector<Point>& vertices, MeshScene& mesh) {
+bool AppendFaces(const aiMesh& source, const Vertices& vertices, MeshScene& mesh) {
     std::vector<Point>& corners = mesh.corners;
     std::vector<uint32_t>& sizes = mesh.polygonSizes;
     const Point* vertex = vertices.data();
@@ -379,7 +404,7 @@ MeshError Convert(const aiScene& scene, const std::string& fileName, MeshScene& 
     for (const Instance& instance : placed) expected += static_cast<size_t>(instance.mesh->mNumFaces) * 3;
     mesh.corners.reserve(expected);
     mesh.polygonSizes.reserve(expected / 3);
-    std::vector<Point> vertices;
+    Vertices vertices;
     for (size_t k = 0; k < placed.size(); ++k) {
         if (k < MaxBodies) mesh.bodies.push_back({MaterialColour(scene, *placed[k].mesh), 0});
         Quantise(placed[k], fit, vertices);
