@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
 jobs=$(nproc)
-cmake -S . -B build -DKUBOLUX_TESTS=ON -DKUBOLUX_WERROR=ON >/dev/null
+# Every source file as .clang-format lays it out (scripts/check-format.sh --fix rewrites them).
+scripts/check-format.sh
+# The benchmarks are built too, so a change that breaks one is seen here; ./bench.sh runs them.
+cmake -S . -B build -DKUBOLUX_TESTS=ON -DKUBOLUX_BENCH=ON -DKUBOLUX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 # The unit test programs once more, each running its tests in a random order,

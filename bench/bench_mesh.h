@@ -1,4 +1,5 @@
-// bench_mesh.h -- a torus of triangles for the peer benchmarks: as a scene in memory, and as .3DD and OBJ files.
+// bench_mesh.h -- a torus of triangles for the peer benchmarks: as a scene in memory, and as .3DD
+// and OBJ files.
 //
 // TorusMesh{columns, rows} has columns × rows grid points (columns around the
 // torus's axis, rows around its tube) and 2 × columns × rows triangles, each
@@ -32,7 +33,8 @@ inline Point TorusPoint(const TorusMesh& m, int index) {
     const double ring = Major + Minor * std::cos(v);
     const double x = ring * std::cos(u), y = ring * std::sin(u), z = Minor * std::sin(v);
     auto whole = [](double d) { return static_cast<int16_t>(std::lround(d)); };
-    return {whole(x), whole(y * std::cos(Tilt) - z * std::sin(Tilt)), whole(y * std::sin(Tilt) + z * std::cos(Tilt))};
+    return {whole(x), whole(y * std::cos(Tilt) - z * std::sin(Tilt)),
+            whole(y * std::sin(Tilt) + z * std::cos(Tilt))};
 }
 
 // Calls f(a, b, c) with the grid indices of every triangle, in file order.
@@ -63,7 +65,8 @@ inline void BuildTorusScene(const TorusMesh& m, Rgb colour) {
 // The torus as a scene file of one body ("pa", "ls", "ls", "pe" per triangle, CR LF).
 inline void WriteTorus3dd(const TorusMesh& m, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    out << "rm Torus aus " << m.Triangles() << " Dreiecken\r\nka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 230 160 60\r\n";
+    out << "rm Torus aus " << m.Triangles()
+        << " Dreiecken\r\nka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 230 160 60\r\n";
     auto corner = [&](const char* keyword, int index) {
         const Point p = TorusPoint(m, index);
         out << keyword << ' ' << p.x << ' ' << p.y << ' ' << p.z << "\r\n";
@@ -85,5 +88,7 @@ inline void WriteTorusObj(const TorusMesh& m, const std::string& path) {
         const Point p = TorusPoint(m, i);
         out << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
     }
-    ForEachTorusTriangle(m, [&](int a, int b, int c) { out << "f " << a + 1 << ' ' << b + 1 << ' ' << c + 1 << '\n'; });
+    ForEachTorusTriangle(m, [&](int a, int b, int c) {
+        out << "f " << a + 1 << ' ' << b + 1 << ' ' << c + 1 << '\n';
+    });
 }

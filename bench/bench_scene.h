@@ -1,10 +1,10 @@
 // bench_scene.h -- the 800 × 600 × 24 view and the large quad scenes the picture benchmarks share.
 //
 // EnterVesa800x600x24 (EnterVesaView for other sizes) enters the emulated
-// VESA card's mode once and sets the view: straight on from 9600 with focal length 2000, lit, back faces
-// dropped, no status field, clock, buffer or metafile. BuildQuadScene makes
-// bodies of up to 4096 small quads facing the viewer, spread over the picture
-// at pseudo-random depths (the same scene for the same count).
+// VESA card's mode once and sets the view: straight on from 9600 with focal length 2000, lit, back
+// faces dropped, no status field, clock, buffer or metafile. BuildQuadScene makes bodies of up to
+// 4096 small quads facing the viewer, spread over the picture at pseudo-random depths (the same
+// scene for the same count).
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,9 @@ inline bool EnterVesaView(int width, int height) {
     return true;
 }
 
-inline bool EnterVesa800x600x24() { return EnterVesaView(800, 600); }
+inline bool EnterVesa800x600x24() {
+    return EnterVesaView(800, 600);
+}
 
 inline void BuildQuadScene(int polygons) {
     static int built = -1;
@@ -57,8 +59,10 @@ inline void BuildQuadScene(int polygons) {
         body.Colour = {static_cast<uint8_t>(80 + next(176)), static_cast<uint8_t>(80 + next(176)),
                        static_cast<uint8_t>(80 + next(176))};
         for (int q = 0; q < QuadsPerBody && made < polygons; ++q, ++made) {
-            const int16_t x = static_cast<int16_t>(next(10400) - 5200), y = static_cast<int16_t>(next(7000) - 3500);
-            const int16_t z = static_cast<int16_t>(next(4000) - 2000), s = static_cast<int16_t>(40 + next(60));
+            const int16_t x = static_cast<int16_t>(next(10400) - 5200),
+                          y = static_cast<int16_t>(next(7000) - 3500);
+            const int16_t z = static_cast<int16_t>(next(4000) - 2000),
+                          s = static_cast<int16_t>(40 + next(60));
             // clockwise on the screen: front facing
             AddCorner(CornerStart, {x, y, z});
             AddCorner(CornerVisibleEdge, {x, static_cast<int16_t>(y + s), z});
@@ -71,4 +75,3 @@ inline void BuildQuadScene(int polygons) {
     }
     built = polygons;
 }
-

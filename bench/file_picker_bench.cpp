@@ -42,7 +42,8 @@ constexpr int PageRows = 22;
 const std::string& BenchDirectory() {
     static const std::string dir = [] {
         const std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("kubolux_picker_bench_" + std::to_string(std::random_device{}()));
+            std::filesystem::temp_directory_path() /
+            ("kubolux_picker_bench_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directory(path);
         std::mt19937 random(1994);
         std::uniform_int_distribution<int> length(1, 8), letter(0, 51), size(0, 3000000);
@@ -69,7 +70,9 @@ const std::string& BenchDirectory() {
     return dir;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // The host's own listing: names and stat records, the names sorted.
 std::size_t HostListing(const std::string& dir) {
@@ -92,7 +95,8 @@ std::size_t PickerListing(const std::string& dir, char key) {
     ReadDirectory(dir + "/", masks, 1, false);
     SortEntries(key);
     std::size_t characters = 0;
-    for (int32_t i = 0; i < Entries.count && i < PageRows; ++i) characters += FormatEntryLine(Entries.slots[i]).size();
+    for (int32_t i = 0; i < Entries.count && i < PageRows; ++i)
+        characters += FormatEntryLine(Entries.slots[i]).size();
     return characters;
 }
 
@@ -112,7 +116,8 @@ void BM_ListingVsHost(benchmark::State& state) {
         const auto l1 = std::chrono::steady_clock::now();
         heap = HeapInUse() - before;
         budget = static_cast<std::size_t>(Entries.capacity) * sizeof(void*);
-        for (int32_t i = 0; i < Entries.count; ++i) budget += EntryName(Entries.slots[i]).size() + 10;
+        for (int32_t i = 0; i < Entries.count; ++i)
+            budget += EntryName(Entries.slots[i]).size() + 10;
         hostTime += Seconds(h1 - h0);
         listTime += Seconds(l1 - l0);
         state.SetIterationTime(Seconds(l1 - l0));
@@ -127,7 +132,11 @@ void BM_ListingVsHost(benchmark::State& state) {
     FreeEntries();
 }
 
-BENCHMARK(BM_ListingVsHost)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ListingVsHost)
+    ->DenseRange(0, 4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // The picker on the benchmark directory: once with Esc only, once with End,
 // Home and Esc; the difference is what the two jumps wrote.

@@ -72,8 +72,8 @@ void BM_FlushBuffer_Et4000_800x600x256_Dithered(benchmark::State& state) {
     StartBufferedDrawing();
     PaintBuffer();
     for (auto _ : state) FlushBuffer();
-    state.counters["pixels_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 800 * 600, benchmark::Counter::kIsRate);
+    state.counters["pixels_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 800 * 600, benchmark::Counter::kIsRate);
     StopBufferedDrawing();
     LeaveGraphicsMode();
 }
@@ -85,9 +85,10 @@ std::vector<int16_t> Triangles() {
     std::vector<int16_t> t;
     while (t.size() < 6 * 10000) {
         const int x = cx(random), y = cy(random);
-        const int16_t p[6] = {static_cast<int16_t>(x - 14), static_cast<int16_t>(y - 14 + d(random) / 2),
-                              static_cast<int16_t>(x + 14), static_cast<int16_t>(y + d(random) / 2),
-                              static_cast<int16_t>(x + d(random)), static_cast<int16_t>(y + 14)};
+        const int16_t p[6] = {
+            static_cast<int16_t>(x - 14),        static_cast<int16_t>(y - 14 + d(random) / 2),
+            static_cast<int16_t>(x + 14),        static_cast<int16_t>(y + d(random) / 2),
+            static_cast<int16_t>(x + d(random)), static_cast<int16_t>(y + 14)};
         t.insert(t.end(), p, p + 6);
     }
     return t;
@@ -99,7 +100,8 @@ void HostTriangle(uint8_t* picture, int width, const int16_t* p, uint8_t value) 
         int x, y;
     };
     Vertex v[3] = {{p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}};
-    std::sort(std::begin(v), std::end(v), [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
+    std::sort(std::begin(v), std::end(v),
+              [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
     for (int y = v[0].y; y <= v[2].y; ++y) {
         auto at = [y](const Vertex& a, const Vertex& b) {
             return a.y == b.y ? a.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
@@ -131,7 +133,8 @@ void BM_FillPolygon_Et4000_640x480x256_Triangles(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(host.data());
     state.counters["ratio_to_plain_fill"] = fill / reference;
-    state.counters["triangles_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000 / fill);
+    state.counters["triangles_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 10000 / fill);
     LeaveGraphicsMode();
 }
 

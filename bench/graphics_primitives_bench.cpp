@@ -85,7 +85,8 @@ void HostLine(uint8_t* screen, const Segment& s, uint8_t value) {
         return;
     }
     if (dx == 0) {
-        for (int y = std::min(s.y0, s.y1); y <= std::max(s.y0, s.y1); ++y) screen[y * 640 + s.x0] = value;
+        for (int y = std::min(s.y0, s.y1); y <= std::max(s.y0, s.y1); ++y)
+            screen[y * 640 + s.x0] = value;
         return;
     }
     int x = s.x0, y = s.y0, otherY = s.y1;

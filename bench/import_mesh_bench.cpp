@@ -8,11 +8,11 @@
 // file services. The library's runs are timed on their own, before and after
 // the import's. Counters: ratio = median import / median library for each
 // format (target at most 1.5), import_ms and library_ms (medians).
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <assimp/Importer.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -45,7 +45,8 @@ std::string WriteObj() {
     const std::filesystem::path path = TempPath(".obj");
     std::ofstream out(path, std::ios::binary);
     for (int r = 0; r <= Rows; ++r)
-        for (int c = 0; c <= Columns; ++c) out << "v " << c << ' ' << r << ' ' << Height(c, r) << '\n';
+        for (int c = 0; c <= Columns; ++c)
+            out << "v " << c << ' ' << r << ' ' << Height(c, r) << '\n';
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Columns; ++c) {
             const int a = r * (Columns + 1) + c + 1, b = a + 1, d = a + Columns + 1, e = d + 1;
@@ -72,7 +73,8 @@ std::string WriteStl() {
     };
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Columns; ++c) {
-            const int corners[2][3][2] = {{{c, r}, {c + 1, r}, {c + 1, r + 1}}, {{c, r}, {c + 1, r + 1}, {c, r + 1}}};
+            const int corners[2][3][2] = {{{c, r}, {c + 1, r}, {c + 1, r + 1}},
+                                          {{c, r}, {c + 1, r + 1}, {c, r + 1}}};
             for (const auto& triangle : corners) {
                 for (int k = 0; k < 3; ++k) PutFloat(data, 0.0f);  // normal
                 for (const auto& p : triangle) corner(p[0], p[1]);
@@ -127,8 +129,12 @@ void ImportAgainstLibrary(benchmark::State& state, std::string (*write)()) {
     std::filesystem::remove(path);
 }
 
-void BM_ImportObj(benchmark::State& state) { ImportAgainstLibrary(state, WriteObj); }
-void BM_ImportBinaryStl(benchmark::State& state) { ImportAgainstLibrary(state, WriteStl); }
+void BM_ImportObj(benchmark::State& state) {
+    ImportAgainstLibrary(state, WriteObj);
+}
+void BM_ImportBinaryStl(benchmark::State& state) {
+    ImportAgainstLibrary(state, WriteStl);
+}
 
 BENCHMARK(BM_ImportObj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportBinaryStl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,4 +1,5 @@
-// render_llvmpipe_bench.cpp -- the filled picture of a 70,000-triangle torus against Mesa's llvmpipe on one thread.
+// render_llvmpipe_bench.cpp -- the filled picture of a 70,000-triangle torus against Mesa's
+// llvmpipe on one thread.
 //
 // Ours: DrawFilledPicture on the emulated VESA card at 640 × 480 × 24 and
 // 800 × 600 × 24 (bench_mesh.h, lit, back faces dropped). The peer: OSMesa
@@ -62,7 +63,8 @@ bool OpenPeer(Peer& peer, int width, int height) {
         peer.context = OSMesaCreateContextExt(format, 24, 0, 0, nullptr);
         if (!peer.context) continue;
         peer.pixels.assign(std::size_t(width) * height * peer.bytesPerPixel, 0);
-        if (OSMesaMakeCurrent(peer.context, peer.pixels.data(), GL_UNSIGNED_BYTE, width, height)) return true;
+        if (OSMesaMakeCurrent(peer.context, peer.pixels.data(), GL_UNSIGNED_BYTE, width, height))
+            return true;
         OSMesaDestroyContext(peer.context);
         peer.context = nullptr;
     }
@@ -82,9 +84,10 @@ void LoadTriangles(Peer& peer) {
     const Body& body = Bodies[1];
     std::vector<Rgb> colours(static_cast<std::size_t>(body.PolygonCount), ColorBlack);
     for (const DrawItem& item : items)
-        colours[(item.FirstCorner - body.Corners) / 3] = {static_cast<uint8_t>(item.Brightness * TorusColour.r / 255),
-                                                           static_cast<uint8_t>(item.Brightness * TorusColour.g / 255),
-                                                           static_cast<uint8_t>(item.Brightness * TorusColour.b / 255)};
+        colours[(item.FirstCorner - body.Corners) / 3] = {
+            static_cast<uint8_t>(item.Brightness * TorusColour.r / 255),
+            static_cast<uint8_t>(item.Brightness * TorusColour.g / 255),
+            static_cast<uint8_t>(item.Brightness * TorusColour.b / 255)};
     std::vector<Vertex> vertices;
     vertices.reserve(static_cast<std::size_t>(body.CornerCount));
     for (int32_t i = 0; i < body.CornerCount; ++i) {
@@ -94,12 +97,14 @@ void LoadTriangles(Peer& peer) {
     }
     glGenBuffers(1, &peer.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, peer.buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex),
+                    reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex),
+                   reinterpret_cast<const void*>(offsetof(Vertex, r)));
     peer.vertices = static_cast<GLsizei>(vertices.size());
 }
 
@@ -109,11 +114,13 @@ void LoadTriangles(Peer& peer) {
 void LoadProjection(const Peer& peer) {
     const double f = FocalLength, shift = double(ViewDistance) - FocalLength;
     const double W = peer.width, H = peer.height, nearW = 1, farW = 65536;
-    const double depthA = (farW + nearW) / (farW - nearW), depthB = -2 * farW * nearW / (farW - nearW);
+    const double depthA = (farW + nearW) / (farW - nearW),
+                 depthB = -2 * farW * nearW / (farW - nearW);
     // clip = rows over (view x, view y, view z, 1)
     const double rows[4][4] = {
         {2 * f * ProjScaleX / W, 0, 2 * ProjCenterX / W - 1, (2 * ProjCenterX / W - 1) * shift},
-        {0, 2 * f * ProjScaleY / H, 1 - 2 * (ProjCenterY + 0.0) / H, (1 - 2 * (ProjCenterY + 0.0) / H) * shift},
+        {0, 2 * f * ProjScaleY / H, 1 - 2 * (ProjCenterY + 0.0) / H,
+         (1 - 2 * (ProjCenterY + 0.0) / H) * shift},
         {0, 0, depthA, depthA * shift + depthB},
         {0, 0, 1, shift}};
     GLfloat m[16];  // column-major: the rows above times the view rotation
@@ -147,7 +154,8 @@ void PeerFrame(const Peer& peer) {
 
 double PeerCovered(const Peer& peer) {
     double covered = 0;
-    for (std::size_t i = 0; i < peer.pixels.size(); i += static_cast<std::size_t>(peer.bytesPerPixel))
+    for (std::size_t i = 0; i < peer.pixels.size();
+         i += static_cast<std::size_t>(peer.bytesPerPixel))
         covered += (peer.pixels[i] | peer.pixels[i + 1] | peer.pixels[i + 2]) != 0;
     return covered;
 }
@@ -198,6 +206,9 @@ void BM_FilledPictureVsLlvmpipe(benchmark::State& state) {
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     ClosePeer(peer);
 }
-BENCHMARK(BM_FilledPictureVsLlvmpipe)->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilledPictureVsLlvmpipe)
+    ->Args({640, 480})
+    ->Args({800, 600})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

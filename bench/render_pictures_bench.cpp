@@ -1,4 +1,5 @@
-// render_pictures_bench.cpp -- draw lists, filled and wire-frame pictures of large scenes at 800 × 600 × 24.
+// render_pictures_bench.cpp -- draw lists, filled and wire-frame pictures of large scenes at 800 ×
+// 600 × 24.
 //
 // The scene: BuildQuadScene (bench_scene.h) on the emulated VESA card.
 // Counters: DrawList/100000 "ratio_to_10k" = its time per list / the time for
@@ -17,8 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "bench_scene.h"
@@ -52,8 +53,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -83,9 +88,11 @@ void BM_DrawList(benchmark::State& state) {
     }
     const double perList = Seconds(start, Clock::now()) / static_cast<double>(lists);
     state.counters["items"] = static_cast<double>(items.size());
-    state.counters["lists_per_s"] = benchmark::Counter(static_cast<double>(lists), benchmark::Counter::kIsRate);
+    state.counters["lists_per_s"] =
+        benchmark::Counter(static_cast<double>(lists), benchmark::Counter::kIsRate);
     if (polygons == 10000) DrawListSeconds10k = perList;
-    if (polygons == 100000 && DrawListSeconds10k > 0) state.counters["ratio_to_10k"] = perList / DrawListSeconds10k;
+    if (polygons == 100000 && DrawListSeconds10k > 0)
+        state.counters["ratio_to_10k"] = perList / DrawListSeconds10k;
 }
 BENCHMARK(BM_DrawList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -155,9 +162,11 @@ void BM_FilledPicture(benchmark::State& state) {
         ++pictures;
     }
     const double perPicture = Seconds(start, Clock::now()) / static_cast<double>(pictures);
-    state.counters["allocations"] = static_cast<double>(Allocations - allocationsBefore) / static_cast<double>(pictures);
+    state.counters["allocations"] =
+        static_cast<double>(Allocations - allocationsBefore) / static_cast<double>(pictures);
     const double fill = FillSeconds(PrepareFill(), 3);
-    state.counters["pictures_per_s"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+    state.counters["pictures_per_s"] =
+        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
     state.counters["ratio_to_fill"] = perPicture / fill;
     state.counters["rest_to_fill"] = (perPicture - fill) / fill;
 }
@@ -169,8 +178,8 @@ void BM_WireFramePicture(benchmark::State& state) {
     DrawWireFramePicture();  // the line lists reach their size
     const uint64_t allocationsBefore = Allocations;
     for (auto _ : state) DrawWireFramePicture();
-    state.counters["allocations"] =
-        static_cast<double>(Allocations - allocationsBefore) / static_cast<double>(state.iterations());
+    state.counters["allocations"] = static_cast<double>(Allocations - allocationsBefore) /
+                                    static_cast<double>(state.iterations());
     state.counters["pictures_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -206,7 +215,9 @@ void KeepFrame() {
 void BM_ExportPictures(benchmark::State& state) {
     if (!Prepare(state, 100000)) return;
     if (!SurfaceMode) ToggleSurfaceMode();
-    exportDir = (std::filesystem::temp_directory_path() / ("kubolux_export_" + std::to_string(::getpid()))).string();
+    exportDir =
+        (std::filesystem::temp_directory_path() / ("kubolux_export_" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(exportDir);
     double draw = 0, png = 0, gif = 0;
     for (auto _ : state) {

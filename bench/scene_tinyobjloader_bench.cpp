@@ -1,4 +1,5 @@
-// scene_tinyobjloader_bench.cpp -- reading a mesh of about one million corners against tinyobjloader.
+// scene_tinyobjloader_bench.cpp -- reading a mesh of about one million corners against
+// tinyobjloader.
 //
 // The mesh: the torus of bench_mesh.h with 600 × 278 grid points and 333,600
 // triangles, written once as a scene file (one body, "pa ls ls pe" per

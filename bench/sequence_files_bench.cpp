@@ -56,7 +56,8 @@ void BuildScene() {
         StartBody();
         for (int p = 0; p < PointsPerBody; ++p) {
             const uint8_t kind = p % 3 == 0 ? CornerStart : CornerVisibleEdge;
-            AddCorner(kind, Point{static_cast<int16_t>(b * 50 + p), static_cast<int16_t>(p * 7), static_cast<int16_t>(b)});
+            AddCorner(kind, Point{static_cast<int16_t>(b * 50 + p), static_cast<int16_t>(p * 7),
+                                  static_cast<int16_t>(b)});
             if (p % 3 == 2) CornerAt(SceneCornerTotal - 1).Kind |= CornerLast;
         }
         TransformBody(BodyCount, 0, 0, 0, UnitScale, ZeroPoint);
@@ -94,7 +95,9 @@ const std::vector<uint8_t>& SequenceBytes() {
 void WriteFile(const std::string& name, const uint8_t* bytes, size_t count) {
     DosFile file;
     uint32_t written = 0;
-    if (DosCreate(name, file) != 0 || DosWrite(file, bytes, static_cast<uint32_t>(count), written) != 0) std::abort();
+    if (DosCreate(name, file) != 0 ||
+        DosWrite(file, bytes, static_cast<uint32_t>(count), written) != 0)
+        std::abort();
     DosClose(file);
 }
 
@@ -134,8 +137,10 @@ void BM_Playback(benchmark::State& state) {
         }
         DosClose(file);
     }
-    state.counters["bodies_recomputed_per_picture"] = static_cast<double>(recomputed) / static_cast<double>(pictures);
-    state.counters["points_per_picture"] = static_cast<double>(points) / static_cast<double>(pictures);
+    state.counters["bodies_recomputed_per_picture"] =
+        static_cast<double>(recomputed) / static_cast<double>(pictures);
+    state.counters["points_per_picture"] =
+        static_cast<double>(points) / static_cast<double>(pictures);
 }
 BENCHMARK(BM_Playback)->Unit(benchmark::kMillisecond);
 

@@ -55,7 +55,8 @@ void BM_TurnKey(benchmark::State& state) {
         withKeys += ManualRunSeconds(KeysPerRun);
         without += ManualRunSeconds(0);
     }
-    const double perKey = (withKeys - without) / (static_cast<double>(state.iterations()) * KeysPerRun);
+    const double perKey =
+        (withKeys - without) / (static_cast<double>(state.iterations()) * KeysPerRun);
     StatusFieldOn = false;
     ViewMatrix = IdentityMatrix;
     const int pictures = 5;
@@ -74,12 +75,15 @@ void BuildGroupScene() {
     FreeScene();
     for (int b = 0; b < 50; ++b) {
         StartBody();
-        Bodies[BodyCount].Offset = {static_cast<int16_t>(100 * b - 2500), static_cast<int16_t>(37 * b), 0};
+        Bodies[BodyCount].Offset = {static_cast<int16_t>(100 * b - 2500),
+                                    static_cast<int16_t>(37 * b), 0};
         for (int q = 0; q < 500; ++q) {
-            const int16_t x = static_cast<int16_t>(8 * (q % 25)), y = static_cast<int16_t>(8 * (q / 25));
+            const int16_t x = static_cast<int16_t>(8 * (q % 25)),
+                          y = static_cast<int16_t>(8 * (q / 25));
             AddCorner(CornerStart, {x, y, 0});
             AddCorner(CornerVisibleEdge, {x, static_cast<int16_t>(y + 3), 1});
-            AddCorner(CornerVisibleEdge, {static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 3), 2});
+            AddCorner(CornerVisibleEdge,
+                      {static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 3), 2});
             AddCorner(CornerVisibleEdge | CornerLast, {static_cast<int16_t>(x + 3), y, 3});
             ++Bodies[BodyCount].PolygonCount;
         }

@@ -41,9 +41,13 @@ uint16_t VideoCall(uint16_t ax, uint16_t bx = 0) {
 }
 
 // Low byte of the mode number: the BIOS and vendor calls take a byte.
-uint8_t ModeByte(const ModeRecord& mode) { return static_cast<uint8_t>(mode.modeNumber); }
+uint8_t ModeByte(const ModeRecord& mode) {
+    return static_cast<uint8_t>(mode.modeNumber);
+}
 
-bool VendorSet(uint16_t ax, uint16_t bx) { return VideoCall(ax, bx) == VendorSuccess; }
+bool VendorSet(uint16_t ax, uint16_t bx) {
+    return VideoCall(ax, bx) == VendorSuccess;
+}
 
 // Clears 1 MiB of video memory: 16 banks of the A000h window, two 32 KiB halves each.
 void ClearVideoMemory() {
@@ -71,8 +75,15 @@ void WidenLinesForMegaEva() {
 
 bool IsBiosVesaMode(int16_t number) {
     switch (number) {
-        case 0x0D: case 0x0E: case 0x10: case 0x11: case 0x12: case 0x13: return true;
-        default: return false;
+        case 0x0D:
+        case 0x0E:
+        case 0x10:
+        case 0x11:
+        case 0x12:
+        case 0x13:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -126,12 +137,14 @@ bool SetModeVesa(const ModeRecord& mode) {
 bool SetModeSpeedStar24(const ModeRecord& mode) {
     SaveBiosMode();
     switch (PhysicalBitsOf(mode)) {
-        case 15: return VendorSet(0x10F0, ModeByte(mode));
+        case 15:
+            return VendorSet(0x10F0, ModeByte(mode));
         case 24:
             if (!VendorSet(0x10E0, ModeByte(mode))) return false;
             ClearVideoMemory();
             return true;
-        default: return SetModeBios(mode);
+        default:
+            return SetModeBios(mode);
     }
 }
 
@@ -151,12 +164,14 @@ bool SetModeGenoa24(const ModeRecord& mode) {
 bool SetModeMegaEva(const ModeRecord& mode) {
     SaveBiosMode();
     switch (PhysicalBitsOf(mode)) {
-        case 15: return VendorSet(0x10F0, ModeByte(mode));
+        case 15:
+            return VendorSet(0x10F0, ModeByte(mode));
         case 24:
             if (!VendorSet(0x10F0, static_cast<uint16_t>(ModeByte(mode) << 8 | 0xFF))) return false;
             WidenLinesForMegaEva();
             return true;
-        default: return SetModeBios(mode);
+        default:
+            return SetModeBios(mode);
     }
 }
 
@@ -169,8 +184,10 @@ bool SetModeDynamite(const ModeRecord& mode) {
             VideoCall(0x10F2, bits == 15 ? 0 : 2);
             return ok;
         }
-        case 24: return VendorSet(0x10F0, static_cast<uint16_t>(ModeByte(mode) << 8 | 0xFF));
-        default: return SetModeBios(mode);
+        case 24:
+            return VendorSet(0x10F0, static_cast<uint16_t>(ModeByte(mode) << 8 | 0xFF));
+        default:
+            return SetModeBios(mode);
     }
 }
 

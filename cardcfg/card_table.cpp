@@ -33,12 +33,36 @@ constexpr ModeRecord Row(int16_t width, int16_t height, Colours colours, int16_t
     m.memoryKind = 1;
     m.blueFirst = 0;
     switch (colours) {
-        case C2: m.bitsPerPlane = 1; m.planes = 1; m.bytesPerLine = width / 8; break;
-        case C16: m.bitsPerPlane = 1; m.planes = 4; m.bytesPerLine = width / 8; break;
-        case C256: m.bitsPerPlane = 8; m.planes = 1; m.bytesPerLine = width; break;
-        case C32K: m.bitsPerPlane = 15; m.planes = 1; m.bytesPerLine = 2 * width; break;
-        case C64K: m.bitsPerPlane = 16; m.planes = 1; m.bytesPerLine = 2 * width; break;
-        case C16M: m.bitsPerPlane = 24; m.planes = 1; m.bytesPerLine = 3 * width; break;
+        case C2:
+            m.bitsPerPlane = 1;
+            m.planes = 1;
+            m.bytesPerLine = width / 8;
+            break;
+        case C16:
+            m.bitsPerPlane = 1;
+            m.planes = 4;
+            m.bytesPerLine = width / 8;
+            break;
+        case C256:
+            m.bitsPerPlane = 8;
+            m.planes = 1;
+            m.bytesPerLine = width;
+            break;
+        case C32K:
+            m.bitsPerPlane = 15;
+            m.planes = 1;
+            m.bytesPerLine = 2 * width;
+            break;
+        case C64K:
+            m.bitsPerPlane = 16;
+            m.planes = 1;
+            m.bytesPerLine = 2 * width;
+            break;
+        case C16M:
+            m.bitsPerPlane = 24;
+            m.planes = 1;
+            m.bytesPerLine = 3 * width;
+            break;
     }
     return m;
 }
@@ -56,7 +80,11 @@ template <std::size_t... N>
 constexpr auto Join(const Rows<N>&... parts) {
     Rows<(N + ...)> out{};
     std::size_t i = 0;
-    ([&] { for (const ModeRecord& m : parts) out[i++] = m; }(), ...);
+    (
+        [&] {
+            for (const ModeRecord& m : parts) out[i++] = m;
+        }(),
+        ...);
     return out;
 }
 
@@ -68,22 +96,23 @@ constexpr Rows<Count> First(const Rows<N>& rows) {
     return out;
 }
 
-constexpr Rows<8> VgaBlock = {
-    Row(320, 200, C2, 0x0D),  Row(640, 200, C2, 0x0E),  Row(640, 350, C2, 0x10),
-    Row(640, 480, C2, 0x11),  Row(320, 200, C16, 0x0D), Row(640, 200, C16, 0x0E),
-    Row(640, 350, C16, 0x10), Row(640, 480, C16, 0x12)};
+constexpr Rows<8> VgaBlock = {Row(320, 200, C2, 0x0D),  Row(640, 200, C2, 0x0E),
+                              Row(640, 350, C2, 0x10),  Row(640, 480, C2, 0x11),
+                              Row(320, 200, C16, 0x0D), Row(640, 200, C16, 0x0E),
+                              Row(640, 350, C16, 0x10), Row(640, 480, C16, 0x12)};
 
-constexpr Rows<17> Et4000List = Join(VgaBlock, Rows<9>{
-    Row(800, 600, C16, 0x29),  Row(1024, 768, C16, 0x37), Row(1280, 1024, C16, 0x3D),
-    Row(320, 200, C256, 0x13), Row(640, 350, C256, 0x2D), Row(640, 400, C256, 0x2F),
-    Row(640, 480, C256, 0x2E), Row(800, 600, C256, 0x30), Row(1024, 768, C256, 0x38)});
+constexpr Rows<17> Et4000List =
+    Join(VgaBlock,
+         Rows<9>{Row(800, 600, C16, 0x29), Row(1024, 768, C16, 0x37), Row(1280, 1024, C16, 0x3D),
+                 Row(320, 200, C256, 0x13), Row(640, 350, C256, 0x2D), Row(640, 400, C256, 0x2F),
+                 Row(640, 480, C256, 0x2E), Row(800, 600, C256, 0x30), Row(1024, 768, C256, 0x38)});
 
 constexpr Rows<9> VgaModesInit = Join(VgaBlock, Rows<1>{Row(320, 200, C256, 0x13)});
 
-constexpr Rows<15> Et3000ModesInit = Join(VgaBlock, Rows<7>{
-    Row(800, 600, C16, 0x29),  Row(960, 720, C16, 0x36),  Row(1024, 768, C16, 0x37),
-    Row(320, 200, C256, 0x13), Row(640, 350, C256, 0x2D), Row(640, 480, C256, 0x2E),
-    Row(800, 600, C256, 0x30)});
+constexpr Rows<15> Et3000ModesInit = Join(
+    VgaBlock, Rows<7>{Row(800, 600, C16, 0x29), Row(960, 720, C16, 0x36), Row(1024, 768, C16, 0x37),
+                      Row(320, 200, C256, 0x13), Row(640, 350, C256, 0x2D),
+                      Row(640, 480, C256, 0x2E), Row(800, 600, C256, 0x30)});
 
 constexpr Rows<16> VideoSevenModesInit = {
     Row(320, 200, C2, 0x0D),   Row(640, 200, C2, 0x0E),   Row(640, 350, C2, 0x10),
@@ -93,53 +122,58 @@ constexpr Rows<16> VideoSevenModesInit = {
     Row(320, 200, C256, 0x13), Row(640, 400, C256, 0x66), Row(640, 480, C256, 0x67),
     Row(800, 600, C256, 0x69)};
 
-constexpr Rows<15> AtiModesInit = Join(VgaBlock, Rows<7>{
-    Row(800, 600, C16, 0x54),  Row(1024, 768, C16, 0x55), Row(320, 200, C256, 0x13),
-    Row(640, 400, C256, 0x61), Row(640, 480, C256, 0x62), Row(800, 600, C256, 0x63),
-    Row(1024, 768, C256, 0x64)});
+constexpr Rows<15> AtiModesInit =
+    Join(VgaBlock,
+         Rows<7>{Row(800, 600, C16, 0x54), Row(1024, 768, C16, 0x55), Row(320, 200, C256, 0x13),
+                 Row(640, 400, C256, 0x61), Row(640, 480, C256, 0x62), Row(800, 600, C256, 0x63),
+                 Row(1024, 768, C256, 0x64)});
 
-constexpr Rows<13> Trident8800ModesInit = Join(VgaBlock, Rows<5>{
-    Row(800, 600, C16, 0x5B),  Row(1024, 768, C16, 0x5F), Row(320, 200, C256, 0x13),
-    Row(640, 400, C256, 0x5C), Row(640, 480, C256, 0x5D)});
+constexpr Rows<13> Trident8800ModesInit =
+    Join(VgaBlock,
+         Rows<5>{Row(800, 600, C16, 0x5B), Row(1024, 768, C16, 0x5F), Row(320, 200, C256, 0x13),
+                 Row(640, 400, C256, 0x5C), Row(640, 480, C256, 0x5D)});
 
-constexpr Rows<15> Trident8900ModesInit = Join(Trident8800ModesInit, Rows<2>{
-    Row(800, 600, C256, 0x5E), Row(1024, 768, C256, 0x62)});
+constexpr Rows<15> Trident8900ModesInit =
+    Join(Trident8800ModesInit, Rows<2>{Row(800, 600, C256, 0x5E), Row(1024, 768, C256, 0x62)});
 
 constexpr Rows<16> ParadiseModesInit = {
-    Row(320, 200, C2, 0x0D),   Row(640, 200, C2, 0x0E),    Row(640, 350, C2, 0x10),
-    Row(640, 480, C2, 0x11),   Row(800, 600, C2, 0x59),    Row(320, 200, C16, 0x0D),
-    Row(640, 200, C16, 0x0E),  Row(640, 350, C16, 0x10),   Row(640, 480, C16, 0x12),
-    Row(800, 600, C16, 0x58),  Row(1024, 768, C16, 0x5D),  Row(320, 200, C256, 0x13),
-    Row(640, 400, C256, 0x5E), Row(640, 480, C256, 0x5F),  Row(800, 600, C256, 0x5C),
+    Row(320, 200, C2, 0x0D),   Row(640, 200, C2, 0x0E),   Row(640, 350, C2, 0x10),
+    Row(640, 480, C2, 0x11),   Row(800, 600, C2, 0x59),   Row(320, 200, C16, 0x0D),
+    Row(640, 200, C16, 0x0E),  Row(640, 350, C16, 0x10),  Row(640, 480, C16, 0x12),
+    Row(800, 600, C16, 0x58),  Row(1024, 768, C16, 0x5D), Row(320, 200, C256, 0x13),
+    Row(640, 400, C256, 0x5E), Row(640, 480, C256, 0x5F), Row(800, 600, C256, 0x5C),
     Row(1024, 768, C256, 0x60)};
 
-constexpr Rows<15> OakModesInit = Join(VgaBlock, Rows<7>{
-    Row(800, 600, C16, 0x52),  Row(1024, 768, C16, 0x56),  Row(1280, 1024, C16, 0x58),
-    Row(320, 200, C256, 0x13), Row(640, 480, C256, 0x53),  Row(800, 600, C256, 0x54),
-    Row(1024, 768, C256, 0x59)});
+constexpr Rows<15> OakModesInit =
+    Join(VgaBlock,
+         Rows<7>{Row(800, 600, C16, 0x52), Row(1024, 768, C16, 0x56), Row(1280, 1024, C16, 0x58),
+                 Row(320, 200, C256, 0x13), Row(640, 480, C256, 0x53), Row(800, 600, C256, 0x54),
+                 Row(1024, 768, C256, 0x59)});
 
 // Rows 9..36 stay free for the detection.
 constexpr Rows<VesaModeRows> VesaModesInit =
     Join(Rows<1>{Row(320, 200, C256, 0x13)}, VgaBlock, Rows<VesaModeRows - VesaFixedRows>{});
 
-constexpr Rows<22> SpeedStar24Head = Join(Et4000List, Rows<5>{
-    Row(320, 200, C32K, 0x13), Row(640, 350, C32K, 0x2D), Row(640, 400, C32K, 0x2F),
-    Row(640, 480, C32K, 0x2E), Row(800, 600, C32K, 0x30)});
+constexpr Rows<22> SpeedStar24Head =
+    Join(Et4000List,
+         Rows<5>{Row(320, 200, C32K, 0x13), Row(640, 350, C32K, 0x2D), Row(640, 400, C32K, 0x2F),
+                 Row(640, 480, C32K, 0x2E), Row(800, 600, C32K, 0x30)});
 
 constexpr Rows<23> SpeedStar24ModesInit =
     Join(SpeedStar24Head, Rows<1>{With(Row(640, 480, C16M, 0x2E), 2048, 0)});
 
-constexpr Rows<20> SpeedStar24xModesInit = Join(VgaBlock, Rows<12>{
-    Row(800, 600, C16, 0x58),   Row(1024, 768, C16, 0x5D),  Row(1280, 960, C16, 0x6C),
-    Row(1280, 1024, C16, 0x64), Row(320, 200, C256, 0x13),  Row(640, 400, C256, 0x5E),
-    Row(640, 480, C256, 0x5F),  Row(800, 600, C256, 0x5C),  Row(1024, 768, C256, 0x60),
-    Row(640, 480, C32K, 0x62),  Row(800, 600, C32K, 0x63),  Row(640, 480, C16M, 0x72)});
+constexpr Rows<20> SpeedStar24xModesInit =
+    Join(VgaBlock,
+         Rows<12>{Row(800, 600, C16, 0x58), Row(1024, 768, C16, 0x5D), Row(1280, 960, C16, 0x6C),
+                  Row(1280, 1024, C16, 0x64), Row(320, 200, C256, 0x13), Row(640, 400, C256, 0x5E),
+                  Row(640, 480, C256, 0x5F), Row(800, 600, C256, 0x5C), Row(1024, 768, C256, 0x60),
+                  Row(640, 480, C32K, 0x62), Row(800, 600, C32K, 0x63), Row(640, 480, C16M, 0x72)});
 
 // The four 32768-colour rows share their numbers 2Dh..30h with the chip's
 // 256-colour modes; SetModeEt4000HiColor sets them through AX = 10F0h.
-constexpr Rows<21> Et4000HiColorModesInit = Join(Et4000List, Rows<4>{
-    Row(640, 350, C32K, 0x2D), Row(640, 400, C32K, 0x2F), Row(640, 480, C32K, 0x2E),
-    Row(800, 600, C32K, 0x30)});
+constexpr Rows<21> Et4000HiColorModesInit =
+    Join(Et4000List, Rows<4>{Row(640, 350, C32K, 0x2D), Row(640, 400, C32K, 0x2F),
+                             Row(640, 480, C32K, 0x2E), Row(800, 600, C32K, 0x30)});
 
 constexpr Rows<23> Genoa24ModesInit =
     Join(First<22>(SpeedStar24ModesInit), Rows<1>{With(Row(640, 480, C16M, 0x3E), 2048, 1)});
@@ -147,8 +181,8 @@ constexpr Rows<23> Genoa24ModesInit =
 constexpr Rows<23> MegaEvaModesInit =
     Join(First<22>(SpeedStar24ModesInit), Rows<1>{With(Row(640, 480, C16M, 0x2E), 2048, 1)});
 
-constexpr Rows<17> AtiWonderXlModesInit = Join(AtiModesInit, Rows<2>{
-    Row(640, 480, C32K, 0x72), Row(800, 600, C32K, 0x73)});
+constexpr Rows<17> AtiWonderXlModesInit =
+    Join(AtiModesInit, Rows<2>{Row(640, 480, C32K, 0x72), Row(800, 600, C32K, 0x73)});
 
 // The six sizes 320 × 200 ... 1024 × 768 of the Dynamite's deep modes.
 constexpr Rows<6> DynamiteSizes(Colours colours) {
@@ -158,15 +192,14 @@ constexpr Rows<6> DynamiteSizes(Colours colours) {
 }
 
 constexpr Rows<34> DynamiteModesInit = Join(
-    Rows<21>{Row(320, 200, C2, 0x0D),    Row(640, 480, C2, 0x11),    Row(640, 200, C2, 0x0E),
-             Row(640, 350, C2, 0x10),    Row(320, 200, C16, 0x0D),   Row(640, 200, C16, 0x0E),
-             Row(640, 350, C16, 0x10),   Row(640, 480, C16, 0x12),   Row(800, 600, C2, 0x29),
-             Row(1024, 768, C2, 0x37),   Row(1280, 1024, C2, 0x3D),  Row(800, 600, C16, 0x29),
-             Row(1024, 768, C16, 0x37),  Row(1280, 1024, C16, 0x3D), Row(320, 200, C256, 0x13),
-             Row(640, 350, C256, 0x2D),  Row(640, 400, C256, 0x2F),  Row(640, 480, C256, 0x2E),
-             Row(800, 600, C256, 0x30),  Row(1024, 768, C256, 0x38), Row(1280, 1024, C256, 0x3F)},
-    DynamiteSizes(C32K), DynamiteSizes(C64K),
-    Rows<1>{With(Row(640, 480, C16M, 0x2E), 3 * 640, 1)});
+    Rows<21>{Row(320, 200, C2, 0x0D),   Row(640, 480, C2, 0x11),    Row(640, 200, C2, 0x0E),
+             Row(640, 350, C2, 0x10),   Row(320, 200, C16, 0x0D),   Row(640, 200, C16, 0x0E),
+             Row(640, 350, C16, 0x10),  Row(640, 480, C16, 0x12),   Row(800, 600, C2, 0x29),
+             Row(1024, 768, C2, 0x37),  Row(1280, 1024, C2, 0x3D),  Row(800, 600, C16, 0x29),
+             Row(1024, 768, C16, 0x37), Row(1280, 1024, C16, 0x3D), Row(320, 200, C256, 0x13),
+             Row(640, 350, C256, 0x2D), Row(640, 400, C256, 0x2F),  Row(640, 480, C256, 0x2E),
+             Row(800, 600, C256, 0x30), Row(1024, 768, C256, 0x38), Row(1280, 1024, C256, 0x3F)},
+    DynamiteSizes(C32K), DynamiteSizes(C64K), Rows<1>{With(Row(640, 480, C16M, 0x2E), 3 * 640, 1)});
 
 // The lists the table points to (the VESA one is written by the detection).
 constinit Rows<9> VgaModes = VgaModesInit;
@@ -191,9 +224,13 @@ template <std::size_t N>
 constexpr CardRecord Card(std::string_view name, Rows<N>& modes, uint16_t count,
                           void (*selectBank)(uint16_t), bool (*setMode)(const ModeRecord&),
                           void (*restoreMode)()) {
-    return CardRecord{.name = name, .modeCount = count, .modes = modes.data(),
-                      .selectBank = selectBank, .setMode = setMode,
-                      .restoreMode = restoreMode, .planarLevel = 3};
+    return CardRecord{.name = name,
+                      .modeCount = count,
+                      .modes = modes.data(),
+                      .selectBank = selectBank,
+                      .setMode = setMode,
+                      .restoreMode = restoreMode,
+                      .planarLevel = 3};
 }
 
 template <std::size_t N>
@@ -218,7 +255,8 @@ constinit CardRecord CardTable[CardCount] = {
     Card("VESA kompatibel", VesaModes, 1, SelectBankVesa, SetModeVesa, RestoreModeBios),
     Card("SpeedStar 24", SpeedStar24Modes, SelectBankEt4000, SetModeSpeedStar24, RestoreModeBios),
     Card("Speedstar 24X", SpeedStar24xModes, SelectBankParadise, SetModeBios, RestoreModeBios),
-    Card("ET4000 HiColor", Et4000HiColorModes, SelectBankEt4000, SetModeEt4000HiColor, RestoreModeBios),
+    Card("ET4000 HiColor", Et4000HiColorModes, SelectBankEt4000, SetModeEt4000HiColor,
+         RestoreModeBios),
     Card("Genoa 7900/24", Genoa24Modes, SelectBankEt4000, SetModeGenoa24, RestoreModeBios),
     Card("MegaEva 1024S", MegaEvaModes, SelectBankEt4000, SetModeMegaEva, RestoreModeBios),
     Card("ATI VGA Won XL", AtiWonderXlModes, SelectBankAti, SetModeBios, RestoreModeBios),

@@ -24,8 +24,8 @@
 #include "cardcfg/mode_record.h"
 
 struct CardRecord {
-    std::string_view name;    // at most 20 characters, code page 437
-    uint16_t modeCount = 0;   // valid rows in modes
+    std::string_view name;   // at most 20 characters, code page 437
+    uint16_t modeCount = 0;  // valid rows in modes
     ModeRecord* modes = nullptr;
     void (*selectBank)(uint16_t bank) = nullptr;
     bool (*setMode)(const ModeRecord& mode) = nullptr;

@@ -87,7 +87,9 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-std::string ProgramConfigPath() { return ProgramDirectory() + "GRAFCARD.CFG"; }
+std::string ProgramConfigPath() {
+    return ProgramDirectory() + "GRAFCARD.CFG";
+}
 
 std::string UserConfigPath() {
     std::string base = GetEnv("XDG_CONFIG_HOME");
@@ -182,7 +184,8 @@ bool CreateGraphicsConfig(ConfigWriter& writer) {
     uint8_t attrs = 0;
     if (user.empty() || DosGetAttr(user, attrs) != 0) {
         const CreateResult result = CreateFor(writer, ProgramConfigPath());
-        if (result != CreateResult::NotWritable || user.empty()) return result == CreateResult::Created;
+        if (result != CreateResult::NotWritable || user.empty())
+            return result == CreateResult::Created;
         MakeDirectoriesFor(DosFollowLinks(user));
     }
     return CreateFor(writer, user) == CreateResult::Created;

@@ -51,7 +51,8 @@ struct ConfigContents {
 // output and ends the program with exit code 1 (the run-time library's
 // invalid-number error). The indices are not range-checked here. `cardRead`,
 // when given, gets the card index as soon as line 2 is read, before line 3.
-ConfigContents ReadConfigFile(const std::string& path, void (*cardRead)(int16_t cardIndex) = nullptr);
+ConfigContents ReadConfigFile(const std::string& path,
+                              void (*cardRead)(int16_t cardIndex) = nullptr);
 
 // A configuration file being written.
 struct ConfigWriter {

@@ -74,13 +74,13 @@ struct StandardVesaMode {
 
 // Standard VESA numbers: their geometry is taken from here, not from the BIOS.
 constexpr StandardVesaMode StandardVesaModes[] = {
-    {0x100, 640, 400, 8, 1},    {0x101, 640, 480, 8, 1},    {0x102, 800, 600, 4, 4},
-    {0x103, 800, 600, 8, 1},    {0x104, 1024, 768, 4, 4},   {0x105, 1024, 768, 8, 1},
-    {0x106, 1280, 1024, 4, 4},  {0x107, 1280, 1024, 8, 1},  {0x10D, 320, 200, 15, 1},
-    {0x10E, 320, 200, 16, 1},   {0x10F, 320, 200, 24, 1},   {0x110, 640, 480, 15, 1},
-    {0x111, 640, 480, 16, 1},   {0x112, 640, 480, 24, 1},   {0x113, 800, 600, 15, 1},
-    {0x114, 800, 600, 16, 1},   {0x115, 800, 600, 24, 1},   {0x116, 1024, 768, 15, 1},
-    {0x117, 1024, 768, 16, 1},  {0x118, 1024, 768, 24, 1}};
+    {0x100, 640, 400, 8, 1},   {0x101, 640, 480, 8, 1},   {0x102, 800, 600, 4, 4},
+    {0x103, 800, 600, 8, 1},   {0x104, 1024, 768, 4, 4},  {0x105, 1024, 768, 8, 1},
+    {0x106, 1280, 1024, 4, 4}, {0x107, 1280, 1024, 8, 1}, {0x10D, 320, 200, 15, 1},
+    {0x10E, 320, 200, 16, 1},  {0x10F, 320, 200, 24, 1},  {0x110, 640, 480, 15, 1},
+    {0x111, 640, 480, 16, 1},  {0x112, 640, 480, 24, 1},  {0x113, 800, 600, 15, 1},
+    {0x114, 800, 600, 16, 1},  {0x115, 800, 600, 24, 1},  {0x116, 1024, 768, 15, 1},
+    {0x117, 1024, 768, 16, 1}, {0x118, 1024, 768, 24, 1}};
 
 const StandardVesaMode* FindStandardVesaMode(uint16_t number) {
     for (const StandardVesaMode& m : StandardVesaModes)
@@ -98,10 +98,14 @@ int16_t VesaAspectX(int16_t width, int16_t height) {
 
 uint8_t MemoryKindOf(uint16_t windowSegment) {
     switch (windowSegment) {
-        case 0xA000: return 1;
-        case 0xB000: return 2;
-        case 0xB800: return 3;
-        default: return 4;
+        case 0xA000:
+            return 1;
+        case 0xB000:
+            return 2;
+        case 0xB800:
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -180,7 +184,9 @@ void TakeNoVesaSwitch() {
     }
 }
 
-bool RealModeStackAllocated() { return StackSelector != 0; }
+bool RealModeStackAllocated() {
+    return StackSelector != 0;
+}
 
 void FreeRealModeStack() {
     if (StackSelector == 0) return;
@@ -198,8 +204,7 @@ bool CallRealModeInterrupt(uint8_t number, Registers& regs, uint8_t (&buffer)[Ve
     regs.di = 0;
     bool ok = true;
     if (ProtectedMode())
-        ok = EnsureRealModeStack() &&
-             RealModeInterrupt(number, regs, StackSegment, StackPointer);
+        ok = EnsureRealModeStack() && RealModeInterrupt(number, regs, StackSegment, StackPointer);
     else
         Interrupt(number, regs);
     if (ok) CopyFromMemory(buffer, linear, VesaBufferSize);
@@ -231,7 +236,8 @@ void EnumerateVesaModes(const uint8_t (&info)[VesaBufferSize]) {
     if (OpenSegment(WordAt(info, 16), list)) {
         uint8_t modeInfo[VesaBufferSize];
         // A list without its end marker ends with its segment (no word across the end).
-        for (uint32_t offset = WordAt(info, 14); offset < 0xFFFF && next < VesaModeRows; offset += 2) {
+        for (uint32_t offset = WordAt(info, 14); offset < 0xFFFF && next < VesaModeRows;
+             offset += 2) {
             const uint16_t number = FarRead16({list.selector, static_cast<uint16_t>(offset)});
             if (number == 0xFFFF) break;
             if (!VesaGetModeInfo(number, modeInfo)) continue;
@@ -267,8 +273,8 @@ bool AtiSignaturePresent() {
     for (std::size_t i = 0; i < signature.size() && present; ++i)
         present = FarRead8({rom.selector, static_cast<uint16_t>(0x31 + i)}) ==
                   static_cast<uint8_t>(signature[i]);
-    present = present && FarRead8({rom.selector, 0x40}) == '3' &&
-              FarRead8({rom.selector, 0x41}) == '1';
+    present =
+        present && FarRead8({rom.selector, 0x40}) == '3' && FarRead8({rom.selector, 0x41}) == '1';
     CloseSegment(rom);
     return present;
 }

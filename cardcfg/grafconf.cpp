@@ -21,8 +21,8 @@ int CannotCreate(ConfigWriter& writer) {
 
 std::string ModeText(const ModeRecord& mode) {
     const uint64_t colours = uint64_t{1} << PhysicalBitsOf(mode);
-    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + " (" + std::to_string(colours) +
-           " Farben)";
+    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + " (" +
+           std::to_string(colours) + " Farben)";
 }
 
 std::vector<std::string> ModeTexts(const CardRecord& card) {
@@ -59,7 +59,8 @@ int RunGrafconf(ListChooser choose) {
     WriteStdoutLn("Bitte wählen Sie"_cp437);
     WriteStdoutLn("Ihre Grafikkarte:");
 
-    const uint8_t card = choose("─ VGA-Chip ─"_cp437, CardNameLength, 0, CurrentCardIndex + 1, CardNames());
+    const uint8_t card =
+        choose("─ VGA-Chip ─"_cp437, CardNameLength, 0, CurrentCardIndex + 1, CardNames());
     SelectCard(card - 1);
     if (!WriteConfigLine(writer, std::to_string(CurrentCardIndex))) return CannotCreate(writer);
 

@@ -1,4 +1,5 @@
-// grafconf.h -- the configuration program: card and mode chosen in text mode, written to GRAFCARD.CFG.
+// grafconf.h -- the configuration program: card and mode chosen in text mode, written to
+// GRAFCARD.CFG.
 //
 // RunGrafconf is the main program of grafconf, after the start-up (PlatformStart,
 // TakeNoVesaSwitch, TextWindowsInit, DetectCard). In this order it writes
@@ -25,8 +26,8 @@
 
 // A list chooser: the number (1-based) of the item taken; `initial` is
 // highlighted first, items are cut to itemLen characters.
-using ListChooser = uint8_t (*)(std::string_view title, uint8_t itemLen, uint8_t spacing, uint8_t initial,
-                                const std::vector<std::string>& items);
+using ListChooser = uint8_t (*)(std::string_view title, uint8_t itemLen, uint8_t spacing,
+                                uint8_t initial, const std::vector<std::string>& items);
 
 // "640x480 (256 Farben)": width, 'x', height, " (", 2^(bitsPerPlane × planes), " Farben)".
 std::string ModeText(const ModeRecord& mode);

@@ -82,7 +82,8 @@ void AddMatchingEntries(const std::string& dir, const std::string& mask, uint8_t
         }
         first = false;
         const uint8_t a = found.attr;
-        const bool passes = ((a & attrs) != 0 || a == 0) && (!wantsDirs || (a & attrs & AttrDirectory));
+        const bool passes =
+            ((a & attrs) != 0 || a == 0) && (!wantsDirs || (a & attrs & AttrDirectory));
         if (passes && !AddEntry(found.attr, found.time, found.size, found.name)) {
             results.full = true;
             return;
@@ -134,12 +135,14 @@ void ParseFileSpec(std::string& fileSpec, std::string& dir, FileMasks& masks, in
     SplitMasks(s, masks, maskCount);
     s = DosExpandPath(WithForwardSlashes(s));
     uint8_t attrs = 0;
-    if (!s.empty() && s.back() != '/' && DosGetAttr(s, attrs) == 0 && (attrs & AttrDirectory)) s += '/';
+    if (!s.empty() && s.back() != '/' && DosGetAttr(s, attrs) == 0 && (attrs & AttrDirectory))
+        s += '/';
     const std::size_t slash = s.rfind('/');
     const std::string dirPart = slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
     const std::string rest = slash == std::string::npos ? s : s.substr(slash + 1);
     const std::size_t dot = rest.find('.');
-    std::string name = rest.substr(0, dot), extension = dot == std::string::npos ? "" : rest.substr(dot);
+    std::string name = rest.substr(0, dot),
+                extension = dot == std::string::npos ? "" : rest.substr(dot);
     if (name.empty()) name.assign(1, '*');
     if (extension.empty()) extension.assign(".*", 2);
     masks[0] = name + extension;
@@ -176,9 +179,11 @@ void ReadDirectory(const std::string& dir, const FileMasks& masks, int maskCount
     ReadSearch(dir, AttrDirectory | PlainFileAttrs | extra, results);
     AddMatchingEntries(dir, "*.*", AttrDirectory | extra, results);
     Entries.dirCount = Entries.count - Entries.driveCount;
-    if (RememberedIndex >= Entries.capacity) RememberedIndex = static_cast<int16_t>(Entries.count - 1);
+    if (RememberedIndex >= Entries.capacity)
+        RememberedIndex = static_cast<int16_t>(Entries.count - 1);
     for (int i = 0; i < maskCount && !results.full; ++i)
         AddMatchingEntries(dir, masks[i], PlainFileAttrs | extra, results);
     ApplyMarks(dir);
-    if (results.full || Entries.count == Entries.capacity) ShowMessage("Nicht genügend Speicher"_cp437);
+    if (results.full || Entries.count == Entries.capacity)
+        ShowMessage("Nicht genügend Speicher"_cp437);
 }

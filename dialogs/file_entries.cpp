@@ -21,8 +21,12 @@ namespace {
 
 constexpr std::size_t NameOffset = 10;  // first name byte (the length byte is at 9)
 
-uint8_t* Raw(FileEntry* entry) { return entry->bytes; }
-const uint8_t* Raw(const FileEntry* entry) { return entry->bytes; }
+uint8_t* Raw(FileEntry* entry) {
+    return entry->bytes;
+}
+const uint8_t* Raw(const FileEntry* entry) {
+    return entry->bytes;
+}
 
 int32_t ReadInt32(const uint8_t* at) {
     int32_t value;
@@ -30,21 +34,29 @@ int32_t ReadInt32(const uint8_t* at) {
     return value;
 }
 
-void WriteInt32(uint8_t* at, int32_t value) { std::memcpy(at, &value, 4); }
+void WriteInt32(uint8_t* at, int32_t value) {
+    std::memcpy(at, &value, 4);
+}
 
-uint8_t Fold(char c) { return DosUpCase(static_cast<uint8_t>(c)); }
+uint8_t Fold(char c) {
+    return DosUpCase(static_cast<uint8_t>(c));
+}
 
 // One slot's sort record: its key computed once (names folded to upper case).
 struct SortItem {
-    std::string text;   // keys N and E
-    int64_t number;     // keys S and T (T negated: newest first)
+    std::string text;  // keys N and E
+    int64_t number;    // keys S and T (T negated: newest first)
     FileEntry* entry;
 };
 
 using SortsBefore = bool (*)(const SortItem&, const SortItem&);
 
-bool ByText(const SortItem& a, const SortItem& b) { return a.text < b.text; }  // unsigned bytes
-bool ByNumber(const SortItem& a, const SortItem& b) { return a.number < b.number; }
+bool ByText(const SortItem& a, const SortItem& b) {
+    return a.text < b.text;
+}  // unsigned bytes
+bool ByNumber(const SortItem& a, const SortItem& b) {
+    return a.number < b.number;
+}
 
 std::string Folded(std::string_view text) {
     std::string folded(text);
@@ -63,10 +75,14 @@ std::string ExtensionKeyOf(std::string_view name) {
 
 SortItem ItemOf(FileEntry* entry, char key) {
     switch (key) {
-        case 'N': return {Folded(EntryName(entry)), 0, entry};
-        case 'E': return {ExtensionKeyOf(EntryName(entry)), 0, entry};
-        case 'S': return {{}, EntrySize(entry), entry};
-        default: return {{}, -static_cast<int64_t>(EntryTime(entry)), entry};  // newest first
+        case 'N':
+            return {Folded(EntryName(entry)), 0, entry};
+        case 'E':
+            return {ExtensionKeyOf(EntryName(entry)), 0, entry};
+        case 'S':
+            return {{}, EntrySize(entry), entry};
+        default:
+            return {{}, -static_cast<int64_t>(EntryTime(entry)), entry};  // newest first
     }
 }
 
@@ -114,21 +130,32 @@ std::string NameField(std::string_view text, std::size_t fits, std::size_t width
 }
 
 std::string TwoDigits(int value) {
-    return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    return std::string{static_cast<char>('0' + value / 10 % 10),
+                       static_cast<char>('0' + value % 10)};
 }
 
 }  // namespace
 
-uint8_t EntryAttributes(const FileEntry* entry) { return Raw(entry)[0]; }
-void SetEntryAttributes(FileEntry* entry, uint8_t attributes) { Raw(entry)[0] = attributes; }
-int32_t EntryTime(const FileEntry* entry) { return ReadInt32(Raw(entry) + 1); }
-int32_t EntrySize(const FileEntry* entry) { return ReadInt32(Raw(entry) + 5); }
+uint8_t EntryAttributes(const FileEntry* entry) {
+    return Raw(entry)[0];
+}
+void SetEntryAttributes(FileEntry* entry, uint8_t attributes) {
+    Raw(entry)[0] = attributes;
+}
+int32_t EntryTime(const FileEntry* entry) {
+    return ReadInt32(Raw(entry) + 1);
+}
+int32_t EntrySize(const FileEntry* entry) {
+    return ReadInt32(Raw(entry) + 5);
+}
 
 std::string_view EntryName(const FileEntry* entry) {
     return {reinterpret_cast<const char*>(Raw(entry) + NameOffset), Raw(entry)[9]};
 }
 
-std::size_t EntryBytes(const FileEntry* entry) { return Raw(entry)[9] + NameOffset; }
+std::size_t EntryBytes(const FileEntry* entry) {
+    return Raw(entry)[9] + NameOffset;
+}
 
 void AllocateEntrySlots() {
     const std::size_t budget = HeapMaxAvail() / 28;
@@ -205,7 +232,8 @@ std::string FormatEntryLine(const FileEntry* entry) {
     if (time > 0 && !(attributes & AttrVolume)) {
         const uint32_t packed = static_cast<uint32_t>(time);
         const int year = 1980 + static_cast<int>(packed >> 25), month = (packed >> 21) & 0x0F;
-        const int day = (packed >> 16) & 0x1F, hour = (packed >> 11) & 0x1F, minute = (packed >> 5) & 0x3F;
+        const int day = (packed >> 16) & 0x1F, hour = (packed >> 11) & 0x1F,
+                  minute = (packed >> 5) & 0x3F;
         line += FormatSize(day, 3) + "-" + TwoDigits(month) + "-" + TwoDigits(year % 100) +
                 FormatSize(hour, 3) + ":" + TwoDigits(minute);
     }

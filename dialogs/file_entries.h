@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
-inline constexpr uint8_t EntryMarked = 0x80;   // attribute bit of a marked file
+inline constexpr uint8_t EntryMarked = 0x80;      // attribute bit of a marked file
 inline constexpr int32_t EntrySlotLimit = 16380;  // slot array below 64 KiB at 4 bytes a slot
-inline constexpr char EntryCutMark = '\xAF';   // "»" after a name cut to its columns
-inline constexpr char EntryCheckMark = '\xFB'; // "√" in column 13 of a marked file
+inline constexpr char EntryCutMark = '\xAF';      // "»" after a name cut to its columns
+inline constexpr char EntryCheckMark = '\xFB';    // "√" in column 13 of a marked file
 
 struct FileEntry;  // the raw block; reached through the accessors below
 

@@ -30,7 +30,7 @@ constexpr char FrameHorizontal = '\xCD';
 constexpr uint8_t KeyEnter = 13, KeyEsc = 27;
 
 struct Title {
-    std::string text;      // the directory or the masks, with three blanks when it scrolls
+    std::string text;  // the directory or the masks, with three blanks when it scrolls
     bool scrolls = false;
     std::size_t shown = 0;  // characters shown at most
 };
@@ -67,7 +67,8 @@ void PickerAbort() {
 // --- cells of the picker window, written straight into the screen memory ---
 
 uint32_t CellAddress(int column, int row) {  // 1-based screen coordinates
-    return RealAddress(PickerSave.screenSegment, static_cast<uint16_t>(((column - 1) + (row - 1) * 80) * 2));
+    return RealAddress(PickerSave.screenSegment,
+                       static_cast<uint16_t>(((column - 1) + (row - 1) * 80) * 2));
 }
 
 void PutCells(int column, int row, std::string_view text, uint8_t attr) {
@@ -78,10 +79,13 @@ void PutCells(int column, int row, std::string_view text, uint8_t attr) {
     }
 }
 
-int InsideWidth(const Picker& p) { return p.x2 - p.x1 - 1; }
+int InsideWidth(const Picker& p) {
+    return p.x2 - p.x1 - 1;
+}
 
 void ClearListRows(const Picker& p) {
-    for (int r = 1; r <= p.rows; ++r) PutCells(p.x1 + 1, p.y1 + r, std::string(InsideWidth(p), ' '), NormalAttr);
+    for (int r = 1; r <= p.rows; ++r)
+        PutCells(p.x1 + 1, p.y1 + r, std::string(InsideWidth(p), ' '), NormalAttr);
 }
 
 // Moves the list rows up (shift > 0) or down by |shift| rows; the rows
@@ -90,12 +94,15 @@ void ScrollListRows(const Picker& p, int shift) {
     const uint32_t bytes = static_cast<uint32_t>(InsideWidth(p)) * 2;
     if (shift > 0)
         for (int r = 1; r + shift <= p.rows; ++r)
-            MoveMemory(CellAddress(p.x1 + 1, p.y1 + r + shift), CellAddress(p.x1 + 1, p.y1 + r), bytes);
+            MoveMemory(CellAddress(p.x1 + 1, p.y1 + r + shift), CellAddress(p.x1 + 1, p.y1 + r),
+                       bytes);
     else
         for (int r = p.rows; r + shift >= 1; --r)
-            MoveMemory(CellAddress(p.x1 + 1, p.y1 + r + shift), CellAddress(p.x1 + 1, p.y1 + r), bytes);
+            MoveMemory(CellAddress(p.x1 + 1, p.y1 + r + shift), CellAddress(p.x1 + 1, p.y1 + r),
+                       bytes);
     const int first = shift > 0 ? p.rows - shift + 1 : 1, last = shift > 0 ? p.rows : -shift;
-    for (int r = first; r <= last; ++r) PutCells(p.x1 + 1, p.y1 + r, std::string(InsideWidth(p), ' '), NormalAttr);
+    for (int r = first; r <= last; ++r)
+        PutCells(p.x1 + 1, p.y1 + r, std::string(InsideWidth(p), ' '), NormalAttr);
 }
 
 void DrawRow(const Picker& p, int32_t index, int row, bool highlight) {
@@ -103,7 +110,8 @@ void DrawRow(const Picker& p, int32_t index, int row, bool highlight) {
     std::string line = FormatEntryLine(entry);
     line.resize(LineColumns, ' ');
     uint8_t attr = highlight ? HighlightAttr : NormalAttr;
-    if (EntryAttributes(entry) & EntryMarked) attr = static_cast<uint8_t>((attr & 0xF0) | MarkedColour);
+    if (EntryAttributes(entry) & EntryMarked)
+        attr = static_cast<uint8_t>((attr & 0xF0) | MarkedColour);
     PutCells(p.x1 + 1, p.y1 + row, line, attr);
     ++PickerRowsDrawn;
 }
@@ -151,7 +159,8 @@ void Rotate(Title& title) {
 // Waits for a key; long titles scroll from ScrollDelay after `start` on.
 void WaitForKey(Picker& p, int32_t start, int32_t& nextScroll) {
     while (!KbdKeyPressed()) {
-        const int32_t elapsed = ((HundredthsOfDay() - start) % DayHundredths + DayHundredths) % DayHundredths;
+        const int32_t elapsed =
+            ((HundredthsOfDay() - start) % DayHundredths + DayHundredths) % DayHundredths;
         if ((p.top.scrolls || p.bottom.scrolls) && elapsed >= nextScroll) {
             Rotate(p.top);
             Rotate(p.bottom);
@@ -165,7 +174,9 @@ void WaitForKey(Picker& p, int32_t start, int32_t& nextScroll) {
 
 // --- moving the highlight ---
 
-int32_t PageTop(const Picker& p) { return p.cur - p.row + 1; }
+int32_t PageTop(const Picker& p) {
+    return p.cur - p.row + 1;
+}
 
 // Moves the highlight to `target`, writing only the rows that change.
 void GoTo(Picker& p, int32_t target) {
@@ -191,7 +202,8 @@ void GoTo(Picker& p, int32_t target) {
         lastRow = shift > 0 ? p.rows : -shift;
     }
     for (int r = firstRow; r <= lastRow; ++r)
-        if (newTop + r - 1 < Entries.count && newTop + r - 1 != target) DrawRow(p, newTop + r - 1, r, false);
+        if (newTop + r - 1 < Entries.count && newTop + r - 1 != target)
+            DrawRow(p, newTop + r - 1, r, false);
     p.cur = target;
     p.row = target - newTop + 1;
     DrawRow(p, target, p.row, true);
@@ -248,16 +260,11 @@ void ShowHelp(Picker& p) {
     // one column wider, so that a line of 36 characters does not wrap
     ConsoleWindow(HelpSave.x1 + 1, HelpSave.y1 + 1, HelpSave.x2, HelpSave.y2 - 1);
     static constexpr std::string_view Lines[] = {
-        "Markierung bewegen mit Cursortasten,"_cp437,
-        "Bild↑, Bild↓, Pos1, Ende oder"_cp437,
-        "Anfangsbuchstaben eines Dateinamens."_cp437,
-        "Eine Verzeichnisebene höher mit [-],"_cp437,
-        "Laufw. wechseln mit [Strg]-A/B/C..."_cp437,
-        ""_cp437,
-        "[◄─┘]: Auswahl o.k.  [Esc]: Abbruch"_cp437,
-        ""_cp437,
-        "Mit der Leertaste lassen sich auch"_cp437,
-        "mehrere Dateien selektieren."_cp437,
+        "Markierung bewegen mit Cursortasten,"_cp437, "Bild↑, Bild↓, Pos1, Ende oder"_cp437,
+        "Anfangsbuchstaben eines Dateinamens."_cp437, "Eine Verzeichnisebene höher mit [-],"_cp437,
+        "Laufw. wechseln mit [Strg]-A/B/C..."_cp437,  ""_cp437,
+        "[◄─┘]: Auswahl o.k.  [Esc]: Abbruch"_cp437,  ""_cp437,
+        "Mit der Leertaste lassen sich auch"_cp437,   "mehrere Dateien selektieren."_cp437,
     };
     const int count = p.multiSelect ? 10 : 7;
     for (int i = 0; i < count; ++i) {
@@ -274,9 +281,13 @@ void ShowHelp(Picker& p) {
 // --- keys ---
 
 // "@" followed by the list file's path.
-std::string MarkListResult() { return std::string(1, '@').append(MarkListFile); }
+std::string MarkListResult() {
+    return std::string(1, '@').append(MarkListFile);
+}
 
-bool IsDrive(int32_t index) { return index < Entries.driveCount; }
+bool IsDrive(int32_t index) {
+    return index < Entries.driveCount;
+}
 bool IsContainer(int32_t index) {
     return (EntryAttributes(Entries.slots[index]) & (AttrVolume | AttrDirectory)) != 0;
 }
@@ -304,15 +315,31 @@ void RunKeyHandler(Picker& p, char& key) {
 void ExtendedKey(Picker& p, char& key) {
     switch (static_cast<uint8_t>(key)) {
         case 0x50:
-        case 0x4D: GoTo(p, MinLong(p.cur + 1, Entries.count - 1)); break;
+        case 0x4D:
+            GoTo(p, MinLong(p.cur + 1, Entries.count - 1));
+            break;
         case 0x48:
-        case 0x4B: GoTo(p, MaxLong(p.cur - 1, 0)); break;
-        case 0x51: PageDown(p); break;
-        case 0x49: PageUp(p); break;
-        case 0x4F: GoTo(p, Entries.count - 1); break;
-        case 0x47: GoTo(p, 0); break;
-        case 0x3B: ShowHelp(p); break;
-        default: RunKeyHandler(p, key); break;
+        case 0x4B:
+            GoTo(p, MaxLong(p.cur - 1, 0));
+            break;
+        case 0x51:
+            PageDown(p);
+            break;
+        case 0x49:
+            PageUp(p);
+            break;
+        case 0x4F:
+            GoTo(p, Entries.count - 1);
+            break;
+        case 0x47:
+            GoTo(p, 0);
+            break;
+        case 0x3B:
+            ShowHelp(p);
+            break;
+        default:
+            RunKeyHandler(p, key);
+            break;
     }
 }
 
@@ -346,8 +373,10 @@ void CharacterKey(Picker& p, char& key) {
             return;
         }
         ToggleMark(p.dir, Entries.slots[p.cur]);
-        if (p.cur < Entries.count - 1) GoTo(p, p.cur + 1);
-        else DrawRow(p, p.cur, p.row, true);
+        if (p.cur < Entries.count - 1)
+            GoTo(p, p.cur + 1);
+        else
+            DrawRow(p, p.cur, p.row, true);
     } else if (c == KeyEsc) {
         LastSelection.clear();
     } else {
@@ -441,7 +470,8 @@ void SelectFile(std::string& result, const std::string& fileSpec, bool multiSele
                 char sortKey, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                 PickerKeyHandler keyHandler) {
     uint8_t attrs = 0;
-    if (!fileSpec.empty() && DosGetAttr(fileSpec, attrs) == 0 && !(attrs & (AttrDirectory | AttrVolume))) {
+    if (!fileSpec.empty() && DosGetAttr(fileSpec, attrs) == 0 &&
+        !(attrs & (AttrDirectory | AttrVolume))) {
         LastSelection = fileSpec == LastSelection ? std::string() : fileSpec;
         result = LastSelection;
         return;

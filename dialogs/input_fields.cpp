@@ -94,10 +94,14 @@ void EditField(int16_t x, int16_t y, std::string_view prompt, uint8_t maxLen, st
                 RedrawFrom(f, f.pos);
             }
         } else if (ch == 0) {
-            if (scan == ScanLeft && f.pos > 1) --f.pos;
-            else if (scan == ScanRight && text.size() >= f.pos) ++f.pos;
-            else if (scan == ScanHome) f.pos = 1;
-            else if (scan == ScanEnd) f.pos = text.size() + 1;
+            if (scan == ScanLeft && f.pos > 1)
+                --f.pos;
+            else if (scan == ScanRight && text.size() >= f.pos)
+                ++f.pos;
+            else if (scan == ScanHome)
+                f.pos = 1;
+            else if (scan == ScanEnd)
+                f.pos = text.size() + 1;
             else if (scan == ScanDel && f.pos <= text.size()) {
                 text.erase(f.pos - 1, 1);
                 RedrawFrom(f, f.pos);
@@ -140,8 +144,10 @@ void InputLongint(std::string_view prompt, int32_t& value, bool& aborted) {
         EditField(x, y, label, 6, t, aborted);
         valid = ParseLongint(t, entered);
     } while (!valid && !aborted);
-    if (aborted) DrawTextOpaque(x, y, std::string(prompt) + ": Abbr. ");
-    else value = entered;
+    if (aborted)
+        DrawTextOpaque(x, y, std::string(prompt) + ": Abbr. ");
+    else
+        value = entered;
     MoveTo(x, static_cast<int16_t>(y + (5 * TextHeight("M")) / 4));
 }
 

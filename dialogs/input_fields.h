@@ -14,7 +14,8 @@
 
 // What a field accepts, tested on the character with a-z upper-cased: Enter,
 // Esc, ( ) - . / 0-9 : A-Z \ _ ~ ('/' because file names are typed as host paths).
-inline constexpr std::string_view FieldCharacters = "\r\x1b()-./0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_~";
+inline constexpr std::string_view FieldCharacters =
+    "\r\x1b()-./0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_~";
 
 // True when the character (upper-cased for a-z) is in FieldCharacters.
 bool IsFieldCharacter(char ch);

@@ -10,8 +10,12 @@ uint8_t PendingScanCode = 0;
 
 namespace {
 
-uint16_t BiosWord(uint16_t offset) { return ReadWord(RealAddress(BiosDataSegment, offset)); }
-void SetBiosWord(uint16_t offset, uint16_t v) { WriteWord(RealAddress(BiosDataSegment, offset), v); }
+uint16_t BiosWord(uint16_t offset) {
+    return ReadWord(RealAddress(BiosDataSegment, offset));
+}
+void SetBiosWord(uint16_t offset, uint16_t v) {
+    WriteWord(RealAddress(BiosDataSegment, offset), v);
+}
 
 }  // namespace
 

@@ -26,7 +26,9 @@ void KbdFlush();
 
 // The dialogs' key hooks: every dialog reads its keys through them, so a
 // caller (or a test) can put another key source in.
-extern char (*ReadKeyHook)();     // one character; 0 announces an extended key's scan code (KbdReadKey at start)
-extern bool (*KeyPressedHook)();  // true when a keystroke waits; consumes nothing (KbdKeyPressed at start)
+extern char (*ReadKeyHook)();  // one character; 0 announces an extended key's scan code (KbdReadKey
+                               // at start)
+extern bool (
+    *KeyPressedHook)();  // true when a keystroke waits; consumes nothing (KbdKeyPressed at start)
 
 extern uint8_t PendingScanCode;  // scan code waiting between the two KbdReadKey results

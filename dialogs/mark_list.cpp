@@ -81,8 +81,10 @@ void RemoveMark(const std::string& path) {
     if (!CreateExclusive(copyName, true, copy)) return;
     std::string text;
     for (const std::string& line : lines) {
-        if (line == path) --MarkedCount;
-        else text += line + "\r\n";
+        if (line == path)
+            --MarkedCount;
+        else
+            text += line + "\r\n";
     }
     const bool written = WriteText(copy, text);
     DosClose(copy);
@@ -136,4 +138,6 @@ void DeleteMarkList() {
     MarkedCount = 0;
 }
 
-void ForgetMarks() { MarkedCount = 0; }
+void ForgetMarks() {
+    MarkedCount = 0;
+}

@@ -13,7 +13,9 @@
 
 namespace {
 
-int16_t LineHeight() { return TextHeight("M"); }
+int16_t LineHeight() {
+    return TextHeight("M");
+}
 
 // The first colour below (x, y) that differs from `own`, or the last one read.
 Rgb BackgroundUnder(int16_t x, int16_t y, Rgb own) {
@@ -31,7 +33,8 @@ void DrawTextOpaque(int16_t x, int16_t y, std::string_view text) {
     GetDrawColor(own);
     SetLineWidth(0, 0, 1);
     SetDrawColorNearest(BackgroundUnder(x, y, own));
-    FillRectangle(x, y, static_cast<int16_t>(x + TextWidth(text)), static_cast<int16_t>(y + TextHeight(text)));
+    FillRectangle(x, y, static_cast<int16_t>(x + TextWidth(text)),
+                  static_cast<int16_t>(y + TextHeight(text)));
     SetDrawColorNearest(own);
     DrawText(x, y, text);
 }

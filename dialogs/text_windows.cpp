@@ -145,7 +145,8 @@ bool AskYesNo(std::string_view question, char defaultAnswer) {
     char key;
     do {
         key = ReadConsoleKeyUpper();
-        if (key == '\r') key = static_cast<char>(std::toupper(static_cast<unsigned char>(defaultAnswer)));
+        if (key == '\r')
+            key = static_cast<char>(std::toupper(static_cast<unsigned char>(defaultAnswer)));
     } while (key != 'N' && key != 'J' && key != 'Y');
     ConsoleWrite(std::string_view(&key, 1));
     return key != 'N';
@@ -173,14 +174,18 @@ bool MessageBox(std::string_view text, char answer) {
     return result;
 }
 
-void ShowMessage(std::string_view text) { MessageBox(text, ' '); }
+void ShowMessage(std::string_view text) {
+    MessageBox(text, ' ');
+}
 
 void HideCursor() {
     SavedCursorShape = ReadCursorShape();
     SetCursorShape(0x2000);
 }
 
-void ShowCursor() { SetCursorShape(SavedCursorShape); }
+void ShowCursor() {
+    SetCursorShape(SavedCursorShape);
+}
 
 void TextWindowsInit() {
     SavedCursorShape = ReadCursorShape();

@@ -19,9 +19,9 @@ struct WindowSave {
     uint16_t windowMin = 0;            // previous window, 0-based: column low byte, row high byte
     uint16_t windowMax = 0;
     uint8_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // requested corners, 1-based, frame included
-    uint8_t* cells = nullptr;          // saved cells, width × height × 2 bytes
-    uint16_t screenSegment = 0;        // text screen memory (B800h, B000h in mode 7)
-    uint16_t screenOffset = 0;         // byte offset of the window's top-left cell
+    uint8_t* cells = nullptr;                // saved cells, width × height × 2 bytes
+    uint16_t screenSegment = 0;              // text screen memory (B800h, B000h in mode 7)
+    uint16_t screenOffset = 0;               // byte offset of the window's top-left cell
 };
 
 extern uint16_t SavedCursorShape;  // BIOS cursor shape put back by ShowCursor and at exit

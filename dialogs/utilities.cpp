@@ -28,7 +28,8 @@ std::string RandomName(std::mt19937& random) {
 std::string TempDirectory() {
     std::string dir = GetEnv("TEMP");
     if (dir.empty()) dir = GetEnv("TMP");
-    if (!dir.empty() && dir.back() != PathSeparator) dir += PathSeparator;  // only the host's separator ends a path
+    if (!dir.empty() && dir.back() != PathSeparator)
+        dir += PathSeparator;  // only the host's separator ends a path
     return dir;
 }
 
@@ -108,4 +109,6 @@ int32_t HundredthsOfDay() {
     return t.hour * 360000 + t.minute * 6000 + t.second * 100 + t.hundredths;
 }
 
-std::string IntToStr(int32_t value) { return std::to_string(value); }
+std::string IntToStr(int32_t value) {
+    return std::to_string(value);
+}

@@ -16,8 +16,12 @@ void CreateTempFile(std::string& name, uint16_t reserveBytes);
 bool FileExists(const std::string& name);  // opens for reading; directories give false
 int32_t HundredthsOfDay();                 // time of day in hundredths of a second
 std::string IntToStr(int32_t value);
-inline int32_t MinLong(int32_t a, int32_t b) { return a < b ? a : b; }
-inline int32_t MaxLong(int32_t a, int32_t b) { return a > b ? a : b; }
+inline int32_t MinLong(int32_t a, int32_t b) {
+    return a < b ? a : b;
+}
+inline int32_t MaxLong(int32_t a, int32_t b) {
+    return a > b ? a : b;
+}
 
 // The place of last resort for temporary files (with its trailing separator).
 std::string FallbackTempDirectory();

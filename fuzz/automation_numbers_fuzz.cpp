@@ -19,19 +19,20 @@ struct Range {
 };
 
 constexpr Range Ranges[] = {
-    {0, INT32_MAX, false},               // KUBOLUX_SPEED
-    {0, 0xFFFFFFFFll, true},             // wait:MS
-    {-32768, 32767, true},               // mouse:DX,DY
-    {-INT64_MAX, INT64_MAX, true},       // the whole word
+    {0, INT32_MAX, false},          // KUBOLUX_SPEED
+    {0, 0xFFFFFFFFll, true},        // wait:MS
+    {-32768, 32767, true},          // mouse:DX,DY
+    {-INT64_MAX, INT64_MAX, true},  // the whole word
     {0, 0, true},
-    {0, 9, false},                       // small bounds: digits above them
+    {0, 9, false},  // small bounds: digits above them
 };
 
 // Reference: sign, digits, and a comparison of digit strings against the bounds.
 bool Reference(std::string_view text, const Range& range, int64_t& value) {
     size_t i = 0;
     bool negative = false;
-    if (range.allowSign && i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (range.allowSign && i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     if (i == text.size()) return false;
     for (size_t k = i; k < text.size(); ++k)
         if (text[k] < '0' || text[k] > '9') return false;
@@ -40,7 +41,8 @@ bool Reference(std::string_view text, const Range& range, int64_t& value) {
     if (digits.size() > 19) return false;  // beyond every bound
     unsigned __int128 magnitude = 0;
     for (char c : digits) magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
-    const __int128 v = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
+    const __int128 v =
+        negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
     if (v < range.lo || v > range.hi) return false;
     value = static_cast<int64_t>(v);
     return true;
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plain) {
         const size_t comma = text.find(',');
         int64_t dx = 0, dy = 0;
-        const bool expected = comma != std::string::npos && Reference(text.substr(0, comma), Ranges[2], dx) &&
+        const bool expected = comma != std::string::npos &&
+                              Reference(text.substr(0, comma), Ranges[2], dx) &&
                               Reference(text.substr(comma + 1), Ranges[2], dy);
         Check(mouse == expected);
         if (mouse) Check(tokens.size() == 1 && tokens[0].dx == dx && tokens[0].dy == dy);

@@ -27,10 +27,14 @@ struct ProgramEnd {
     int code;
 };
 
-[[noreturn]] inline void ThrowProgramEnd() { throw ProgramEnd{ExitCode}; }
+[[noreturn]] inline void ThrowProgramEnd() {
+    throw ProgramEnd{ExitCode};
+}
 
 // The exit-handler chain holds only the throwing handler from here on.
-inline void CatchProgramEnd() { ExitProc = ThrowProgramEnd; }
+inline void CatchProgramEnd() {
+    ExitProc = ThrowProgramEnd;
+}
 
 inline const std::string& ScratchDirectory() {
     static const std::string dir = [] {
@@ -46,7 +50,8 @@ inline const std::string& ScratchDirectory() {
 
 inline void WriteWhole(const std::string& path, const void* data, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+    if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) ||
+        std::fclose(file) != 0) {
         std::perror(path.c_str());
         std::abort();
     }
@@ -68,12 +73,20 @@ namespace quiet {
 inline void Text(std::string_view) {}
 inline void Colour(Rgb) {}
 inline void Number(std::string_view, int32_t, std::string_view) {}
-inline void AtStart(int16_t& x, int16_t& y) { x = y = 0; }
+inline void AtStart(int16_t& x, int16_t& y) {
+    x = y = 0;
+}
 inline void DrawAt(int16_t, int16_t, std::string_view) {}
-inline void NoName(std::string_view, uint8_t, std::string&, bool& aborted) { aborted = true; }
-inline uint16_t NoKey() { return 0; }
+inline void NoName(std::string_view, uint8_t, std::string&, bool& aborted) {
+    aborted = true;
+}
+inline uint16_t NoKey() {
+    return 0;
+}
 inline void NoKeys() {}
-[[noreturn]] inline void End(int code) { throw ProgramEnd{code}; }
+[[noreturn]] inline void End(int code) {
+    throw ProgramEnd{code};
+}
 }  // namespace quiet
 
 inline const SceneIoTable QuietSceneIo = {

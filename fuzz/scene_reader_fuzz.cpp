@@ -1,4 +1,5 @@
-// scene_reader_fuzz.cpp -- ReadScene on any input, as it stands and straddling the 64 KiB block edge.
+// scene_reader_fuzz.cpp -- ReadScene on any input, as it stands and straddling the 64 KiB block
+// edge.
 //
 // Each input is read twice: as a file of its own, and behind a remark line
 // that puts the reader's first block edge inside the input. A syntax error,

@@ -29,7 +29,9 @@ constexpr uint32_t MostPictures = 4;  // per input: enough for changes between p
 
 std::string Metafile;  // the lines of the pictures drawn filled
 
-void PictureLine() { AppendMetafilePictureLine(Metafile); }
+void PictureLine() {
+    AppendMetafilePictureLine(Metafile);
+}
 void PolygonLines(Rgb colour, uint16_t count, const int16_t* pictureXY) {
     AppendMetafilePolygonLines(Metafile, colour, count, pictureXY);
 }
@@ -41,7 +43,8 @@ void SetUpOnce() {
     SelectCard(VesaCardIndex);
     for (int row = 0; row < CurrentCard.modeCount; ++row) {
         const ModeRecord& mode = CurrentCard.modes[row];
-        if (mode.width == 800 && mode.height == 600 && PhysicalBitsOf(mode) == 24) CurrentMode = mode;
+        if (mode.width == 800 && mode.height == 600 && PhysicalBitsOf(mode) == 24)
+            CurrentMode = mode;
     }
     if (!EnterGraphicsMode(24)) __builtin_trap();
     ComputeScreenGeometry();

@@ -38,19 +38,24 @@ void SplitAtBanks(uint32_t offset, uint32_t count, Piece piece) {
 
 void WriteFrameRun(uint32_t offset, const uint8_t* data, uint32_t count) {
     SplitAtBanks(offset, count, [data](uint32_t linear, uint32_t done, uint32_t part) {
-        if (uint8_t* window = WriteWindow()) std::memcpy(window + (linear - FrameWindowLinear), data + done, part);
-        else CopyToMemory(linear, data + done, part);
+        if (uint8_t* window = WriteWindow())
+            std::memcpy(window + (linear - FrameWindowLinear), data + done, part);
+        else
+            CopyToMemory(linear, data + done, part);
     });
 }
 
 void FillFrameRun(uint32_t offset, uint32_t count, uint8_t value) {
     SplitAtBanks(offset, count, [value](uint32_t linear, uint32_t, uint32_t part) {
-        if (uint8_t* window = WriteWindow()) std::memset(window + (linear - FrameWindowLinear), value, part);
-        else FillMemory(linear, part, value);
+        if (uint8_t* window = WriteWindow())
+            std::memset(window + (linear - FrameWindowLinear), value, part);
+        else
+            FillMemory(linear, part, value);
     });
 }
 
 void ReadFrameRun(uint32_t offset, uint8_t* data, uint32_t count) {
-    SplitAtBanks(offset, count,
-                 [data](uint32_t linear, uint32_t done, uint32_t part) { CopyFromMemory(data + done, linear, part); });
+    SplitAtBanks(offset, count, [data](uint32_t linear, uint32_t done, uint32_t part) {
+        CopyFromMemory(data + done, linear, part);
+    });
 }

@@ -24,11 +24,19 @@ bool SavedPlanarFastPath = false;  // PlanarFastPath before buffering
 bool BlueFirstRows = false;
 
 // Buffer geometry, fixed while buffered.
-uint32_t RowCount() { return uint32_t(MaxY) + 1; }
-uint32_t RowSize() { return LogicalBits <= 8 ? uint32_t(MaxX) + 1 : 3 * (uint32_t(MaxX) + 1); }
-bool RgbRows() { return LogicalBits > 8; }
+uint32_t RowCount() {
+    return uint32_t(MaxY) + 1;
+}
+uint32_t RowSize() {
+    return LogicalBits <= 8 ? uint32_t(MaxX) + 1 : 3 * (uint32_t(MaxX) + 1);
+}
+bool RgbRows() {
+    return LogicalBits > 8;
+}
 
-uint8_t* Cell(int16_t x, int16_t y) { return BufferRows[y] + (RgbRows() ? 3 * x : x); }
+uint8_t* Cell(int16_t x, int16_t y) {
+    return BufferRows[y] + (RgbRows() ? 3 * x : x);
+}
 
 // A plain triple, for the rows through the palette.
 void StoreTriple(uint8_t* p, Rgb c) {
@@ -38,22 +46,34 @@ void StoreTriple(uint8_t* p, Rgb c) {
 }
 
 // A pixel of an RGB buffer row.
-void StorePixel(uint8_t* p, Rgb c) { StoreRgb24(p, c, BlueFirstRows); }
+void StorePixel(uint8_t* p, Rgb c) {
+    StoreRgb24(p, c, BlueFirstRows);
+}
 
-Rgb LoadPixel(const uint8_t* p) { return LoadRgb24(p, BlueFirstRows); }
+Rgb LoadPixel(const uint8_t* p) {
+    return LoadRgb24(p, BlueFirstRows);
+}
 
 // Copies n pixels between a row of RGB triples and a buffer row.
-void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t n) { CopyRgb24(to, from, n, BlueFirstRows); }
+void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t n) {
+    CopyRgb24(to, from, n, BlueFirstRows);
+}
 
 // ---- buffered driver variants ---------------------------------------------
 
-void BufferPlotIndex(int16_t x, int16_t y) { BufferRows[y][x] = static_cast<uint8_t>(CurrentColorIndex); }
+void BufferPlotIndex(int16_t x, int16_t y) {
+    BufferRows[y][x] = static_cast<uint8_t>(CurrentColorIndex);
+}
 
-void BufferPlotRgb(int16_t x, int16_t y) { StorePixel(BufferRows[y] + 3 * x, CurrentColorRGB); }
+void BufferPlotRgb(int16_t x, int16_t y) {
+    StorePixel(BufferRows[y] + 3 * x, CurrentColorRGB);
+}
 
 void BufferPutIndex(int16_t x, int16_t y, uint16_t index) {
-    if (RgbRows()) StorePixel(Cell(x, y), BufferPalette[index & 0xFF]);
-    else BufferRows[y][x] = static_cast<uint8_t>(index);
+    if (RgbRows())
+        StorePixel(Cell(x, y), BufferPalette[index & 0xFF]);
+    else
+        BufferRows[y][x] = static_cast<uint8_t>(index);
 }
 
 uint16_t BufferGetIndex(int16_t x, int16_t y) {
@@ -62,8 +82,11 @@ uint16_t BufferGetIndex(int16_t x, int16_t y) {
 }
 
 void BufferPutRgb(int16_t x, int16_t y, Rgb rgb) {
-    if (RgbRows()) StorePixel(Cell(x, y), rgb);
-    else BufferRows[y][x] = static_cast<uint8_t>(NearestPaletteIndex(rgb, BufferPalette, 0, MaxLogicalIndex));
+    if (RgbRows())
+        StorePixel(Cell(x, y), rgb);
+    else
+        BufferRows[y][x] =
+            static_cast<uint8_t>(NearestPaletteIndex(rgb, BufferPalette, 0, MaxLogicalIndex));
 }
 
 void BufferGetRgb(int16_t x, int16_t y, Rgb& rgb) {
@@ -88,14 +111,18 @@ void BufferSpan(int16_t x1, int16_t x2, int16_t y) {
 
 void BufferPutRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* data) {
     const uint32_t n = uint32_t(x2 - x1) + 1;
-    if (RgbRows()) CopyPixels(Cell(x1, y), data, n);
-    else std::memcpy(Cell(x1, y), data, n);
+    if (RgbRows())
+        CopyPixels(Cell(x1, y), data, n);
+    else
+        std::memcpy(Cell(x1, y), data, n);
 }
 
 void BufferGetRow(int16_t x1, int16_t x2, int16_t y, uint8_t* data) {
     const uint32_t n = uint32_t(x2 - x1) + 1;
-    if (RgbRows()) CopyPixels(data, Cell(x1, y), n);  // the swap is its own inverse
-    else std::memcpy(data, Cell(x1, y), n);
+    if (RgbRows())
+        CopyPixels(data, Cell(x1, y), n);  // the swap is its own inverse
+    else
+        std::memcpy(data, Cell(x1, y), n);
 }
 
 // ---- allocation -----------------------------------------------------------
@@ -135,8 +162,10 @@ bool AllocateBuffer() {
 
 // Moves one converted line to the frame buffer.
 void WriteLine(int16_t y, const uint8_t* values, uint32_t width) {
-    if (PhysicalBits <= 4) WritePixelRow(0, MaxX, y, values);
-    else WriteFrameRun(uint32_t(y) * CurrentMode.bytesPerLine, values, width * PixelBytes());
+    if (PhysicalBits <= 4)
+        WritePixelRow(0, MaxX, y, values);
+    else
+        WriteFrameRun(uint32_t(y) * CurrentMode.bytesPerLine, values, width * PixelBytes());
 }
 
 }  // namespace
@@ -173,7 +202,8 @@ void FlushBuffer() {
         Buffered = true;
     }
     const uint32_t width = uint32_t(MaxX) + 1;
-    static std::vector<uint8_t> line, triples;  // one converted line; a line looked up in the palette
+    static std::vector<uint8_t> line,
+        triples;  // one converted line; a line looked up in the palette
     line.resize(3 * width);
     triples.resize(3 * width);
     for (int16_t y = 0; y <= MaxY; ++y) {
@@ -191,7 +221,8 @@ void FlushBuffer() {
             continue;
         } else {
             // through the logical palette to RGB, then as an RGB row
-            for (uint32_t x = 0; x < width; ++x) StoreTriple(&triples[3 * x], LogicalPalette[row[x]]);
+            for (uint32_t x = 0; x < width; ++x)
+                StoreTriple(&triples[3 * x], LogicalPalette[row[x]]);
             DitherRow(triples.data(), width, 0, y, line.data());
         }
         WriteLine(y, line.data(), width);

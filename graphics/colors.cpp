@@ -30,40 +30,43 @@ void RepeatPattern(uint8_t* row, uint32_t period, uint32_t length) {
 void BuildPatternRow(uint8_t* row, int j, Rgb c) {
     const uint32_t bytesPerLine = CurrentMode.bytesPerLine;
     switch (PhysicalBits) {
-    case 1: {
-        uint8_t byte = 0;
-        for (int x = 0; x < 8; ++x) byte |= Dither1((x & 3) * 4 + j, c) << (7 - x);
-        std::memset(row, byte, std::min<uint32_t>(bytesPerLine, (MaxX + 7) / 8));
-        break;
-    }
-    case 4:
-        // plane p's byte: bit 7 - x is bit p of pixel x's index
-        for (int p = 0; p < 4; ++p) {
+        case 1: {
             uint8_t byte = 0;
-            for (int x = 0; x < 8; ++x) byte |= ((Dither4(j * 4 + (x & 3), c) >> p) & 1) << (7 - x);
-            std::memset(row + p * bytesPerLine, byte, bytesPerLine);
+            for (int x = 0; x < 8; ++x) byte |= Dither1((x & 3) * 4 + j, c) << (7 - x);
+            std::memset(row, byte, std::min<uint32_t>(bytesPerLine, (MaxX + 7) / 8));
+            break;
         }
-        break;
-    case 8:
-        for (int x = 0; x < 4 && x < int(bytesPerLine); ++x) row[x] = Dither8(j * 4 + x, c);
-        RepeatPattern(row, 4, bytesPerLine);
-        break;
-    case 15:
-    case 16:
-        for (int x = 0; x < 4 && 2 * x + 1 < int(bytesPerLine); ++x) {
-            const uint16_t w = PhysicalBits == 15 ? Dither15(j * 4 + x, c) : Dither16(j * 4 + x, c);
-            row[2 * x] = w & 0xFF;
-            row[2 * x + 1] = w >> 8;
+        case 4:
+            // plane p's byte: bit 7 - x is bit p of pixel x's index
+            for (int p = 0; p < 4; ++p) {
+                uint8_t byte = 0;
+                for (int x = 0; x < 8; ++x)
+                    byte |= ((Dither4(j * 4 + (x & 3), c) >> p) & 1) << (7 - x);
+                std::memset(row + p * bytesPerLine, byte, bytesPerLine);
+            }
+            break;
+        case 8:
+            for (int x = 0; x < 4 && x < int(bytesPerLine); ++x) row[x] = Dither8(j * 4 + x, c);
+            RepeatPattern(row, 4, bytesPerLine);
+            break;
+        case 15:
+        case 16:
+            for (int x = 0; x < 4 && 2 * x + 1 < int(bytesPerLine); ++x) {
+                const uint16_t w =
+                    PhysicalBits == 15 ? Dither15(j * 4 + x, c) : Dither16(j * 4 + x, c);
+                row[2 * x] = w & 0xFF;
+                row[2 * x + 1] = w >> 8;
+            }
+            RepeatPattern(row, 8, bytesPerLine);
+            break;
+        default: {
+            const uint32_t v = Pack24(c);
+            const uint8_t pixel[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                                      static_cast<uint8_t>(v >> 16)};
+            std::memcpy(row, pixel, std::min<uint32_t>(3, bytesPerLine));
+            RepeatPattern(row, 3, bytesPerLine);
+            break;
         }
-        RepeatPattern(row, 8, bytesPerLine);
-        break;
-    default: {
-        const uint32_t v = Pack24(c);
-        const uint8_t pixel[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
-        std::memcpy(row, pixel, std::min<uint32_t>(3, bytesPerLine));
-        RepeatPattern(row, 3, bytesPerLine);
-        break;
-    }
     }
 }
 
@@ -91,15 +94,20 @@ void BuildUnits(Rgb c) {
     if (PhysicalBits == 24) {
         // eight pixels of three bytes in three words
         const uint64_t v = Pack24(c), six = v | v << 24 | v << 48;
-        const uint64_t words[3] = {six, v >> 16 | v << 8 | v << 32 | v << 56, v >> 8 | v << 16 | v << 40};
+        const uint64_t words[3] = {six, v >> 16 | v << 8 | v << 32 | v << 56,
+                                   v >> 8 | v << 16 | v << 40};
         StoreUnit(Units[0], words);
         return;
     }
     for (int j = 0; j < 4; ++j) {
         uint64_t word = 0;  // four pixels: 4 bytes (8 bits) or 8 bytes (15, 16 bits)
         for (int x = 0; x < 4; ++x) {
-            if (PhysicalBits == 8) word |= uint64_t(Dither8(j * 4 + x, c)) << (8 * x);
-            else word |= uint64_t(PhysicalBits == 15 ? Dither15(j * 4 + x, c) : Dither16(j * 4 + x, c)) << (16 * x);
+            if (PhysicalBits == 8)
+                word |= uint64_t(Dither8(j * 4 + x, c)) << (8 * x);
+            else
+                word |=
+                    uint64_t(PhysicalBits == 15 ? Dither15(j * 4 + x, c) : Dither16(j * 4 + x, c))
+                    << (16 * x);
         }
         if (PhysicalBits == 8) word |= word << 32;
         const uint64_t words[3] = {word, word, word};
@@ -122,7 +130,8 @@ void WritePatternBytes(uint32_t first, uint32_t end) {
     if (first >= end) return;
     if (PhysicalBits == 24) {  // the rows are alike: row 0 copied
         WriteRowBytes(LineBuffers[0], Units[0], first, end);
-        for (int j = 1; j < 4; ++j) std::memcpy(LineBuffers[j] + first, LineBuffers[0] + first, end - first);
+        for (int j = 1; j < 4; ++j)
+            std::memcpy(LineBuffers[j] + first, LineBuffers[0] + first, end - first);
         return;
     }
     for (int j = 0; j < 4; ++j) WriteRowBytes(LineBuffers[j], Units[j], first, end);
@@ -156,7 +165,8 @@ void BuildPatternBytes(uint32_t first, uint32_t end) {
     if (!LineBuffers[0]) return;
     end = std::min<uint32_t>(end, CurrentMode.bytesPerLine);
     if (first >= end) return;
-    if (CurrentColorRGB == PatternColor && (PatternWhole || (first >= PartFirst && end <= PartEnd))) return;
+    if (CurrentColorRGB == PatternColor && (PatternWhole || (first >= PartFirst && end <= PartEnd)))
+        return;
     if (CurrentColorRGB != PatternColor) {
         // a new colour: its units, and no bytes built yet
         BuildUnits(CurrentColorRGB);
@@ -176,7 +186,8 @@ void BuildPatternBytes(uint32_t first, uint32_t end) {
     if (PartEnd < first) WritePatternBytes(PartEnd, first);
     PartFirst = std::min(PartFirst, first);
     PartEnd = std::max(PartEnd, end);
-    if (PartFirst == 0 && PartEnd == CurrentMode.bytesPerLine) PatternWhole = true;  // the rows are complete
+    if (PartFirst == 0 && PartEnd == CurrentMode.bytesPerLine)
+        PatternWhole = true;  // the rows are complete
 }
 
 void SetDrawColor(Rgb rgb) {
@@ -208,32 +219,32 @@ void SetDrawColorNearest(Rgb rgb) {
     const uint16_t index = NearestPaletteIndex(rgb, HardwarePalette, 0, MaxPhysicalIndex);
     CurrentColorIndex = index;
     switch (PhysicalBits) {
-    case 1:
-        CurrentColorRGB = index != 0 ? ColorWhite : ColorBlack;
-        break;
-    case 4:
-        CurrentColorRGB = CubeColor(index);
-        // the plain index in every pixel: all-ones or all-zeros plane rows
-        if (LineBuffers[0]) {
-            const uint32_t bytesPerLine = CurrentMode.bytesPerLine;
-            for (int j = 0; j < 4; ++j)
-                for (int p = 0; p < 4; ++p)
-                    std::memset(LineBuffers[j] + p * bytesPerLine, (index >> p & 1) ? 0xFF : 0x00, bytesPerLine);
-            PatternColor = CurrentColorRGB;
-            PatternWhole = true;
-        }
-        break;
-    case 8:
-        CurrentColorRGB = Color332(index);
-        break;
-    default:
-        HardwarePalette[index] = rgb;
-        CurrentColorRGB = rgb;
-        break;
+        case 1:
+            CurrentColorRGB = index != 0 ? ColorWhite : ColorBlack;
+            break;
+        case 4:
+            CurrentColorRGB = CubeColor(index);
+            // the plain index in every pixel: all-ones or all-zeros plane rows
+            if (LineBuffers[0]) {
+                const uint32_t bytesPerLine = CurrentMode.bytesPerLine;
+                for (int j = 0; j < 4; ++j)
+                    for (int p = 0; p < 4; ++p)
+                        std::memset(LineBuffers[j] + p * bytesPerLine,
+                                    (index >> p & 1) ? 0xFF : 0x00, bytesPerLine);
+                PatternColor = CurrentColorRGB;
+                PatternWhole = true;
+            }
+            break;
+        case 8:
+            CurrentColorRGB = Color332(index);
+            break;
+        default:
+            HardwarePalette[index] = rgb;
+            CurrentColorRGB = rgb;
+            break;
     }
 }
 
 void GetDrawColor(Rgb& rgb) {
     rgb = PhysicalBits <= 8 ? HardwarePalette[CurrentColorIndex & 0xFF] : CurrentColorRGB;
 }
-

@@ -95,6 +95,7 @@ void RebuildPatternRows();
 // one colour are kept as one run; EnsurePatternRows completes the rows.
 void BuildPatternBytes(uint32_t first, uint32_t end);
 inline void EnsurePatternBytes(uint32_t first, uint32_t end) {
-    if (CurrentColorRGB == PatternColor && PatternWhole) return;  // the usual span: nothing to build
+    if (CurrentColorRGB == PatternColor && PatternWhole)
+        return;  // the usual span: nothing to build
     BuildPatternBytes(first, end);
 }

@@ -32,22 +32,35 @@ inline uint8_t Dither4(int k, Rgb c) {
 }
 
 // The 3-3-2 components, already shifted into place.
-inline uint8_t Red332(int k, uint8_t r) { return static_cast<uint8_t>(((r - (r + 1) / 8 + DitherMatrix32[k]) / 32) << 5); }
-inline uint8_t Green332(int k, uint8_t g) { return static_cast<uint8_t>(((g - (g + 1) / 8 + DitherMatrix32[k]) / 32) << 2); }
-inline uint8_t Blue332(int k, uint8_t b) { return static_cast<uint8_t>((b - (b + 2) / 4 + 2 * DitherMatrix32[k]) / 64); }
+inline uint8_t Red332(int k, uint8_t r) {
+    return static_cast<uint8_t>(((r - (r + 1) / 8 + DitherMatrix32[k]) / 32) << 5);
+}
+inline uint8_t Green332(int k, uint8_t g) {
+    return static_cast<uint8_t>(((g - (g + 1) / 8 + DitherMatrix32[k]) / 32) << 2);
+}
+inline uint8_t Blue332(int k, uint8_t b) {
+    return static_cast<uint8_t>((b - (b + 2) / 4 + 2 * DitherMatrix32[k]) / 64);
+}
 
-inline uint8_t Dither8(int k, Rgb c) { return Red332(k, c.r) | Green332(k, c.g) | Blue332(k, c.b); }
+inline uint8_t Dither8(int k, Rgb c) {
+    return Red332(k, c.r) | Green332(k, c.g) | Blue332(k, c.b);
+}
 
 // Component plus the matrix value, saturated.
-inline int Lift(int k, uint8_t c) { return std::min(c + DitherMatrix8[k], 255); }
+inline int Lift(int k, uint8_t c) {
+    return std::min(c + DitherMatrix8[k], 255);
+}
 
 inline uint16_t Dither15(int k, Rgb c) {
-    return static_cast<uint16_t>((Lift(k, c.r) / 8) << 10 | (Lift(k, c.g) / 8) << 5 | Lift(k, c.b) / 8);
+    return static_cast<uint16_t>((Lift(k, c.r) / 8) << 10 | (Lift(k, c.g) / 8) << 5 |
+                                 Lift(k, c.b) / 8);
 }
 
 inline uint16_t Dither16(int k, Rgb c) {
-    return static_cast<uint16_t>((Lift(k, c.r) / 8) << 11 | (Lift(k, c.g) / 4) << 5 | Lift(k, c.b) / 8);
+    return static_cast<uint16_t>((Lift(k, c.r) / 8) << 11 | (Lift(k, c.g) / 4) << 5 |
+                                 Lift(k, c.b) / 8);
 }
 
-inline uint32_t Pack24(Rgb c) { return PackRgb24(c, CurrentMode.blueFirst); }
-
+inline uint32_t Pack24(Rgb c) {
+    return PackRgb24(c, CurrentMode.blueFirst);
+}

@@ -8,12 +8,12 @@
 #include "graphics/graphics_state.h"
 
 struct DriverTable {
-    void (*PlotPixel)(int16_t x, int16_t y);                // current colour
+    void (*PlotPixel)(int16_t x, int16_t y);  // current colour
     void (*PutIndex)(int16_t x, int16_t y, uint16_t index);
     uint16_t (*GetIndex)(int16_t x, int16_t y);
     void (*PutRGB)(int16_t x, int16_t y, Rgb rgb);
     void (*GetRGB)(int16_t x, int16_t y, Rgb& rgb);
-    void (*Span)(int16_t x1, int16_t x2, int16_t y);        // x1 <= x2, current colour
+    void (*Span)(int16_t x1, int16_t x2, int16_t y);  // x1 <= x2, current colour
     void (*PutRow)(int16_t x1, int16_t x2, int16_t y, const uint8_t* data);  // LogicalBits pixels
     void (*GetRow)(int16_t x1, int16_t x2, int16_t y, uint8_t* data);
     void (*SelectPlane)(uint8_t plane);

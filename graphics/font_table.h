@@ -48,21 +48,24 @@ struct BuiltInFont {
 
 // The five fonts in the order 10, 0, 8, 9, 12.
 inline constexpr BuiltInFont FontTable[5] = {
-    {10, 6, 8, 0x20, 1, 8, FontGlyphs10},
-    {0, 8, 8, 0x80, 1, 8, FontGlyphs0},
-    {8, 8, 14, 0x80, 1, 14, FontGlyphs8},
-    {9, 8, 16, 0x80, 1, 16, FontGlyphs9},
+    {10, 6, 8, 0x20, 1, 8, FontGlyphs10},     {0, 8, 8, 0x80, 1, 8, FontGlyphs0},
+    {8, 8, 14, 0x80, 1, 14, FontGlyphs8},     {9, 8, 16, 0x80, 1, 16, FontGlyphs9},
     {12, 12, 20, 0x800, 2, 40, FontGlyphs12},
 };
 
 // Index into FontTable of a font number; numbers other than 8, 9, 10 and 12 give font 0.
 constexpr int FontIndex(uint16_t font) {
     switch (font) {
-    case 10: return 0;
-    case 8: return 2;
-    case 9: return 3;
-    case 12: return 4;
-    default: return 1;
+        case 10:
+            return 0;
+        case 8:
+            return 2;
+        case 9:
+            return 3;
+        case 12:
+            return 4;
+        default:
+            return 1;
     }
 }
 

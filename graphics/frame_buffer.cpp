@@ -25,10 +25,14 @@ Rgb PixelColor(uint32_t value) {
 constexpr int RowChunk = 64;
 
 // Row data holds the frame buffer's own indices: no conversion.
-bool PlainIndexRows() { return LogicalBits <= 8 && PhysicalBits <= 8 && !DitherActive; }
+bool PlainIndexRows() {
+    return LogicalBits <= 8 && PhysicalBits <= 8 && !DitherActive;
+}
 
 // The palette that gives row indices their colours.
-const Rgb* RowPalette() { return DitherActive ? LogicalPalette : HardwarePalette; }
+const Rgb* RowPalette() {
+    return DitherActive ? LogicalPalette : HardwarePalette;
+}
 
 // Calls piece(x, n) for the pieces of at most RowChunk pixels of x1..x2.
 template <class Piece>
@@ -47,9 +51,11 @@ void PutRowDirect(int16_t x1, int16_t x2, int16_t y, const uint8_t* data) {
     ForEachRowChunk(x1, x2, [&](int32_t x, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
             int32_t k = x - x1 + i;
-            Rgb c = LogicalBits <= 8 ? palette[data[k]] : Rgb{data[3 * k], data[3 * k + 1], data[3 * k + 2]};
+            Rgb c = LogicalBits <= 8 ? palette[data[k]]
+                                     : Rgb{data[3 * k], data[3 * k + 1], data[3 * k + 2]};
             uint32_t v = DitheredPixel(static_cast<int16_t>(x + i), y, c);
-            for (uint32_t b = 0; b < bytes; ++b) chunk[i * bytes + b] = static_cast<uint8_t>(v >> (8 * b));
+            for (uint32_t b = 0; b < bytes; ++b)
+                chunk[i * bytes + b] = static_cast<uint8_t>(v >> (8 * b));
         }
         WritePixelRow(static_cast<int16_t>(x), static_cast<int16_t>(x + n - 1), y, chunk);
     });
@@ -67,7 +73,8 @@ void GetRowDirect(int16_t x1, int16_t x2, int16_t y, uint8_t* data) {
         ReadPixelRow(static_cast<int16_t>(x), static_cast<int16_t>(x + n - 1), y, chunk);
         for (int32_t i = 0; i < n; ++i) {
             uint32_t v = 0;
-            for (uint32_t b = 0; b < bytes; ++b) v |= static_cast<uint32_t>(chunk[i * bytes + b]) << (8 * b);
+            for (uint32_t b = 0; b < bytes; ++b)
+                v |= static_cast<uint32_t>(chunk[i * bytes + b]) << (8 * b);
             Rgb c = PixelColor(v);
             int32_t k = x - x1 + i;
             if (LogicalBits > 8) {
@@ -86,17 +93,25 @@ void PutRgbIndexed(int16_t x, int16_t y, Rgb rgb) {
     Drivers.PutIndex(x, y, static_cast<uint16_t>(DitheredPixel(x, y, rgb)));
 }
 
-void GetRgbIndexed(int16_t x, int16_t y, Rgb& rgb) { rgb = HardwarePalette[Drivers.GetIndex(x, y) & 255]; }
+void GetRgbIndexed(int16_t x, int16_t y, Rgb& rgb) {
+    rgb = HardwarePalette[Drivers.GetIndex(x, y) & 255];
+}
 
-void PlotByIndex(int16_t x, int16_t y) { Drivers.PutIndex(x, y, CurrentColorIndex); }
-void PlotByRGB(int16_t x, int16_t y) { Drivers.PutRGB(x, y, CurrentColorRGB); }
+void PlotByIndex(int16_t x, int16_t y) {
+    Drivers.PutIndex(x, y, CurrentColorIndex);
+}
+void PlotByRGB(int16_t x, int16_t y) {
+    Drivers.PutRGB(x, y, CurrentColorRGB);
+}
 
 void InstallDirectDrivers() {
     FrameLineBytes = CurrentMode.bytesPerLine;
     FrameBlueFirst = CurrentMode.blueFirst != 0;
     const bool pattern = LogicalBits > 8 || DitherActive;
-    if (PhysicalBits <= 4) InstallPlanarDrivers(pattern);
-    else InstallPackedDrivers(pattern);
+    if (PhysicalBits <= 4)
+        InstallPlanarDrivers(pattern);
+    else
+        InstallPackedDrivers(pattern);
     Drivers.PutRow = PutRowDirect;
     Drivers.GetRow = GetRowDirect;
     Drivers.PlotPixel = (PhysicalBits > 8 || PhysicalBits == 1) ? PlotByRGB : PlotByIndex;

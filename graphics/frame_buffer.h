@@ -19,9 +19,10 @@
 #include "graphics/graphics_state.h"
 
 // Mode resources of the direct drivers (EnterGraphicsMode allocates them).
-extern uint32_t FrameWindowLinear;        // linear address of the frame-buffer window
-extern uint32_t* PlanarConversionTable;   // 4-bit modes: 4 × 256 entries (entry i × 256 + b), else null
-extern uint8_t* PlanarLineBuffer;         // 4-bit modes: 4 plane rows of bytesPerLine (+ 20), else null
+extern uint32_t FrameWindowLinear;  // linear address of the frame-buffer window
+extern uint32_t*
+    PlanarConversionTable;         // 4-bit modes: 4 × 256 entries (entry i × 256 + b), else null
+extern uint8_t* PlanarLineBuffer;  // 4-bit modes: 4 plane rows of bytesPerLine (+ 20), else null
 
 // Entry (i, b) of the conversion table: for the two pixels packed in byte b
 // (left one in the high nibble), byte p holds the left pixel's plane-p bit at
@@ -76,7 +77,9 @@ bool FillWholeLines(int16_t y1, int16_t y2);
 bool DirectPackedIndexPlot();
 
 // Bytes per pixel of WritePixelRow's format: 3 at 24 bits, 2 at 15 and 16, else 1.
-inline uint32_t PixelBytes() { return PhysicalBits == 24 ? 3 : PhysicalBits >= 15 ? 2 : 1; }
+inline uint32_t PixelBytes() {
+    return PhysicalBits == 24 ? 3 : PhysicalBits >= 15 ? 2 : 1;
+}
 
 // Writes / reads pixels x1..x2 (x1 <= x2, inside the screen) of line y in the
 // pixel format above; 1- and 4-bit rows are packed, merged under bit masks at

@@ -18,7 +18,9 @@
 extern uint32_t FrameLineBytes;  // bytesPerLine (planar: of one plane)
 extern bool FrameBlueFirst;      // 24-bit pixels stored blue first
 
-inline uint32_t LineOffset(int16_t y) { return static_cast<uint16_t>(y) * FrameLineBytes; }
+inline uint32_t LineOffset(int16_t y) {
+    return static_cast<uint16_t>(y) * FrameLineBytes;
+}
 
 // Window address of a frame-buffer offset, its bank paged in.
 inline uint32_t WindowAddress(uint32_t offset) {
@@ -33,8 +35,9 @@ extern uint8_t* CachedWindow;
 extern uint32_t CachedWindowLinear, CachedWindowEpoch;
 uint8_t* FetchWriteWindow();
 inline uint8_t* WriteWindow() {
-    return CachedWindowEpoch == VideoWindowEpoch && CachedWindowLinear == FrameWindowLinear ? CachedWindow
-                                                                                           : FetchWriteWindow();
+    return CachedWindowEpoch == VideoWindowEpoch && CachedWindowLinear == FrameWindowLinear
+               ? CachedWindow
+               : FetchWriteWindow();
 }
 
 // WriteFrameRun and FillFrameRun with the run in one bank written straight.

@@ -27,8 +27,8 @@ void DiscardWaitingKeys() {
 // While the file is read and its mode entered, a failure ends the program;
 // the exit handler then adds a line on the host's stderr naming the file.
 struct ConfigNote {
-    std::string path;            // the file read; empty: none found
-    bool active = false;         // the reading is not through yet
+    std::string path;     // the file read; empty: none found
+    bool active = false;  // the reading is not through yet
     ExitHandler saved = nullptr;
     bool linked = false;
 } Note;
@@ -43,8 +43,9 @@ void ConfigNoteHandler() {
         return;
     }
     const std::string user = UserConfigPath();
-    WriteHostNote("Keine Konfigurationsdatei unter " + (user.empty() ? std::string() : user + " oder ") +
-                  ProgramConfigPath() + " (grafconf erstellt sie)");
+    WriteHostNote("Keine Konfigurationsdatei unter " +
+                  (user.empty() ? std::string() : user + " oder ") + ProgramConfigPath() +
+                  " (grafconf erstellt sie)");
 }
 
 void BeginConfigNote(const std::string& path) {
@@ -71,7 +72,9 @@ void SelectAndReportCard(int16_t cardIndex) {
 
 }  // namespace
 
-std::string GraphicsConfigPath() { return ConfigFilePath(); }
+std::string GraphicsConfigPath() {
+    return ConfigFilePath();
+}
 
 void ReadGraphicsConfig() {
     const std::string path = GraphicsConfigPath();
@@ -83,7 +86,8 @@ void ReadGraphicsConfig() {
         RejectConfig("Zugriff auf Konfigurationsdatei nicht möglich."_cp437,
                      "Bitte erst das Konfigurationsprogramm ausführen."_cp437);
     }
-    if (config.status == ConfigStatus::BadSignature) RejectConfig("Konfigurationsdatei ungültig."_cp437);
+    if (config.status == ConfigStatus::BadSignature)
+        RejectConfig("Konfigurationsdatei ungültig."_cp437);
 
     // nothing else bounds the stored row: one outside the card's list is invalid
     if (config.modeIndex < 0 || config.modeIndex >= CurrentCard.modeCount || !CurrentCard.modes)
@@ -91,8 +95,8 @@ void ReadGraphicsConfig() {
     CurrentMode = CurrentCard.modes[config.modeIndex];
 
     uint32_t colours = 1u << (CurrentMode.bitsPerPlane * CurrentMode.planes);
-    WriteStdoutLn("Modus: " + std::to_string(CurrentMode.width) + "x" + std::to_string(CurrentMode.height) +
-                  "x" + std::to_string(colours));
+    WriteStdoutLn("Modus: " + std::to_string(CurrentMode.width) + "x" +
+                  std::to_string(CurrentMode.height) + "x" + std::to_string(colours));
 
     if (!EnterGraphicsMode(24)) {
         WriteStdoutLn(LastErrorText);

@@ -93,7 +93,8 @@ void ReadCardPalette() {
         for (uint8_t& v : dac) v = InPort(0x3C9);
     }
     for (int i = 0; i < 256; ++i)
-        HardwarePalette[i] = {static_cast<uint8_t>(dac[3 * i] * 4), static_cast<uint8_t>(dac[3 * i + 1] * 4),
+        HardwarePalette[i] = {static_cast<uint8_t>(dac[3 * i] * 4),
+                              static_cast<uint8_t>(dac[3 * i + 1] * 4),
                               static_cast<uint8_t>(dac[3 * i + 2] * 4)};
 }
 
@@ -155,13 +156,20 @@ bool AllocateModeBuffers() {
 
     // frame-buffer selector by memoryKind
     switch (CurrentMode.memoryKind) {
-    case 0: break;
-    case 1: CurrentMode.frameSelector = SelectorA000; break;
-    case 2: CurrentMode.frameSelector = SelectorB000; break;
-    case 3: CurrentMode.frameSelector = SelectorB800; break;
-    default:
-        WriteStdoutLn("Unbekanntes Videosegment."_cp437);
-        Halt(1);
+        case 0:
+            break;
+        case 1:
+            CurrentMode.frameSelector = SelectorA000;
+            break;
+        case 2:
+            CurrentMode.frameSelector = SelectorB000;
+            break;
+        case 3:
+            CurrentMode.frameSelector = SelectorB800;
+            break;
+        default:
+            WriteStdoutLn("Unbekanntes Videosegment."_cp437);
+            Halt(1);
     }
     if (CurrentMode.memoryKind != 0) FrameWindowLinear = SelectorBase(CurrentMode.frameSelector);
 
@@ -201,9 +209,9 @@ bool AllocateModeBuffers() {
 
 void Announce() {
     std::string line = "Graphikmodus ";
-    line += std::to_string(CurrentMode.modeNumber) + " (" + std::to_string(CurrentMode.width) + "x" +
-            std::to_string(CurrentMode.height) + "x" + std::to_string(1ull << PhysicalBits) + ") " +
-            "wird gesetzt...";
+    line += std::to_string(CurrentMode.modeNumber) + " (" + std::to_string(CurrentMode.width) +
+            "x" + std::to_string(CurrentMode.height) + "x" + std::to_string(1ull << PhysicalBits) +
+            ") " + "wird gesetzt...";
     WriteStdoutLn(line);
     WriteLineHook("Wenn Sie jetzt Text sehen, beherrscht"_cp437);
     WriteLineHook("Ihre Grafikkarte diesen Modus nicht!"_cp437);
@@ -248,7 +256,8 @@ bool EnterGraphicsMode(uint8_t logicalBits) {
     Buffered = false;
 
     InstallDirectDrivers();
-    PlanarFastPath = (CurrentCard.planarLevel == 2 || CurrentCard.planarLevel == 3) && PhysicalBits == 4;
+    PlanarFastPath =
+        (CurrentCard.planarLevel == 2 || CurrentCard.planarLevel == 3) && PhysicalBits == 4;
 
     if (LogicalBits == PhysicalBits && PhysicalBits <= 8) {
         if (CurrentMode.memoryKind != 0) ReadCardPalette();
@@ -269,7 +278,8 @@ bool EnterGraphicsMode(uint8_t logicalBits) {
     }
     ModeActive = true;
     if (PhysicalBits == 1) Drivers.SelectPlane(0);
-    if ((PhysicalBits == 1 || PhysicalBits == 4) && CurrentMode.memoryKind != 0) SetIdentityAttributes();
+    if ((PhysicalBits == 1 || PhysicalBits == 4) && CurrentMode.memoryKind != 0)
+        SetIdentityAttributes();
     return true;
 }
 
@@ -311,9 +321,13 @@ void FreeBlock(void*& block, uint16_t size) {
 // Both helpers keep the outcome of the 386 routines (aligned 32-bit
 // transfers, backwards copy for overlapping ranges); the C library does the
 // same work at least as fast.
-void FillBytes(void* dest, uint16_t count, uint8_t value) { std::memset(dest, value, count); }
+void FillBytes(void* dest, uint16_t count, uint8_t value) {
+    std::memset(dest, value, count);
+}
 
-void MoveBytes(const void* source, void* dest, uint16_t count) { std::memmove(dest, source, count); }
+void MoveBytes(const void* source, void* dest, uint16_t count) {
+    std::memmove(dest, source, count);
+}
 
 void BiosWriteLine(std::string_view line) {
     auto teletype = [](uint8_t c) {

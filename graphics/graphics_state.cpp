@@ -37,7 +37,9 @@ namespace {
 // Start-up slots: nothing to draw into before a mode is entered.
 void PlotNothing(int16_t, int16_t) {}
 void PutIndexNothing(int16_t, int16_t, uint16_t) {}
-uint16_t GetIndexNothing(int16_t, int16_t) { return 0; }
+uint16_t GetIndexNothing(int16_t, int16_t) {
+    return 0;
+}
 void PutRgbNothing(int16_t, int16_t, Rgb) {}
 void GetRgbNothing(int16_t, int16_t, Rgb&) {}
 void SpanNothing(int16_t, int16_t, int16_t) {}

@@ -44,17 +44,23 @@ uint16_t ReadWordAt(uint32_t offset) {
     return static_cast<uint16_t>(low | ReadByte(WindowAddress(offset + 1)) << 8);
 }
 
-inline uint32_t WordOffset(int16_t x, int16_t y) { return LineOffset(y) + 2u * static_cast<uint16_t>(x); }
+inline uint32_t WordOffset(int16_t x, int16_t y) {
+    return LineOffset(y) + 2u * static_cast<uint16_t>(x);
+}
 
 void PutRgb16(int16_t x, int16_t y, Rgb rgb) {
     WriteWordAt(WordOffset(x, y), static_cast<uint16_t>(DitheredPixel(x, y, rgb)));
 }
 
-void GetRgb16(int16_t x, int16_t y, Rgb& rgb) { rgb = ExpandWord(ReadWordAt(WordOffset(x, y))); }
+void GetRgb16(int16_t x, int16_t y, Rgb& rgb) {
+    rgb = ExpandWord(ReadWordAt(WordOffset(x, y)));
+}
 
 // ---- 24 bits ------------------------------------------------------------
 
-inline uint32_t TripleOffset(int16_t x, int16_t y) { return LineOffset(y) + 3u * static_cast<uint16_t>(x); }
+inline uint32_t TripleOffset(int16_t x, int16_t y) {
+    return LineOffset(y) + 3u * static_cast<uint16_t>(x);
+}
 
 void PutRgb24(int16_t x, int16_t y, Rgb rgb) {
     uint8_t bytes[3];
@@ -77,7 +83,9 @@ void GetRgb24(int16_t x, int16_t y, Rgb& rgb) {
 }
 
 // Direct-colour modes take indices through HardwarePalette.
-void PutIndexDirect(int16_t x, int16_t y, uint16_t index) { Drivers.PutRGB(x, y, HardwarePalette[index & 255]); }
+void PutIndexDirect(int16_t x, int16_t y, uint16_t index) {
+    Drivers.PutRGB(x, y, HardwarePalette[index & 255]);
+}
 
 uint16_t GetIndexDirect(int16_t x, int16_t y) {
     Rgb rgb;
@@ -146,25 +154,27 @@ bool FillWholeLines(int16_t y1, int16_t y2) {
     return true;
 }
 
-bool DirectPackedIndexPlot() { return Drivers.PlotPixel == PlotByIndex && Drivers.PutIndex == PutIndex8; }
+bool DirectPackedIndexPlot() {
+    return Drivers.PlotPixel == PlotByIndex && Drivers.PutIndex == PutIndex8;
+}
 
 void InstallPackedDrivers(bool pattern) {
     switch (PhysicalBits) {
-    case 8:
-        Drivers.PutIndex = PutIndex8, Drivers.GetIndex = GetIndex8;
-        Drivers.PutRGB = PutRgbIndexed, Drivers.GetRGB = GetRgbIndexed;
-        Drivers.Span = pattern ? SpanPatternBytes : SpanSolid8;
-        break;
-    case 15:
-    case 16:
-        Drivers.PutIndex = PutIndexDirect, Drivers.GetIndex = GetIndexDirect;
-        Drivers.PutRGB = PutRgb16, Drivers.GetRGB = GetRgb16;
-        Drivers.Span = SpanPatternBytes;
-        break;
-    default:
-        Drivers.PutIndex = PutIndexDirect, Drivers.GetIndex = GetIndexDirect;
-        Drivers.PutRGB = PutRgb24, Drivers.GetRGB = GetRgb24;
-        Drivers.Span = SpanPatternBytes;
-        break;
+        case 8:
+            Drivers.PutIndex = PutIndex8, Drivers.GetIndex = GetIndex8;
+            Drivers.PutRGB = PutRgbIndexed, Drivers.GetRGB = GetRgbIndexed;
+            Drivers.Span = pattern ? SpanPatternBytes : SpanSolid8;
+            break;
+        case 15:
+        case 16:
+            Drivers.PutIndex = PutIndexDirect, Drivers.GetIndex = GetIndexDirect;
+            Drivers.PutRGB = PutRgb16, Drivers.GetRGB = GetRgb16;
+            Drivers.Span = SpanPatternBytes;
+            break;
+        default:
+            Drivers.PutIndex = PutIndexDirect, Drivers.GetIndex = GetIndexDirect;
+            Drivers.PutRGB = PutRgb24, Drivers.GetRGB = GetRgb24;
+            Drivers.Span = SpanPatternBytes;
+            break;
     }
 }

@@ -22,10 +22,9 @@ constexpr std::array<uint16_t, 511> MakeSquares() {
 extern const std::array<uint16_t, 511> SquaresTable = MakeSquares();
 
 const Rgb BaseColors[16] = {
-    {0, 0, 0},     {0, 128, 255}, {128, 255, 0},   {0, 255, 128},
-    {255, 0, 128}, {128, 0, 255}, {255, 128, 0},   {171, 171, 171},
-    {85, 85, 85},  {0, 0, 255},   {0, 255, 0},     {0, 255, 255},
-    {255, 0, 0},   {255, 0, 255}, {255, 255, 0},   {255, 255, 255},
+    {0, 0, 0},     {0, 128, 255},   {128, 255, 0}, {0, 255, 128},   {255, 0, 128}, {128, 0, 255},
+    {255, 128, 0}, {171, 171, 171}, {85, 85, 85},  {0, 0, 255},     {0, 255, 0},   {0, 255, 255},
+    {255, 0, 0},   {255, 0, 255},   {255, 255, 0}, {255, 255, 255},
 };
 
 uint16_t NearestPaletteIndex(Rgb rgb, const Rgb* palette, uint16_t first, uint16_t last) {
@@ -38,8 +37,10 @@ uint16_t NearestPaletteIndex(Rgb rgb, const Rgb* palette, uint16_t first, uint16
         const int coarse = large ? std::max({2 * std::abs(dr), 4 * std::abs(dg), std::abs(db)})
                                  : std::max({std::abs(dr), std::abs(dg), std::abs(db)});
         if (coarse > bestCoarse) continue;
-        const int32_t fine = large ? 8 * SquaresTable[dr + 255] + 32 * SquaresTable[dg + 255] + SquaresTable[db + 255]
-                                   : SquaresTable[dr + 255] + SquaresTable[dg + 255] + SquaresTable[db + 255];
+        const int32_t fine =
+            large
+                ? 8 * SquaresTable[dr + 255] + 32 * SquaresTable[dg + 255] + SquaresTable[db + 255]
+                : SquaresTable[dr + 255] + SquaresTable[dg + 255] + SquaresTable[db + 255];
         if (coarse < bestCoarse || fine < bestFine) {
             best = static_cast<uint16_t>(i);
             bestCoarse = coarse;
@@ -88,7 +89,8 @@ void BuildShadePalette(Rgb* palette) {
     for (int i = 0; i < 256; ++i) {
         const Rgb base = BaseColors[i % 16];
         const int scale = 16 - i / 16;
-        palette[i] = {static_cast<uint8_t>(base.r * scale / 16), static_cast<uint8_t>(base.g * scale / 16),
+        palette[i] = {static_cast<uint8_t>(base.r * scale / 16),
+                      static_cast<uint8_t>(base.g * scale / 16),
                       static_cast<uint8_t>(base.b * scale / 16)};
     }
 }

@@ -29,7 +29,8 @@ inline uint32_t PackRgb24(Rgb c, bool blueFirst) {
 
 // The colour of a pixel number.
 inline Rgb UnpackRgb24(uint32_t v, bool blueFirst) {
-    const uint8_t bytes[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+    const uint8_t bytes[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                              static_cast<uint8_t>(v >> 16)};
     return LoadRgb24(bytes, blueFirst);
 }
 
@@ -38,6 +39,7 @@ void CopyRgb24(uint8_t* to, const uint8_t* from, uint32_t n, bool blueFirst);
 
 // The colour of 3-3-2 index `index` (low 8 bits).
 inline Rgb Color332(uint16_t index) {
-    return {static_cast<uint8_t>((index >> 5 & 7) * 255 / 7), static_cast<uint8_t>((index >> 2 & 7) * 255 / 7),
+    return {static_cast<uint8_t>((index >> 5 & 7) * 255 / 7),
+            static_cast<uint8_t>((index >> 2 & 7) * 255 / 7),
             static_cast<uint8_t>((index & 3) * 85)};
 }

@@ -36,38 +36,49 @@ void MergeByte(uint32_t offset, uint8_t value, uint8_t mask) {
 // `count` bytes at offset, byteAt(i) the i-th; the first and last are merged
 // under their masks, run(begin, n) writes the n whole bytes from begin on.
 template <class ByteAt, class Run>
-void MaskedRun(uint32_t offset, uint32_t count, uint8_t firstMask, uint8_t lastMask, ByteAt byteAt, Run run) {
+void MaskedRun(uint32_t offset, uint32_t count, uint8_t firstMask, uint8_t lastMask, ByteAt byteAt,
+               Run run) {
     if (count == 1) {
         MergeByte(offset, byteAt(0), firstMask & lastMask);
         return;
     }
     uint32_t begin = 0, end = count;
     if (firstMask != 0xFF) MergeByte(offset, byteAt(0), firstMask), begin = 1;
-    if (lastMask != 0xFF) MergeByte(offset + count - 1, byteAt(count - 1), lastMask), end = count - 1;
+    if (lastMask != 0xFF)
+        MergeByte(offset + count - 1, byteAt(count - 1), lastMask), end = count - 1;
     if (end > begin) run(begin, end - begin);
 }
 
-void WriteMasked(uint32_t offset, const uint8_t* bytes, uint32_t count, uint8_t firstMask, uint8_t lastMask) {
+void WriteMasked(uint32_t offset, const uint8_t* bytes, uint32_t count, uint8_t firstMask,
+                 uint8_t lastMask) {
     MaskedRun(
         offset, count, firstMask, lastMask, [bytes](uint32_t i) { return bytes[i]; },
-        [offset, bytes](uint32_t begin, uint32_t n) { WriteFrameRun(offset + begin, bytes + begin, n); });
+        [offset, bytes](uint32_t begin, uint32_t n) {
+            WriteFrameRun(offset + begin, bytes + begin, n);
+        });
 }
 
-void FillMasked(uint32_t offset, uint32_t count, uint8_t value, uint8_t firstMask, uint8_t lastMask) {
+void FillMasked(uint32_t offset, uint32_t count, uint8_t value, uint8_t firstMask,
+                uint8_t lastMask) {
     MaskedRun(
         offset, count, firstMask, lastMask, [value](uint32_t) { return value; },
         [offset, value](uint32_t begin, uint32_t n) { FillFrameRun(offset + begin, n, value); });
 }
 
-inline uint8_t FirstMask(int16_t x1) { return static_cast<uint8_t>(0xFF >> (x1 & 7)); }
-inline uint8_t LastMask(int16_t x2) { return static_cast<uint8_t>(0xFF << (7 - (x2 & 7))); }
+inline uint8_t FirstMask(int16_t x1) {
+    return static_cast<uint8_t>(0xFF >> (x1 & 7));
+}
+inline uint8_t LastMask(int16_t x2) {
+    return static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
+}
 
 // Eight 4-bit pixels -> one byte per plane (plane p in bits 8p..8p+7).
 uint32_t PixelsToPlanes(const uint8_t (&pixels)[8]) {
     uint32_t planes = 0;
     if (PlanarConversionTable) {
         for (int i = 0; i < 4; ++i) {
-            uint8_t packed = static_cast<uint8_t>((pixels[2 * i] & 15) << 4 | (pixels[2 * i + 1] & 15));
+            uint8_t packed =
+                static_cast<uint8_t>((pixels[2 * i] & 15) << 4 | (pixels[2 * i + 1] & 15));
             planes |= PlanarConversionTable[i * 256 + packed];
         }
         return planes;
@@ -203,15 +214,19 @@ void SetPlanarFastPath(bool on) {
     Drivers.PlotPixel = SavedPlotPixel;
 }
 
-void ResetPlanarFastPath() { FastPathDepth = 0; }
+void ResetPlanarFastPath() {
+    FastPathDepth = 0;
+}
 
-void IndicesToPlanes(const uint8_t* indices, uint16_t count, uint8_t* planes, uint16_t planeStride) {
+void IndicesToPlanes(const uint8_t* indices, uint16_t count, uint8_t* planes,
+                     uint16_t planeStride) {
     uint32_t bytes = (count + 7u) / 8;
     for (uint32_t k = 0; k < bytes; ++k) {
         uint8_t pixels[8] = {};
         for (uint32_t i = 0; i < 8 && k * 8 + i < count; ++i) pixels[i] = indices[k * 8 + i];
         uint32_t v = PixelsToPlanes(pixels);
-        for (int p = 0; p < 4; ++p) planes[p * planeStride + k] = static_cast<uint8_t>(v >> (8 * p));
+        for (int p = 0; p < 4; ++p)
+            planes[p * planeStride + k] = static_cast<uint8_t>(v >> (8 * p));
     }
 }
 
@@ -271,6 +286,7 @@ void WritePlanarRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* values) {
 void ReadPlanarRow(int16_t x1, int16_t x2, int16_t y, uint8_t* values) {
     for (int32_t x = x1; x <= x2; ++x) {
         int16_t xx = static_cast<int16_t>(x);
-        values[x - x1] = static_cast<uint8_t>(PhysicalBits == 1 ? GetIndex1(xx, y) : GetIndex4(xx, y));
+        values[x - x1] =
+            static_cast<uint8_t>(PhysicalBits == 1 ? GetIndex1(xx, y) : GetIndex4(xx, y));
     }
 }

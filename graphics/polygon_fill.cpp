@@ -17,14 +17,14 @@ constexpr int16_t Separator = -32768;
 // One edge and its walker, stepped like LineTo from the upper end down.
 struct EdgeWalker {
     int32_t yTop, yBottom;  // the edge's rows; the upper end is the first given one on a tie
-    int32_t lastY;          // last line it is active on: yBottom - 1; yBottom on maxY; yTop if horizontal
-    int32_t x, y;           // current position
-    int32_t xEnd;           // xBottom
-    int32_t dx, dy;         // |xBottom - xTop|, yBottom - yTop
+    int32_t lastY;   // last line it is active on: yBottom - 1; yBottom on maxY; yTop if horizontal
+    int32_t x, y;    // current position
+    int32_t xEnd;    // xBottom
+    int32_t dx, dy;  // |xBottom - xTop|, yBottom - yTop
     int32_t err;
-    int32_t xStep;          // +1 when xTop < xBottom, else -1
-    int32_t stepCounter;    // starts at xTop, moves by xStep on every step
-    int32_t stepsQ, stepsR; // flat edges (0 < dy <= dx): dx div dy, dx mod dy
+    int32_t xStep;           // +1 when xTop < xBottom, else -1
+    int32_t stepCounter;     // starts at xTop, moves by xStep on every step
+    int32_t stepsQ, stepsR;  // flat edges (0 < dy <= dx): dx div dy, dx mod dy
 };
 
 // One edge's crossing of the current scan line, as one sortable word: from
@@ -34,11 +34,18 @@ using Crossing = uint64_t;
 
 Crossing MakeCrossing(int32_t first, int32_t second, int32_t edge) {
     if (second < first) std::swap(first, second);
-    return uint64_t(uint16_t(first) ^ 0x8000u) << 48 | uint64_t(uint32_t(edge)) << 16 | (uint16_t(second) ^ 0x8000u);
+    return uint64_t(uint16_t(first) ^ 0x8000u) << 48 | uint64_t(uint32_t(edge)) << 16 |
+           (uint16_t(second) ^ 0x8000u);
 }
-int16_t FirstOf(Crossing c) { return static_cast<int16_t>((c >> 48) ^ 0x8000u); }
-int16_t SecondOf(Crossing c) { return static_cast<int16_t>((c & 0xFFFF) ^ 0x8000u); }
-int32_t EdgeOf(Crossing c) { return static_cast<int32_t>(c >> 16); }
+int16_t FirstOf(Crossing c) {
+    return static_cast<int16_t>((c >> 48) ^ 0x8000u);
+}
+int16_t SecondOf(Crossing c) {
+    return static_cast<int16_t>((c & 0xFFFF) ^ 0x8000u);
+}
+int32_t EdgeOf(Crossing c) {
+    return static_cast<int32_t>(c >> 16);
+}
 
 // Work area: walkers, crossings and the edges ordered by their top row, all
 // from one heap block with room for two edges per point.
@@ -69,7 +76,8 @@ T* CarveArray(unsigned char*& bytes, int32_t n) {
 // free; returns how many points it has room for.
 uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     const std::size_t perPoint = BytesPerPoint;
-    const std::size_t wanted = std::min<std::size_t>(std::size_t(points) * perPoint, HeapMaxAvail());
+    const std::size_t wanted =
+        std::min<std::size_t>(std::size_t(points) * perPoint, HeapMaxAvail());
     const auto usable = static_cast<uint16_t>(wanted / perPoint);
     if (usable == 0) return 0;
     w.size = usable * perPoint;
@@ -115,7 +123,9 @@ bool SamePoint(const int16_t* p, uint16_t i, uint16_t j) {
     return p[2 * i] == p[2 * j] && p[2 * i + 1] == p[2 * j + 1];
 }
 
-bool IsSeparator(const int16_t* p, uint32_t i) { return p[2 * i] == Separator; }
+bool IsSeparator(const int16_t* p, uint32_t i) {
+    return p[2 * i] == Separator;
+}
 
 void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from, uint32_t to) {
     AddEdge(w, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1]);
@@ -166,7 +176,9 @@ struct Ends {
     int32_t first, last;
 };
 
-Ends EndsOf(Crossing c) { return {FirstOf(c), SecondOf(c)}; }
+Ends EndsOf(Crossing c) {
+    return {FirstOf(c), SecondOf(c)};
+}
 
 // The same in one go. A steep edge (dy > dx) leaves the line at its first
 // step. On a flat one err stays below dx, so every step moves x (and
@@ -194,10 +206,12 @@ template <bool KnownSteep>
     // when dy is 0. Once a line has been left err is below dy, and the
     // quotient is dx div dy, plus one while err is below dx mod dy.
     int32_t toNextLine;
-    if (e.dy == 0) toNextLine = remaining + 1;
+    if (e.dy == 0)
+        toNextLine = remaining + 1;
     else if (e.err < e.dy) [[likely]]
         toNextLine = e.stepsQ + (e.err < e.stepsR ? 1 : 0);
-    else toNextLine = (e.dx - e.err + e.dy - 1) / e.dy;
+    else
+        toNextLine = (e.dx - e.err + e.dy - 1) / e.dy;
     int32_t last;
     if (toNextLine <= remaining) [[likely]] {
         const int32_t k = toNextLine;
@@ -255,18 +269,22 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
 // sorts second: the one with the larger smaller x, b on a tie. Leaves the
 // last line's ends in endsA and endsB.
 template <bool SteepA, bool SteepB>
-void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y, int32_t last) {
+void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y,
+                   int32_t last) {
     const int16_t left = Window.x1, right = Window.x2, top = Window.y1;
     void (*const span)(int16_t, int16_t, int16_t) = Drivers.Span;
     for (; y <= last; ++y) {
         endsA = WalkEnds<SteepA>(ea, y);
         endsB = WalkEnds<SteepB>(eb, y);
         if (y < top) continue;
-        const int32_t loA = std::min(endsA.first, endsA.last), hiA = std::max(endsA.first, endsA.last);
-        const int32_t loB = std::min(endsB.first, endsB.last), hiB = std::max(endsB.first, endsB.last);
+        const int32_t loA = std::min(endsA.first, endsA.last),
+                      hiA = std::max(endsA.first, endsA.last);
+        const int32_t loB = std::min(endsB.first, endsB.last),
+                      hiB = std::max(endsB.first, endsB.last);
         const int32_t x1 = std::max<int32_t>(std::min(loA, loB), left);
         const int32_t x2 = std::min<int32_t>(loA <= loB ? hiB : hiA, right);
-        if (x1 <= x2) span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+        if (x1 <= x2)
+            span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
     }
 }
 
@@ -282,10 +300,14 @@ void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t 
         EdgeWalker ea = walkers[edgeA], eb = walkers[edgeB];
         Ends endsA{}, endsB{};
         const bool steepA = ea.dy > ea.dx, steepB = eb.dy > eb.dx;
-        if (steepA && steepB) WalkPairLines<true, true>(ea, eb, endsA, endsB, y, last);
-        else if (steepA) WalkPairLines<true, false>(ea, eb, endsA, endsB, y, last);
-        else if (steepB) WalkPairLines<false, true>(ea, eb, endsA, endsB, y, last);
-        else WalkPairLines<false, false>(ea, eb, endsA, endsB, y, last);
+        if (steepA && steepB)
+            WalkPairLines<true, true>(ea, eb, endsA, endsB, y, last);
+        else if (steepA)
+            WalkPairLines<true, false>(ea, eb, endsA, endsB, y, last);
+        else if (steepB)
+            WalkPairLines<false, true>(ea, eb, endsA, endsB, y, last);
+        else
+            WalkPairLines<false, false>(ea, eb, endsA, endsB, y, last);
         walkers[edgeA] = ea, walkers[edgeB] = eb;
         a = MakeCrossing(endsA.first, endsA.last, edgeA);
         b = MakeCrossing(endsB.first, endsB.last, edgeB);
@@ -318,8 +340,10 @@ bool FillTriangle(const int16_t* p, int32_t maxY) {
     const int32_t top = std::min({y0, y1, y2});
     int32_t starting[2], n = 0, later = 0;
     for (int32_t e = 0; e < 3; ++e) {
-        if (walkers[e].yTop == top) starting[n++] = e;
-        else later = e;
+        if (walkers[e].yTop == top)
+            starting[n++] = e;
+        else
+            later = e;
     }
     Crossing a = MakeCrossing(0, 0, starting[0]), b = MakeCrossing(0, 0, starting[1]);
     // the upper band ends on the line before the middle corner's row
@@ -338,13 +362,17 @@ bool FillTriangle(const int16_t* p, int32_t maxY) {
 // Sorts the few start positions by top row (stable, so list order on ties).
 void OrderByTop(WorkArea& w) {
     for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
-    auto above = [&](int32_t a, int32_t b) { return w.walkers[a].yTop < w.walkers[b].yTop || (w.walkers[a].yTop == w.walkers[b].yTop && a < b); };
+    auto above = [&](int32_t a, int32_t b) {
+        return w.walkers[a].yTop < w.walkers[b].yTop ||
+               (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
+    };
     if (w.count > 32) {
         std::sort(w.byTop, w.byTop + w.count, above);
         return;
     }
     for (int32_t i = 1; i < w.count; ++i)
-        for (int32_t j = i; j > 0 && above(w.byTop[j], w.byTop[j - 1]); --j) std::swap(w.byTop[j], w.byTop[j - 1]);
+        for (int32_t j = i; j > 0 && above(w.byTop[j], w.byTop[j - 1]); --j)
+            std::swap(w.byTop[j], w.byTop[j - 1]);
 }
 
 // Lines are taken in bands in which no edge joins or leaves.
@@ -364,7 +392,8 @@ void ScanEdges(WorkArea& w, int32_t minY) {
         for (; next < w.count && w.walkers[w.byTop[next]].yTop <= y; ++next)
             w.crossings[active++] = MakeCrossing(0, 0, w.byTop[next]);
         int32_t bandEnd = next < w.count ? w.walkers[w.byTop[next]].yTop - 1 : w.maxY;
-        for (int32_t i = 0; i < active; ++i) bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
+        for (int32_t i = 0; i < active; ++i)
+            bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
         bandEnd = std::min(bandEnd, w.maxY);
         if (active == 2) {
             // the usual band: two edges, one span per line
@@ -384,7 +413,8 @@ void ScanEdges(WorkArea& w, int32_t minY) {
         // edges whose last line was the band's last leave
         int32_t kept = 0;
         for (int32_t i = 0; i < active; ++i)
-            if (bandEnd < w.walkers[EdgeOf(w.crossings[i])].lastY) w.crossings[kept++] = w.crossings[i];
+            if (bandEnd < w.walkers[EdgeOf(w.crossings[i])].lastY)
+                w.crossings[kept++] = w.crossings[i];
         active = kept;
     }
 }

@@ -27,9 +27,11 @@ int16_t Interpolate(int32_t a, int32_t num, int32_t den, int32_t span) {
 void ThickLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     int32_t w = LineWidth;
     if (x0 == x1) {
-        FillRectangle(static_cast<int16_t>((2 * x0 - w) / 2), y0, static_cast<int16_t>((2 * x0 + w) / 2), y1);
+        FillRectangle(static_cast<int16_t>((2 * x0 - w) / 2), y0,
+                      static_cast<int16_t>((2 * x0 + w) / 2), y1);
     } else if (y0 == y1) {
-        FillRectangle(x0, static_cast<int16_t>((2 * y0 - w) / 2), x1, static_cast<int16_t>((2 * y1 + w) / 2));
+        FillRectangle(x0, static_cast<int16_t>((2 * y0 - w) / 2), x1,
+                      static_cast<int16_t>((2 * y1 + w) / 2));
     } else {
         double dx = x1 - x0, dy = y1 - y0, h = w / 2.0;
         int32_t t = static_cast<int32_t>(std::nearbyint(h / std::sqrt(1 + dx * dx / (dy * dy))));
@@ -91,8 +93,10 @@ void PackedLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
             SwitchBank(static_cast<uint16_t>(at >> 16));
             window = VideoWindowPointer(FrameWindowLinear, 0x10000, true);
         }
-        if (window) window[at & 0xFFFF] = value;
-        else WriteByte(FrameWindowLinear + (at & 0xFFFF), value);
+        if (window)
+            window[at & 0xFFFF] = value;
+        else
+            WriteByte(FrameWindowLinear + (at & 0xFFFF), value);
     };
     int32_t n = std::max(dx, dy);
     int32_t err = n >> 1;
@@ -132,7 +136,9 @@ void ThinLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     }
     SetPlanarFastPath(true);
     auto plot = Drivers.PlotPixel;
-    StepLine(x0, y0, x1, y1, [plot](int32_t x, int32_t y) { plot(static_cast<int16_t>(x), static_cast<int16_t>(y)); });
+    StepLine(x0, y0, x1, y1, [plot](int32_t x, int32_t y) {
+        plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    });
     SetPlanarFastPath(false);
 }
 
@@ -248,19 +254,24 @@ void ClippedSpan(int16_t x1, int16_t x2, int16_t y) {
 void SetWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t clip) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    auto clamp = [](int16_t v, int16_t high) { return std::clamp<int16_t>(v, 0, std::max<int16_t>(high, 0)); };
+    auto clamp = [](int16_t v, int16_t high) {
+        return std::clamp<int16_t>(v, 0, std::max<int16_t>(high, 0));
+    };
     Window.x1 = clamp(x1, MaxX), Window.x2 = clamp(x2, MaxX);
     Window.y1 = clamp(y1, MaxY), Window.y2 = clamp(y2, MaxY);
     Window.clip = clip;
 }
 
-void GetWindow(ClipWindow& window) { window = Window; }
+void GetWindow(ClipWindow& window) {
+    window = Window;
+}
 
 void ClearWindow() {
     uint16_t index = CurrentColorIndex;
     Rgb rgb = CurrentColorRGB;
     SetDrawColor(ColorBlack);
-    for (int32_t y = Window.y1; y <= Window.y2; ++y) Drivers.Span(Window.x1, Window.x2, static_cast<int16_t>(y));
+    for (int32_t y = Window.y1; y <= Window.y2; ++y)
+        Drivers.Span(Window.x1, Window.x2, static_cast<int16_t>(y));
     SetDrawColorIndex(index);
     // a dithered index names a pattern pixel, not the colour: keep the colour itself
     CurrentColorRGB = rgb;

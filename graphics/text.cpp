@@ -15,12 +15,15 @@ TextSettings Settings;
 const BuiltInFont* Font = &FontTable[FontIndex(0)];  // metrics and glyphs of Settings.font
 
 // The user scale (size 0) is drawn as size 1.
-int32_t Scale() { return std::max<int32_t>(Settings.size, 1); }
+int32_t Scale() {
+    return std::max<int32_t>(Settings.size, 1);
+}
 
 // Puts one size × size block with its top-left corner at (x, y).
 void PutBlock(int32_t x, int32_t y, int32_t size) {
     for (int32_t dy = 0; dy < size; ++dy)
-        for (int32_t dx = 0; dx < size; ++dx) PutPixel(static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy));
+        for (int32_t dx = 0; dx < size; ++dx)
+            PutPixel(static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy));
 }
 
 void DrawCharacter(int32_t x, int32_t y, uint8_t c) {
@@ -30,8 +33,10 @@ void DrawCharacter(int32_t x, int32_t y, uint8_t c) {
         int k = 0;
         for (uint16_t bit = Font->leftBitMask; bit != 0; bit >>= 1, ++k) {
             if (!(row & bit)) continue;
-            if (Settings.direction == 0) PutBlock(x + k * size, y + r * size, size);
-            else PutBlock(x + r * size, y - k * size, size);  // turned a quarter counter-clockwise
+            if (Settings.direction == 0)
+                PutBlock(x + k * size, y + r * size, size);
+            else
+                PutBlock(x + r * size, y - k * size, size);  // turned a quarter counter-clockwise
         }
     }
 }
@@ -51,13 +56,17 @@ void SetTextAlign(uint16_t horizontal, uint16_t vertical) {
     if (vertical <= 2) Settings.verticalAlign = vertical;
 }
 
-void GetTextSettings(TextSettings& settings) { settings = Settings; }
+void GetTextSettings(TextSettings& settings) {
+    settings = Settings;
+}
 
 int16_t TextWidth(std::string_view s) {
     return static_cast<int16_t>(int32_t(s.size()) * Font->charWidth * Scale());
 }
 
-int16_t TextHeight(std::string_view) { return static_cast<int16_t>(Font->charHeight * Scale()); }
+int16_t TextHeight(std::string_view) {
+    return static_cast<int16_t>(Font->charHeight * Scale());
+}
 
 void DrawText(int16_t x0, int16_t y0, std::string_view s) {
     const int32_t h = Font->charHeight * Scale();
@@ -76,8 +85,10 @@ void DrawText(int16_t x0, int16_t y0, std::string_view s) {
     for (const char c : s) {
         // positions wrap like the 16-bit coordinates they are
         DrawCharacter(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(c));
-        if (Settings.direction == 0) x += advance;
-        else y -= advance;
+        if (Settings.direction == 0)
+            x += advance;
+        else
+            y -= advance;
     }
     SetPlanarFastPath(false);
 }
@@ -99,8 +110,11 @@ void ShowGraphicsMessage(std::string_view s) {
 
 void SelectDefaultFont() {
     uint16_t font = 8;
-    if (MaxX < 512) font = 10;
-    else if (MaxY < 300) font = 0;
-    else if (MaxY >= 700) font = 12;
+    if (MaxX < 512)
+        font = 10;
+    else if (MaxY < 300)
+        font = 0;
+    else if (MaxY >= 700)
+        font = 12;
     SelectFont(font, 0, 1);
 }

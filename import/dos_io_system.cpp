@@ -1,8 +1,8 @@
 // dos_io_system.cpp -- Assimp::IOSystem and IOStream over DosOpen / DosRead / DosSeek.
 #include "import/dos_io_system.h"
 
-#include <assimp/IOStream.hpp>
 #include <algorithm>
+#include <assimp/IOStream.hpp>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -23,12 +23,15 @@ public:
         wanted -= wanted % itemSize;
         uint64_t done = 0;
         while (done < wanted) {
-            const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(wanted - done, 1u << 30));
+            const uint32_t chunk =
+                static_cast<uint32_t>(std::min<uint64_t>(wanted - done, 1u << 30));
             uint32_t got = 0;
-            if (DosRead(file_, static_cast<char*>(buffer) + done, chunk, got) != 0 || got == 0) break;
+            if (DosRead(file_, static_cast<char*>(buffer) + done, chunk, got) != 0 || got == 0)
+                break;
             done += got;
         }
-        if (done % itemSize != 0) DosSeek(file_, static_cast<uint32_t>(position + done - done % itemSize));
+        if (done % itemSize != 0)
+            DosSeek(file_, static_cast<uint32_t>(position + done - done % itemSize));
         return static_cast<size_t>(done / itemSize);
     }
     size_t Write(const void*, size_t, size_t) override { return 0; }
@@ -39,7 +42,8 @@ public:
         if (origin == aiOrigin_END) base = size_;
         const uint64_t target = base + static_cast<uint64_t>(offset);
         if (target > size_) return aiReturn_FAILURE;
-        return DosSeek(file_, static_cast<uint32_t>(target)) == 0 ? aiReturn_SUCCESS : aiReturn_FAILURE;
+        return DosSeek(file_, static_cast<uint32_t>(target)) == 0 ? aiReturn_SUCCESS
+                                                                  : aiReturn_FAILURE;
     }
     size_t Tell() const override { return DosFilePos(file_); }
     size_t FileSize() const override { return size_; }

@@ -61,7 +61,8 @@ bool ImportMesh(std::string& fileName) {
     const MeshError error = ReadMesh(fileName, mesh, detail);
     if (error == MeshError::NoMemory) SceneOutOfMemory();
     if (error != MeshError::None) {
-        if (!detail.empty()) std::fprintf(stderr, "%s: %s\n", Cp437ToUtf8(fileName).c_str(), detail.c_str());
+        if (!detail.empty())
+            std::fprintf(stderr, "%s: %s\n", Cp437ToUtf8(fileName).c_str(), detail.c_str());
         SceneFileFailure(fileName, MeshErrorText(error));
     }
     ImportRemarks = mesh.remarks;

@@ -1,11 +1,12 @@
 // mesh_reader.cpp -- ReadMesh: the library's scene, its placed meshes, faces in scene units.
 #include "import/mesh_reader.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/mesh.h>
 #include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -69,7 +70,8 @@ bool HasFaces(const aiMesh* mesh) {
 std::vector<Instance> PlacedMeshes(const aiScene& scene) {
     std::vector<Instance> placed;
     std::vector<std::pair<const aiNode*, Placement>> stack;
-    if (scene.mRootNode != nullptr) stack.emplace_back(scene.mRootNode, PlacementOf(scene.mRootNode->mTransformation));
+    if (scene.mRootNode != nullptr)
+        stack.emplace_back(scene.mRootNode, PlacementOf(scene.mRootNode->mTransformation));
     while (!stack.empty()) {
         const auto [node, place] = stack.back();
         stack.pop_back();
@@ -81,7 +83,8 @@ std::vector<Instance> PlacedMeshes(const aiScene& scene) {
         // Children pushed last first, so the first child is taken next.
         for (unsigned i = node->mNumChildren; i-- > 0;) {
             const aiNode* child = node->mChildren[i];
-            if (child != nullptr) stack.emplace_back(child, Combine(place, PlacementOf(child->mTransformation)));
+            if (child != nullptr)
+                stack.emplace_back(child, Combine(place, PlacementOf(child->mTransformation)));
         }
     }
     return placed;
@@ -112,7 +115,8 @@ void InParts(size_t count, const Part& part) {
     const size_t step = (count / parts + Lanes - 1) / Lanes * Lanes;
     std::thread threads[MaxParts];
     for (size_t n = 1; n < parts; ++n) {
-        const size_t begin = std::min(count, n * step), end = n + 1 == parts ? count : std::min(count, (n + 1) * step);
+        const size_t begin = std::min(count, n * step),
+                     end = n + 1 == parts ? count : std::min(count, (n + 1) * step);
         try {
             threads[n] = std::thread([&part, n, begin, end] { part(n, begin, end); });
         } catch (const std::exception&) {
@@ -238,16 +242,19 @@ void Quantise(const Instance& instance, const Fit& fit, Vertices& out) {
     if (instance.identity) {
         // (c - v) · s is exactly (v - c) · -s: z in the same lanes as x and y.
         double centre[Lanes], scale[Lanes];
-        for (size_t j = 0; j < Lanes; ++j) centre[j] = fit.centre[j % 3], scale[j] = j % 3 == 2 ? -fit.scale : fit.scale;
+        for (size_t j = 0; j < Lanes; ++j)
+            centre[j] = fit.centre[j % 3], scale[j] = j % 3 == 2 ? -fit.scale : fit.scale;
         const float* v = &instance.mesh->mVertices[0].x;
         int16_t* q = &out[0].x;
         InParts(out.size() * 3, [&](size_t, size_t begin, size_t end) {
             size_t i = begin;
             for (; i + Lanes <= end; i += Lanes)
                 for (size_t j = 0; j < Lanes; ++j)
-                    q[i + j] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i + j]) - centre[j]) * scale[j]));
+                    q[i + j] = static_cast<int16_t>(
+                        RoundHalfEven((static_cast<double>(v[i + j]) - centre[j]) * scale[j]));
             for (size_t j = 0; i < end; ++i, ++j)
-                q[i] = static_cast<int16_t>(RoundHalfEven((static_cast<double>(v[i]) - centre[j]) * scale[j]));
+                q[i] = static_cast<int16_t>(
+                    RoundHalfEven((static_cast<double>(v[i]) - centre[j]) * scale[j]));
         });
         return;
     }
@@ -290,7 +297,8 @@ bool SpansPlane(Point* corners, size_t count) {
     if (IsZero(normal)) return false;
     for (size_t s = 0; s < count; ++s) {
         const Vector64 c = Cross(corners[s], corners[(s + 1) % count], corners[(s + 2) % count]);
-        const __int128 along = static_cast<__int128>(c.x) * normal.x + static_cast<__int128>(c.y) * normal.y +
+        const __int128 along = static_cast<__int128>(c.x) * normal.x +
+                               static_cast<__int128>(c.y) * normal.y +
                                static_cast<__int128>(c.z) * normal.z;
         if (along > 0) {
             std::rotate(corners, corners + s, corners + count);
@@ -369,7 +377,8 @@ Rgb MaterialColour(const aiScene& scene, const aiMesh& mesh) {
         std::string_view(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
         return MeshDefaultColour;
     aiColor3D diffuse;
-    if (material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) != aiReturn_SUCCESS) return MeshDefaultColour;
+    if (material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) != aiReturn_SUCCESS)
+        return MeshDefaultColour;
     return {Component(diffuse.r), Component(diffuse.g), Component(diffuse.b)};
 }
 
@@ -386,13 +395,15 @@ std::string Number(double value) {
 
 void AddRemarks(const std::string& fileName, MeshScene& mesh) {
     std::string source = "Importiert aus " + FileNamePart(fileName);
-    const std::string counts = " (" + std::to_string(mesh.meshCount) + (mesh.meshCount == 1 ? " Netz" : " Netze") +
-                               ", Faktor " + Number(mesh.scale) + ")";
-    if (source.size() + counts.size() > 250) source.resize(250 - counts.size());  // a remark line holds 255
+    const std::string counts = " (" + std::to_string(mesh.meshCount) +
+                               (mesh.meshCount == 1 ? " Netz" : " Netze") + ", Faktor " +
+                               Number(mesh.scale) + ")";
+    if (source.size() + counts.size() > 250)
+        source.resize(250 - counts.size());  // a remark line holds 255
     mesh.remarks.push_back(source + counts);
     if (mesh.meshCount > MaxBodies)
-        mesh.remarks.push_back(Utf8ToCp437("Mehr als 99 Netze: Netz 99 bis " + std::to_string(mesh.meshCount) +
-                                           " bilden Körper 99."));
+        mesh.remarks.push_back(Utf8ToCp437("Mehr als 99 Netze: Netz 99 bis " +
+                                           std::to_string(mesh.meshCount) + " bilden Körper 99."));
 }
 
 MeshError Convert(const aiScene& scene, const std::string& fileName, MeshScene& mesh) {
@@ -401,7 +412,8 @@ MeshError Convert(const aiScene& scene, const std::string& fileName, MeshScene& 
     if (!FitModel(placed, fit)) return MeshError::BadGeometry;
     if (placed.empty() || fit.scale == 0.0) return MeshError::Empty;
     size_t expected = 0;
-    for (const Instance& instance : placed) expected += static_cast<size_t>(instance.mesh->mNumFaces) * 3;
+    for (const Instance& instance : placed)
+        expected += static_cast<size_t>(instance.mesh->mNumFaces) * 3;
     mesh.corners.reserve(expected);
     mesh.polygonSizes.reserve(expected / 3);
     Vertices vertices;
@@ -472,11 +484,16 @@ void FinishMeshRead() {
 
 std::string_view MeshErrorText(MeshError error) {
     switch (error) {
-        case MeshError::None: return "";
-        case MeshError::Refused: return "kein lesbares 3D-Modell";
-        case MeshError::Empty: return "keine Polygone im Modell";
-        case MeshError::BadGeometry: return "ungültige Eckpunkte"_cp437;
-        case MeshError::NoMemory: return "Nicht genügend Speicher"_cp437;
+        case MeshError::None:
+            return "";
+        case MeshError::Refused:
+            return "kein lesbares 3D-Modell";
+        case MeshError::Empty:
+            return "keine Polygone im Modell";
+        case MeshError::BadGeometry:
+            return "ungültige Eckpunkte"_cp437;
+        case MeshError::NoMemory:
+            return "Nicht genügend Speicher"_cp437;
     }
     return "";
 }

@@ -1,9 +1,10 @@
-// scene_writer.cpp -- WriteSceneFile: the model as ".3DD" text, through a new file renamed over the target.
+// scene_writer.cpp -- WriteSceneFile: the model as ".3DD" text, through a new file renamed over the
+// target.
 #include "import/scene_writer.h"
 
 #include <charconv>
-#include <string_view>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "scene/scene_model.h"
@@ -53,9 +54,12 @@ struct TextOut {
 
 const char* CornerKeyword(uint8_t kind) {
     switch (kind & CornerKindMask) {
-        case CornerStart: return "pa";
-        case CornerHiddenEdge: return "lu";
-        default: return "ls";
+        case CornerStart:
+            return "pa";
+        case CornerHiddenEdge:
+            return "lu";
+        default:
+            return "ls";
     }
 }
 

@@ -21,13 +21,13 @@ constexpr uint8_t ScreenColumns = 80;
 constexpr uint8_t ScreenRows = 25;
 
 struct ConsoleState {
-    uint8_t left = 0, top = 0;                                  // window, 0-based screen cells
+    uint8_t left = 0, top = 0;  // window, 0-based screen cells
     uint8_t right = ScreenColumns - 1, bottom = ScreenRows - 1;
     int pendingScan = -1;  // scan code of an extended key still to be returned
 };
 ConsoleState console;
 
-std::string mirrorLine;  // the stdout line being collected (code page 437)
+std::string mirrorLine;   // the stdout line being collected (code page 437)
 bool mirrorHeld = false;  // lines wait in heldText (the terminal shows the screen)
 std::string heldText;     // UTF-8 lines held back
 
@@ -70,7 +70,9 @@ uint32_t CellAddress(uint32_t base, uint8_t column, uint8_t row) {
 }
 
 // A graphics mode shows no text cells; console output then goes nowhere on screen.
-bool TextScreen() { return !GraphicsModeShown(); }
+bool TextScreen() {
+    return !GraphicsModeShown();
+}
 
 // Cells column..right of one row become blanks in TextAttr.
 void BlankRow(uint8_t row, uint8_t column) {
@@ -87,7 +89,8 @@ void ScrollUp() {
     if (!TextScreen()) return;
     const uint32_t base = ScreenBase(), bytes = (console.right - console.left + 1u) * 2;
     for (uint8_t row = console.top; row < console.bottom; ++row)
-        MoveMemory(CellAddress(base, console.left, row + 1), CellAddress(base, console.left, row), bytes);
+        MoveMemory(CellAddress(base, console.left, row + 1), CellAddress(base, console.left, row),
+                   bytes);
     BlankRow(console.bottom, console.left);
 }
 
@@ -119,8 +122,12 @@ void ConsoleWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     SetBiosCursor({console.left, console.top});
 }
 
-uint16_t WindMin() { return static_cast<uint16_t>(console.top << 8 | console.left); }
-uint16_t WindMax() { return static_cast<uint16_t>(console.bottom << 8 | console.right); }
+uint16_t WindMin() {
+    return static_cast<uint16_t>(console.top << 8 | console.left);
+}
+uint16_t WindMax() {
+    return static_cast<uint16_t>(console.bottom << 8 | console.right);
+}
 
 void GotoXY(uint8_t x, uint8_t y) {
     if (x < 1 || y < 1) return;
@@ -129,8 +136,12 @@ void GotoXY(uint8_t x, uint8_t y) {
     SetBiosCursor({static_cast<uint8_t>(column), static_cast<uint8_t>(row)});
 }
 
-uint8_t WhereX() { return static_cast<uint8_t>(WindowCursor().column - console.left + 1); }
-uint8_t WhereY() { return static_cast<uint8_t>(WindowCursor().row - console.top + 1); }
+uint8_t WhereX() {
+    return static_cast<uint8_t>(WindowCursor().column - console.left + 1);
+}
+uint8_t WhereY() {
+    return static_cast<uint8_t>(WindowCursor().row - console.top + 1);
+}
 
 void TextColor(uint8_t color) {
     if (color > 15) color = (color & 0x0F) | 0x80;  // 16 and up: blinking
@@ -160,12 +171,18 @@ void ConsoleWrite(std::string_view text) {
     for (const char c : text) {
         const uint8_t byte = static_cast<uint8_t>(c);
         switch (byte) {
-            case '\r': cursor.column = console.left; break;
-            case '\n': LineFeed(cursor); break;
+            case '\r':
+                cursor.column = console.left;
+                break;
+            case '\n':
+                LineFeed(cursor);
+                break;
             case '\b':
                 if (cursor.column > console.left) --cursor.column;
                 break;
-            case 0x07: Bell(); break;
+            case 0x07:
+                Bell();
+                break;
             default:
                 if (screen) {
                     const uint32_t address = CellAddress(base, cursor.column, cursor.row);
@@ -232,7 +249,8 @@ uint16_t ReadScreenCell(uint8_t column, uint8_t row) {
 
 void StdoutMirrorByte(uint8_t byte) {
     switch (byte) {
-        case '\r': break;
+        case '\r':
+            break;
         case '\b':
             if (!mirrorLine.empty()) mirrorLine.pop_back();
             break;
@@ -240,7 +258,9 @@ void StdoutMirrorByte(uint8_t byte) {
             WriteToStdout(mirrorLine);
             mirrorLine.clear();
             break;
-        default: mirrorLine.push_back(static_cast<char>(byte)); break;
+        default:
+            mirrorLine.push_back(static_cast<char>(byte));
+            break;
     }
 }
 

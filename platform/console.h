@@ -29,9 +29,9 @@ uint16_t WindMax();
 void GotoXY(uint8_t x, uint8_t y);  // ignored when outside the window
 uint8_t WhereX();
 uint8_t WhereY();
-void TextColor(uint8_t color);      // foreground (bit 4: blink)
+void TextColor(uint8_t color);  // foreground (bit 4: blink)
 void TextBackground(uint8_t color);
-void ClrScr();                      // window filled with blanks in TextAttr, cursor (1, 1)
+void ClrScr();  // window filled with blanks in TextAttr, cursor (1, 1)
 void ClrEol();
 
 void ConsoleWrite(std::string_view text);  // code page 437 bytes

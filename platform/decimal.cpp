@@ -7,7 +7,8 @@
 bool ParseDecimal(std::string_view text, int64_t lo, int64_t hi, bool allowSign, int64_t& value) {
     size_t i = 0;
     bool negative = false;
-    if (allowSign && i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (allowSign && i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     if (i == text.size()) return false;
     // the magnitude stops growing once it is past the range: leading zeros never overflow
     const uint64_t limit = static_cast<uint64_t>(negative ? -(lo < 0 ? lo : 0) : (hi > 0 ? hi : 0));

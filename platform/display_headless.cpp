@@ -3,7 +3,9 @@
 
 namespace {
 
-bool StartHeadless(std::string&) { return true; }
+bool StartHeadless(std::string&) {
+    return true;
+}
 void Nothing() {}
 
 }  // namespace

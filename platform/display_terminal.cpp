@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";   // alternate screen, no wrap, no cursor
+constexpr char EnterSequence[] =
+    "\x1b[?1049h\x1b[?7l\x1b[?25l";  // alternate screen, no wrap, no cursor
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr int EscapeWaitMs = 40;  // an ESC alone this long is the Esc key
 
@@ -40,16 +41,16 @@ constexpr int BreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 struct TerminalState {
-    int fd = -1;                   // the terminal, while the backend runs
-    termios saved{};               // its settings before
-    uint8_t eraseByte = 0x7F;      // what the terminal sends for Backspace
-    TerminalScreen shown;          // what it shows
-    std::string output;            // escape sequences of one picture (reused)
-    std::string input;             // bytes typed and not yet decoded
-    std::vector<TerminalKey> keys; // decoded keys (reused)
-    uint64_t inputSince = 0;       // host ms when `input` got its undecoded tail
+    int fd = -1;                    // the terminal, while the backend runs
+    termios saved{};                // its settings before
+    uint8_t eraseByte = 0x7F;       // what the terminal sends for Backspace
+    TerminalScreen shown;           // what it shows
+    std::string output;             // escape sequences of one picture (reused)
+    std::string input;              // bytes typed and not yet decoded
+    std::vector<TerminalKey> keys;  // decoded keys (reused)
+    uint64_t inputSince = 0;        // host ms when `input` got its undecoded tail
     bool holdingStdout = false;
-    bool smallNoteShown = false;   // the terminal is too small and says so
+    bool smallNoteShown = false;  // the terminal is too small and says so
     struct sigaction previous[std::size(BreakSignals) + std::size(FatalSignals) + 1] = {};
 } Term;
 
@@ -58,7 +59,8 @@ volatile sig_atomic_t Resized = 0;
 
 uint64_t HostMs() {
     using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void WriteAll(const char* data, size_t length) {
@@ -106,8 +108,12 @@ void OnBreakSignal(int signal) {
     BreakSignalled = 1;
 }
 
-void OnFatalSignal(int signal) { ResignalAfterRestore(signal); }
-void OnResize(int) { Resized = 1; }
+void OnFatalSignal(int signal) {
+    ResignalAfterRestore(signal);
+}
+void OnResize(int) {
+    Resized = 1;
+}
 
 void InstallSignals() {
     struct sigaction action {};
@@ -139,7 +145,9 @@ void ReadSize() {
 }
 
 bool StartTerminal(std::string& error) {
-    const char* hint = "KUBOLUX_VIDEO=terminal: kein Terminal verfügbar (KUBOLUX_VIDEO=window oder headless verwenden)";
+    const char* hint =
+        "KUBOLUX_VIDEO=terminal: kein Terminal verfügbar (KUBOLUX_VIDEO=window oder headless "
+        "verwenden)";
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error = hint;
@@ -156,8 +164,9 @@ bool StartTerminal(std::string& error) {
     if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
         (size.ws_row < TextRows || size.ws_col < TextColumns)) {
         close(fd);
-        error = "Terminal zu klein: " + std::to_string(TextColumns) + " × " + std::to_string(TextRows) +
-                " Zeichen nötig, vorhanden " + std::to_string(size.ws_col) + " × " + std::to_string(size.ws_row);
+        error = "Terminal zu klein: " + std::to_string(TextColumns) + " × " +
+                std::to_string(TextRows) + " Zeichen nötig, vorhanden " +
+                std::to_string(size.ws_col) + " × " + std::to_string(size.ws_row);
         return false;
     }
     Term = TerminalState{};
@@ -165,7 +174,8 @@ bool StartTerminal(std::string& error) {
     Term.saved = raw;
     if (raw.c_cc[VERASE] == 0x08) Term.eraseByte = 0x08;
     // raw: bytes as typed, no echo, no signals from the keyboard, reads never wait
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
@@ -200,7 +210,9 @@ void StopTerminal() {
 // A graphics mode cannot be drawn here: the program ends with a clear message.
 void RefuseGraphicsMode() {
     StopTerminal();
-    std::fprintf(stderr, "Grafikmodus im Terminal nicht darstellbar: KUBOLUX_VIDEO=window oder headless verwenden\n");
+    std::fprintf(stderr,
+                 "Grafikmodus im Terminal nicht darstellbar: KUBOLUX_VIDEO=window oder headless "
+                 "verwenden\n");
     Halt(1);
 }
 
@@ -216,7 +228,8 @@ void PresentTerminal() {
     if (Term.shown.rows < TextRows || Term.shown.columns < TextColumns) {
         // made smaller while running: a note until the terminal is large enough again
         if (!Term.smallNoteShown) {
-            const std::string note = "\x1b[0m\x1b[2J\x1b[HTerminal zu klein: mindestens 80 × 25 Zeichen";
+            const std::string note =
+                "\x1b[0m\x1b[2J\x1b[HTerminal zu klein: mindestens 80 × 25 Zeichen";
             WriteAll(note.data(), note.size());
             Term.smallNoteShown = true;
         }
@@ -228,7 +241,8 @@ void PresentTerminal() {
     const int at = (Vga.crtc[0x0E] << 8 | Vga.crtc[0x0F]) - static_cast<int>(Card.displayStart / 2);
     const uint8_t start = Vga.crtc[0x0A], end = Vga.crtc[0x0B];
     TextCursor cursor;
-    cursor.on = !(start & 0x20) && (start & 0x1F) <= (end & 0x1F) && at >= 0 && at < TextRows * TextColumns;
+    cursor.on =
+        !(start & 0x20) && (start & 0x1F) <= (end & 0x1F) && at >= 0 && at < TextRows * TextColumns;
     cursor.row = at / TextColumns;
     cursor.column = at % TextColumns;
     Term.output.clear();
@@ -260,8 +274,10 @@ void PumpTerminal() {
     const size_t used = DecodeTerminalInput(Term.input, complete, Term.eraseByte, Term.keys);
     Term.input.erase(0, used);
     for (const TerminalKey& key : Term.keys) {
-        if (key.isBreak) RequestBreak();
-        else HostKey(key.word);
+        if (key.isBreak)
+            RequestBreak();
+        else
+            HostKey(key.word);
     }
 }
 

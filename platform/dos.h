@@ -47,7 +47,8 @@ uint16_t DosSeek(DosFile& file, uint32_t position);
 uint32_t DosFilePos(const DosFile& file);
 uint32_t DosFileSize(const DosFile& file);
 uint16_t DosClose(DosFile& file);
-uint16_t DosTruncate(DosFile& file);  // the file ends at the current position (DOS: a write of 0 bytes)
+uint16_t DosTruncate(
+    DosFile& file);  // the file ends at the current position (DOS: a write of 0 bytes)
 
 uint16_t DosErase(const std::string& path);
 uint16_t DosRename(const std::string& from, const std::string& to);  // replaces `to` atomically

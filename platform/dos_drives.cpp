@@ -46,8 +46,8 @@ int HolderOf(const std::string& dir) {
         const Drive& drive = table.drives[d];
         if (!drive.mapped || !HostPathWithin(drive.root, dir)) continue;
         const std::size_t length = drive.root == "/" ? 0 : drive.root.size();
-        const bool better = best < 0 || length > bestLength ||
-                            (length == bestLength && d == table.selected);
+        const bool better =
+            best < 0 || length > bestLength || (length == bestLength && d == table.selected);
         if (better) {
             best = d;
             bestLength = length;
@@ -78,7 +78,8 @@ bool ParseEntry(const std::string& entry, int& drive, std::string& root, std::st
     char letter = entry[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') return bad("zuerst kommt ein Laufwerksbuchstabe A..Z");
-    if (entry.size() < 2 || entry[1] != '=') return bad("nach dem Laufwerksbuchstaben muss '=' folgen");
+    if (entry.size() < 2 || entry[1] != '=')
+        return bad("nach dem Laufwerksbuchstaben muss '=' folgen");
     const std::string path = entry.substr(2);
     if (path.empty() || path[0] != '/') return bad("das Verzeichnis muss ein absoluter Pfad sein");
     drive = letter - 'A';
@@ -185,5 +186,9 @@ bool IsDriveRoot(const std::string& hostDir) {
     return false;
 }
 
-std::string DriveRoot(uint8_t drive) { return HostToDos(HostDriveRoot(drive)); }
-std::string DriveDirectory(uint8_t drive) { return HostToDos(HostDriveDirectory(drive)); }
+std::string DriveRoot(uint8_t drive) {
+    return HostToDos(HostDriveRoot(drive));
+}
+std::string DriveDirectory(uint8_t drive) {
+    return HostToDos(HostDriveDirectory(drive));
+}

@@ -52,26 +52,35 @@ uint16_t TransferError(int fd, int error, bool writing) {
 
 uint16_t DosErrorOf(int error, uint16_t fallback) {
     switch (error) {
-        case ENOENT: return 2;
+        case ENOENT:
+            return 2;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return 3;
+        case ELOOP:
+            return 3;
         case EMFILE:
-        case ENFILE: return 4;
+        case ENFILE:
+            return 4;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case ETXTBSY:
         case EBUSY:
-        case ENOTEMPTY: return 5;
-        case EBADF: return 6;
-        case EXDEV: return 17;  // not the same device
-        case EEXIST: return 80;
+        case ENOTEMPTY:
+            return 5;
+        case EBADF:
+            return 6;
+        case EXDEV:
+            return 17;  // not the same device
+        case EEXIST:
+            return 80;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return 101;
-        default: return fallback;
+        case EFBIG:
+            return 101;
+        default:
+            return fallback;
     }
 }
 
@@ -86,7 +95,9 @@ uint16_t MissingFileError(const std::string& host) {
 }
 
 uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file) {
-    const int flags = access == DosAccess::Read ? O_RDONLY : access == DosAccess::Write ? O_WRONLY : O_RDWR;
+    const int flags = access == DosAccess::Read    ? O_RDONLY
+                      : access == DosAccess::Write ? O_WRONLY
+                                                   : O_RDWR;
     return OpenPath(path, flags, file);
 }
 
@@ -129,7 +140,8 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
 
 uint16_t DosSeek(DosFile& file, uint32_t position) {
     if (file.handle < 0) return 6;
-    if (lseek(file.handle, static_cast<off_t>(position), SEEK_SET) < 0) return DosErrorOf(errno, 25);
+    if (lseek(file.handle, static_cast<off_t>(position), SEEK_SET) < 0)
+        return DosErrorOf(errno, 25);
     return 0;
 }
 
@@ -164,9 +176,11 @@ uint16_t DosErase(const std::string& path) {
     std::string host;
     if (!DosHostPath(path, host)) return 3;
     struct stat info;
-    if (lstat(host.c_str(), &info) != 0) return errno == ENOENT ? MissingFileError(host) : DosErrorOf(errno);
+    if (lstat(host.c_str(), &info) != 0)
+        return errno == ENOENT ? MissingFileError(host) : DosErrorOf(errno);
     if (S_ISDIR(info.st_mode)) return 5;
-    if (unlink(host.c_str()) != 0) return errno == ENOENT ? MissingFileError(host) : DosErrorOf(errno);
+    if (unlink(host.c_str()) != 0)
+        return errno == ENOENT ? MissingFileError(host) : DosErrorOf(errno);
     return 0;
 }
 
@@ -177,12 +191,16 @@ uint16_t DosRename(const std::string& from, const std::string& to) {
     if (target == source) {
         const std::string path = DosSeparators(to);
         const std::size_t slash = path.find_last_of("/:");
-        const std::string name = DosToHost(slash == std::string::npos ? path : path.substr(slash + 1));
+        const std::string name =
+            DosToHost(slash == std::string::npos ? path : path.substr(slash + 1));
         const std::size_t hostSlash = source.rfind('/');
-        target = (hostSlash == std::string::npos ? std::string() : source.substr(0, hostSlash + 1)) + name;
+        target =
+            (hostSlash == std::string::npos ? std::string() : source.substr(0, hostSlash + 1)) +
+            name;
     }
     struct stat info;
-    if (lstat(source.c_str(), &info) != 0) return errno == ENOENT ? MissingFileError(source) : DosErrorOf(errno);
+    if (lstat(source.c_str(), &info) != 0)
+        return errno == ENOENT ? MissingFileError(source) : DosErrorOf(errno);
     if (rename(source.c_str(), target.c_str()) != 0)
         return errno == ENOENT ? MissingFileError(target) : DosErrorOf(errno);
     return 0;

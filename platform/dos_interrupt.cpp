@@ -25,4 +25,6 @@ void DosService(Registers& regs) {
 
 }  // namespace
 
-void InstallDosServices() { SetInterruptVector(0x21, DosService); }
+void InstallDosServices() {
+    SetInterruptVector(0x21, DosService);
+}

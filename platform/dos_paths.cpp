@@ -98,7 +98,8 @@ bool HostExpand(const std::string& path, std::string& out) {
     if (SplitDrive(path, drive, rest)) {
         const std::string root = HostDriveRoot(drive);
         if (root.empty()) return false;
-        const std::string base = (!rest.empty() && rest[0] == '/') ? root : HostDriveDirectory(drive);
+        const std::string base =
+            (!rest.empty() && rest[0] == '/') ? root : HostDriveDirectory(drive);
         out = NormaliseHostPath(root, base, rest);
         return true;
     }
@@ -116,20 +117,33 @@ bool HostExpand(const std::string& path, std::string& out) {
 uint8_t DosUpCase(uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
     switch (c) {
-        case 0x81: return 0x9A;  // ü
-        case 0x82: return 0x90;  // é
-        case 0x84: return 0x8E;  // ä
-        case 0x86: return 0x8F;  // å
-        case 0x87: return 0x80;  // ç
-        case 0x91: return 0x92;  // æ
-        case 0x94: return 0x99;  // ö
-        case 0xA4: return 0xA5;  // ñ
-        default: return c;
+        case 0x81:
+            return 0x9A;  // ü
+        case 0x82:
+            return 0x90;  // é
+        case 0x84:
+            return 0x8E;  // ä
+        case 0x86:
+            return 0x8F;  // å
+        case 0x87:
+            return 0x80;  // ç
+        case 0x91:
+            return 0x92;  // æ
+        case 0x94:
+            return 0x99;  // ö
+        case 0xA4:
+            return 0xA5;  // ñ
+        default:
+            return c;
     }
 }
 
-std::string HostToDos(const std::string& host) { return Utf8ToCp437(host); }
-std::string DosToHost(const std::string& dos) { return Cp437ToUtf8(dos, false); }
+std::string HostToDos(const std::string& host) {
+    return Utf8ToCp437(host);
+}
+std::string DosToHost(const std::string& dos) {
+    return Cp437ToUtf8(dos, false);
+}
 
 bool HostPathWithin(const std::string& root, const std::string& dir) {
     if (root == "/") return !dir.empty() && dir[0] == '/';
@@ -206,7 +220,9 @@ bool DosHostPath(const std::string& path, std::string& host) {
     return true;
 }
 
-std::string DosCurrentDir() { return HostToDos(HostCurrentDir()); }
+std::string DosCurrentDir() {
+    return HostToDos(HostCurrentDir());
+}
 
 std::string DosExpandPath(const std::string& path) {
     std::string expanded;
@@ -223,7 +239,8 @@ std::string DosResolvePath(const std::string& path) {
 std::string DosFollowLinks(const std::string& path) {
     std::string host;
     struct stat info;
-    if (!DosHostPath(path, host) || lstat(host.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (!DosHostPath(path, host) || lstat(host.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
     char* real = realpath(host.c_str(), nullptr);
     if (!real) return path;
     const std::string target = HostToDos(real);

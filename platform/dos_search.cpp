@@ -67,7 +67,9 @@ bool AttributesPass(uint8_t attr, uint8_t asked) {
     return (special & ~asked) == 0;
 }
 
-bool Hidden(const std::string& name) { return name.size() > 0 && name[0] == '.' && name != "." && name != ".."; }
+bool Hidden(const std::string& name) {
+    return name.size() > 0 && name[0] == '.' && name != "." && name != "..";
+}
 
 // Reads one directory into `out` (sorted, "." and ".." first outside a root).
 uint16_t ReadMatches(const std::string& host, const std::string& mask, uint8_t attrs,
@@ -87,9 +89,11 @@ uint16_t ReadMatches(const std::string& host, const std::string& mask, uint8_t a
         if (AttributesPass(found.attr, attrs) && MaskMatches(mask, found.name))
             out.push_back(std::move(found));
     }
-    std::sort(out.begin(), out.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(),
+              [](const Found& a, const Found& b) { return a.name < b.name; });
 
-    const std::string absolute = NormaliseHostPath("/", HostCurrentDir(), host.empty() ? "." : host);
+    const std::string absolute =
+        NormaliseHostPath("/", HostCurrentDir(), host.empty() ? "." : host);
     std::string dir = absolute;
     if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if ((attrs & AttrDirectory) && !IsDriveRoot(dir)) {
@@ -118,7 +122,8 @@ bool MaskMatches(const std::string& mask, const std::string& name) {
     const std::string m = Fold(mask), n = Fold(name);
     if (m == "*.*" || Glob(m, n)) return true;
     // "NAME.*" also takes a name without extension, "NAME." only such names
-    if (m.size() >= 2 && m.compare(m.size() - 2, 2, ".*") == 0 && Glob(m.substr(0, m.size() - 2), n))
+    if (m.size() >= 2 && m.compare(m.size() - 2, 2, ".*") == 0 &&
+        Glob(m.substr(0, m.size() - 2), n))
         return true;
     if (!m.empty() && m.back() == '.' && n.find('.') == std::string::npos &&
         Glob(m.substr(0, m.size() - 1), n))
@@ -127,12 +132,11 @@ bool MaskMatches(const std::string& mask, const std::string& name) {
 }
 
 int32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
-    const uint32_t packed = (static_cast<uint32_t>(year - 1980) & 0x7F) << 25 |
-                            (static_cast<uint32_t>(month) & 0x0F) << 21 |
-                            (static_cast<uint32_t>(day) & 0x1F) << 16 |
-                            (static_cast<uint32_t>(hour) & 0x1F) << 11 |
-                            (static_cast<uint32_t>(minute) & 0x3F) << 5 |
-                            (static_cast<uint32_t>(second / 2) & 0x1F);
+    const uint32_t packed =
+        (static_cast<uint32_t>(year - 1980) & 0x7F) << 25 |
+        (static_cast<uint32_t>(month) & 0x0F) << 21 | (static_cast<uint32_t>(day) & 0x1F) << 16 |
+        (static_cast<uint32_t>(hour) & 0x1F) << 11 | (static_cast<uint32_t>(minute) & 0x3F) << 5 |
+        (static_cast<uint32_t>(second / 2) & 0x1F);
     return static_cast<int32_t>(packed);  // years from 2044 on are negative
 }
 

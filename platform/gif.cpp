@@ -70,7 +70,8 @@ void MapFrames(const std::vector<ScreenImage>& frames, const Palette& palette, C
             if (!table.known[key]) {
                 int best = 0, bestDistance = INT32_MAX;
                 for (int c = 0; c < palette.count; ++c) {
-                    const int dr = p[0] - palette.colours[c].Red, dg = p[1] - palette.colours[c].Green,
+                    const int dr = p[0] - palette.colours[c].Red,
+                              dg = p[1] - palette.colours[c].Green,
                               db = p[2] - palette.colours[c].Blue;
                     const int distance = dr * dr + dg * dg + db * db;
                     if (distance < bestDistance) best = c, bestDistance = distance;
@@ -92,7 +93,8 @@ bool QuantisedPalette(const std::vector<ScreenImage>& frames, Palette& palette) 
     const size_t step = (frames.size() + HistogramFrames - 1) / HistogramFrames;
     for (size_t f = 0; ok && f < frames.size(); f += step) {
         ToRgba(frames[f], rgba);
-        liq_image* image = liq_image_create_rgba(attr, rgba.data(), frames[f].width, frames[f].height, 0);
+        liq_image* image =
+            liq_image_create_rgba(attr, rgba.data(), frames[f].width, frames[f].height, 0);
         ok = image != nullptr && liq_histogram_add_image(histogram, attr, image) == LIQ_OK;
         if (image) liq_image_destroy(image);
     }
@@ -102,7 +104,8 @@ bool QuantisedPalette(const std::vector<ScreenImage>& frames, Palette& palette) 
         const liq_palette* quantised = liq_get_palette(result);
         palette.count = static_cast<int>(quantised->count);
         for (int i = 0; i < palette.count; ++i)
-            palette.colours[i] = {quantised->entries[i].r, quantised->entries[i].g, quantised->entries[i].b};
+            palette.colours[i] = {quantised->entries[i].r, quantised->entries[i].g,
+                                  quantised->entries[i].b};
     }
     if (result) liq_result_destroy(result);
     if (histogram) liq_histogram_destroy(histogram);
@@ -111,7 +114,8 @@ bool QuantisedPalette(const std::vector<ScreenImage>& frames, Palette& palette) 
 }
 
 // The frames as palette indices: the exact palette when the colours fit, else a quantised one.
-bool IndexFrames(const std::vector<ScreenImage>& frames, Palette& palette, std::vector<std::vector<uint8_t>>& out) {
+bool IndexFrames(const std::vector<ScreenImage>& frames, Palette& palette,
+                 std::vector<std::vector<uint8_t>>& out) {
     ColourTable table;
     if (!ExactPalette(frames, palette, table)) {
         table = ColourTable{};
@@ -123,7 +127,8 @@ bool IndexFrames(const std::vector<ScreenImage>& frames, Palette& palette, std::
 }
 
 int WriteToFile(GifFileType* gif, const GifByteType* bytes, int count) {
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE*>(gif->UserData)));
+    return static_cast<int>(
+        std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE*>(gif->UserData)));
 }
 
 bool WriteStream(std::FILE* file, const std::vector<ScreenImage>& frames, const Palette& palette,
@@ -138,8 +143,8 @@ bool WriteStream(std::FILE* file, const std::vector<ScreenImage>& frames, const 
     // the Netscape block: loop for ever
     const GifByteType loop[3] = {1, 0, 0};
     ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
     for (size_t f = 0; ok && f < frames.size(); ++f) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -150,7 +155,8 @@ bool WriteStream(std::FILE* file, const std::vector<ScreenImage>& frames, const 
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
              EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
         for (int y = 0; ok && y < height; ++y)
-            ok = EGifPutLine(gif, indices[f].data() + static_cast<size_t>(y) * width, width) == GIF_OK;
+            ok = EGifPutLine(gif, indices[f].data() + static_cast<size_t>(y) * width, width) ==
+                 GIF_OK;
     }
     if (map) GifFreeMapObject(map);
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
@@ -169,10 +175,12 @@ int GifFrameDelay(int index, int picturesPerSecond) {
     return static_cast<int>(end(index + 1) - end(index));
 }
 
-bool WriteAnimatedGif(const std::string& path, const std::vector<ScreenImage>& frames, int picturesPerSecond) {
+bool WriteAnimatedGif(const std::string& path, const std::vector<ScreenImage>& frames,
+                      int picturesPerSecond) {
     if (frames.empty()) return false;
     for (const ScreenImage& frame : frames)
-        if (frame.width != frames[0].width || frame.height != frames[0].height || frame.width <= 0 ||
+        if (frame.width != frames[0].width || frame.height != frames[0].height ||
+            frame.width <= 0 ||
             frame.rgb.size() != static_cast<size_t>(frame.width) * frame.height * 3)
             return false;
     Palette palette;

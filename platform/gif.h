@@ -19,7 +19,8 @@
 #include "platform/video.h"
 
 // False when the frames are empty or of different sizes, or the file cannot be written.
-bool WriteAnimatedGif(const std::string& path, const std::vector<ScreenImage>& frames, int picturesPerSecond);
+bool WriteAnimatedGif(const std::string& path, const std::vector<ScreenImage>& frames,
+                      int picturesPerSecond);
 
 // Delay of frame `index` (0-based) in hundredths of a second.
 int GifFrameDelay(int index, int picturesPerSecond);

@@ -8,8 +8,8 @@
 namespace {
 
 struct HeapState {
-    std::size_t inUse = 0;          // bytes of the blocks handed out
-    std::size_t limit = SIZE_MAX;   // SetHeapLimit; SIZE_MAX: the host's memory
+    std::size_t inUse = 0;         // bytes of the blocks handed out
+    std::size_t limit = SIZE_MAX;  // SetHeapLimit; SIZE_MAX: the host's memory
 };
 HeapState heap;
 
@@ -44,6 +44,10 @@ std::size_t HeapMaxAvail() {
     return heap.inUse >= limit ? 0 : limit - heap.inUse;
 }
 
-std::size_t HeapInUse() { return heap.inUse; }
+std::size_t HeapInUse() {
+    return heap.inUse;
+}
 
-void SetHeapLimit(std::size_t bytes) { heap.limit = bytes; }
+void SetHeapLimit(std::size_t bytes) {
+    heap.limit = bytes;
+}

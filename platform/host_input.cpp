@@ -32,9 +32,15 @@ void HostText(const std::string& utf8) {
     }
 }
 
-void HostMouseMotion(int dx, int dy) { MouseAddMotion(dx, dy); }
-void HostMouseButtons(uint8_t buttons) { MouseSetButtons(buttons); }
-void HostMouseWheel(int notches) { MouseAddWheel(notches); }
+void HostMouseMotion(int dx, int dy) {
+    MouseAddMotion(dx, dy);
+}
+void HostMouseButtons(uint8_t buttons) {
+    MouseSetButtons(buttons);
+}
+void HostMouseWheel(int notches) {
+    MouseAddWheel(notches);
+}
 
 void InterruptWindow() {
     PresentIfDue();

@@ -25,15 +25,16 @@
 
 struct ScriptToken {
     enum Kind { Key, Wait, Shot, Mouse, Button, Break } kind = Key;
-    uint16_t key = 0;      // keystroke word (character | scan code << 8)
-    uint32_t ms = 0;       // Wait
-    std::string path;      // Shot
+    uint16_t key = 0;        // keystroke word (character | scan code << 8)
+    uint32_t ms = 0;         // Wait
+    std::string path;        // Shot
     int16_t dx = 0, dy = 0;  // Mouse
-    uint8_t buttons = 0;   // Button: bit 0 left, bit 1 right
+    uint8_t buttons = 0;     // Button: bit 0 left, bit 1 right
 };
 
 // Parses a script; false with a message naming the bad token.
-bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens, std::string& error);
+bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens,
+                    std::string& error);
 
 // Appends tokens to the running script (tests; PlatformStart loads the variables).
 void AppendScript(const std::vector<ScriptToken>& tokens);

@@ -107,7 +107,7 @@ void NoteMouseMotionRead();
 
 void MouseAddMotion(int dx, int dy);  // mickeys, positive right and down
 void MouseSetButtons(uint8_t buttons);
-void MouseAddWheel(int notches);      // positive towards the user; handed out in BH of 03h
+void MouseAddWheel(int notches);  // positive towards the user; handed out in BH of 03h
 uint8_t MouseButtons();
 // A mouse is present (not KUBOLUX_MOUSE=none).
 bool MouseDriverPresent();

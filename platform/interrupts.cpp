@@ -37,10 +37,12 @@ void Interrupt(uint8_t number, Registers& regs) {
     if (InterruptHandler h = Vectors[number]) h(regs);
 }
 
-bool RealModeInterrupt(uint8_t number, Registers& regs, uint16_t stackSegment, uint16_t stackPointer) {
+bool RealModeInterrupt(uint8_t number, Registers& regs, uint16_t stackSegment,
+                       uint16_t stackPointer) {
     EnsurePlatformSetup();
     uint32_t top = RealAddress(stackSegment, stackPointer);
-    if (stackPointer < StackReserve || top - StackReserve < StackLowest || top > StackHighest) return false;
+    if (stackPointer < StackReserve || top - StackReserve < StackLowest || top > StackHighest)
+        return false;
     // the frame INT pushes: flags, CS, IP
     WriteWord(top - 2, regs.flags);
     WriteWord(top - 4, 0xF000);
@@ -61,18 +63,26 @@ void SetInterruptVector(uint8_t number, InterruptHandler handler) {
     Vectors[number] = handler;
 }
 
-void SetProtectedMode(bool on) { Protected = on; }
-bool ProtectedMode() { return Protected && RealModeDepth == 0; }
+void SetProtectedMode(bool on) {
+    Protected = on;
+}
+bool ProtectedMode() {
+    return Protected && RealModeDepth == 0;
+}
 
 uint32_t ServiceBufferAddress(uint16_t segment, uint16_t offset, uint32_t count) {
     return LinearAddress(FarPtr{segment, offset}, count);
 }
 
-void DisableInterrupts() { InterruptFlag = false; }
+void DisableInterrupts() {
+    InterruptFlag = false;
+}
 
 void EnableInterrupts() {
     InterruptFlag = true;
     InterruptWindow();
 }
 
-bool InterruptsEnabled() { return InterruptFlag; }
+bool InterruptsEnabled() {
+    return InterruptFlag;
+}

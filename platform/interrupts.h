@@ -45,7 +45,8 @@ void Interrupt(uint8_t number, Registers& regs);
 // DPMI 0300h: the interrupt as if called in real mode, with segment registers
 // taken as real-mode segments and SS:SP = stackSegment:stackPointer (a block of
 // conventional memory of the caller's). False when the stack is unusable.
-bool RealModeInterrupt(uint8_t number, Registers& regs, uint16_t stackSegment, uint16_t stackPointer);
+bool RealModeInterrupt(uint8_t number, Registers& regs, uint16_t stackSegment,
+                       uint16_t stackPointer);
 
 // The vector table: read the handler of an interrupt, or replace it (the
 // replacing code keeps the old one to chain to, as a hooking program does).

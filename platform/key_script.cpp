@@ -17,20 +17,85 @@ struct CharKey {
 };
 
 // The main block of a PC keyboard: both characters of each key.
-constexpr CharKey CharKeys[] = {
-    {'1', 0x02}, {'!', 0x02}, {'2', 0x03}, {'@', 0x03}, {'3', 0x04}, {'#', 0x04}, {'4', 0x05},
-    {'$', 0x05}, {'5', 0x06}, {'%', 0x06}, {'6', 0x07}, {'^', 0x07}, {'7', 0x08}, {'&', 0x08},
-    {'8', 0x09}, {'*', 0x09}, {'9', 0x0A}, {'(', 0x0A}, {'0', 0x0B}, {')', 0x0B}, {'-', 0x0C},
-    {'_', 0x0C}, {'=', 0x0D}, {'+', 0x0D}, {'q', 0x10}, {'w', 0x11}, {'e', 0x12}, {'r', 0x13},
-    {'t', 0x14}, {'y', 0x15}, {'u', 0x16}, {'i', 0x17}, {'o', 0x18}, {'p', 0x19}, {'[', 0x1A},
-    {'{', 0x1A}, {']', 0x1B}, {'}', 0x1B}, {'a', 0x1E}, {'s', 0x1F}, {'d', 0x20}, {'f', 0x21},
-    {'g', 0x22}, {'h', 0x23}, {'j', 0x24}, {'k', 0x25}, {'l', 0x26}, {';', 0x27}, {':', 0x27},
-    {'\'', 0x28}, {'"', 0x28}, {'`', 0x29}, {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {'z', 0x2C},
-    {'x', 0x2D}, {'c', 0x2E}, {'v', 0x2F}, {'b', 0x30}, {'n', 0x31}, {'m', 0x32}, {',', 0x33},
-    {'<', 0x33}, {'.', 0x34}, {'>', 0x34}, {'/', 0x35}, {'?', 0x35}, {' ', 0x39},
-    // German letters at their keys of the German layout
-    {U'ß', 0x0C}, {U'ü', 0x1A}, {U'Ü', 0x1A}, {U'ö', 0x27}, {U'Ö', 0x27}, {U'ä', 0x28},
-    {U'Ä', 0x28}, {U'°', 0x29}, {U'µ', 0x32}};
+constexpr CharKey CharKeys[] = {{'1', 0x02},
+                                {'!', 0x02},
+                                {'2', 0x03},
+                                {'@', 0x03},
+                                {'3', 0x04},
+                                {'#', 0x04},
+                                {'4', 0x05},
+                                {'$', 0x05},
+                                {'5', 0x06},
+                                {'%', 0x06},
+                                {'6', 0x07},
+                                {'^', 0x07},
+                                {'7', 0x08},
+                                {'&', 0x08},
+                                {'8', 0x09},
+                                {'*', 0x09},
+                                {'9', 0x0A},
+                                {'(', 0x0A},
+                                {'0', 0x0B},
+                                {')', 0x0B},
+                                {'-', 0x0C},
+                                {'_', 0x0C},
+                                {'=', 0x0D},
+                                {'+', 0x0D},
+                                {'q', 0x10},
+                                {'w', 0x11},
+                                {'e', 0x12},
+                                {'r', 0x13},
+                                {'t', 0x14},
+                                {'y', 0x15},
+                                {'u', 0x16},
+                                {'i', 0x17},
+                                {'o', 0x18},
+                                {'p', 0x19},
+                                {'[', 0x1A},
+                                {'{', 0x1A},
+                                {']', 0x1B},
+                                {'}', 0x1B},
+                                {'a', 0x1E},
+                                {'s', 0x1F},
+                                {'d', 0x20},
+                                {'f', 0x21},
+                                {'g', 0x22},
+                                {'h', 0x23},
+                                {'j', 0x24},
+                                {'k', 0x25},
+                                {'l', 0x26},
+                                {';', 0x27},
+                                {':', 0x27},
+                                {'\'', 0x28},
+                                {'"', 0x28},
+                                {'`', 0x29},
+                                {'~', 0x29},
+                                {'\\', 0x2B},
+                                {'|', 0x2B},
+                                {'z', 0x2C},
+                                {'x', 0x2D},
+                                {'c', 0x2E},
+                                {'v', 0x2F},
+                                {'b', 0x30},
+                                {'n', 0x31},
+                                {'m', 0x32},
+                                {',', 0x33},
+                                {'<', 0x33},
+                                {'.', 0x34},
+                                {'>', 0x34},
+                                {'/', 0x35},
+                                {'?', 0x35},
+                                {' ', 0x39},
+                                // German letters at their keys of the German layout
+                                {U'ß', 0x0C},
+                                {U'ü', 0x1A},
+                                {U'Ü', 0x1A},
+                                {U'ö', 0x27},
+                                {U'Ö', 0x27},
+                                {U'ä', 0x28},
+                                {U'Ä', 0x28},
+                                {U'°', 0x29},
+                                {U'µ', 0x32}};
 
 // Scan code for every code page 437 byte (0: no key of its own).
 constexpr std::array<uint8_t, 256> BuildScanTable() {
@@ -62,32 +127,19 @@ struct NamedKey {
 };
 
 constexpr NamedKey NamedKeys[] = {
-    {"esc", KeyWord(ScanEsc, CharEsc)},
-    {"enter", KeyWord(ScanEnter, CharEnter)},
-    {"tab", KeyWord(ScanTab, CharTab)},
-    {"backspace", KeyWord(ScanBackspace, CharBackspace)},
-    {"space", KeyWord(ScanSpace, ' ')},
-    {"up", KeyWord(ScanUp)},
-    {"down", KeyWord(ScanDown)},
-    {"left", KeyWord(ScanLeft)},
-    {"right", KeyWord(ScanRight)},
-    {"home", KeyWord(ScanHome)},
-    {"end", KeyWord(ScanEnd)},
-    {"pgup", KeyWord(ScanPgUp)},
-    {"pgdn", KeyWord(ScanPgDn)},
-    {"ins", KeyWord(ScanIns)},
-    {"del", KeyWord(ScanDel)},
-    {"f1", KeyWord(ScanF1)},
-    {"f2", KeyWord(ScanF1 + 1)},
-    {"f3", KeyWord(ScanF1 + 2)},
-    {"f4", KeyWord(ScanF1 + 3)},
-    {"f5", KeyWord(ScanF1 + 4)},
-    {"f6", KeyWord(ScanF1 + 5)},
-    {"f7", KeyWord(ScanF1 + 6)},
-    {"f8", KeyWord(ScanF1 + 7)},
-    {"f9", KeyWord(ScanF1 + 8)},
-    {"f10", KeyWord(ScanF1 + 9)},
-    {"f11", KeyWord(ScanF11)},
+    {"esc", KeyWord(ScanEsc, CharEsc)}, {"enter", KeyWord(ScanEnter, CharEnter)},
+    {"tab", KeyWord(ScanTab, CharTab)}, {"backspace", KeyWord(ScanBackspace, CharBackspace)},
+    {"space", KeyWord(ScanSpace, ' ')}, {"up", KeyWord(ScanUp)},
+    {"down", KeyWord(ScanDown)},        {"left", KeyWord(ScanLeft)},
+    {"right", KeyWord(ScanRight)},      {"home", KeyWord(ScanHome)},
+    {"end", KeyWord(ScanEnd)},          {"pgup", KeyWord(ScanPgUp)},
+    {"pgdn", KeyWord(ScanPgDn)},        {"ins", KeyWord(ScanIns)},
+    {"del", KeyWord(ScanDel)},          {"f1", KeyWord(ScanF1)},
+    {"f2", KeyWord(ScanF1 + 1)},        {"f3", KeyWord(ScanF1 + 2)},
+    {"f4", KeyWord(ScanF1 + 3)},        {"f5", KeyWord(ScanF1 + 4)},
+    {"f6", KeyWord(ScanF1 + 5)},        {"f7", KeyWord(ScanF1 + 6)},
+    {"f8", KeyWord(ScanF1 + 7)},        {"f9", KeyWord(ScanF1 + 8)},
+    {"f10", KeyWord(ScanF1 + 9)},       {"f11", KeyWord(ScanF11)},
     {"f12", KeyWord(ScanF12)}};
 
 std::string Lower(const std::string& s) {
@@ -97,7 +149,9 @@ std::string Lower(const std::string& s) {
     return out;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // Decimal number with an optional sign; false when it is not one or leaves [lo, hi].
 bool ParseNumber(const std::string& text, long long lo, long long hi, long long& value) {
@@ -107,12 +161,14 @@ bool ParseNumber(const std::string& text, long long lo, long long hi, long long&
     return true;
 }
 
-bool ParseText(const std::string& script, size_t& i, std::vector<ScriptToken>& out, std::string& error) {
+bool ParseText(const std::string& script, size_t& i, std::vector<ScriptToken>& out,
+               std::string& error) {
     size_t start = i++;  // at the opening quote
     std::string raw;
     for (;;) {
         if (i >= script.size()) {
-            error = "Tastenskript: Text ohne schließendes Anführungszeichen: " + script.substr(start, 40);
+            error = "Tastenskript: Text ohne schließendes Anführungszeichen: " +
+                    script.substr(start, 40);
             return false;
         }
         char c = script[i++];
@@ -122,14 +178,15 @@ bool ParseText(const std::string& script, size_t& i, std::vector<ScriptToken>& o
                 raw += script[i++];
                 continue;
             }
-            error = "Tastenskript: unbekannte Maskierung in " + script.substr(start, i - start + 1) +
-                    " (erlaubt sind \\\" und \\\\)";
+            error = "Tastenskript: unbekannte Maskierung in " +
+                    script.substr(start, i - start + 1) + " (erlaubt sind \\\" und \\\\)";
             return false;
         }
         raw += c;
     }
     if (i < script.size() && !std::isspace(static_cast<unsigned char>(script[i]))) {
-        error = "Tastenskript: nach dem Text " + script.substr(start, i - start) + " fehlt ein Leerzeichen";
+        error = "Tastenskript: nach dem Text " + script.substr(start, i - start) +
+                " fehlt ein Leerzeichen";
         return false;
     }
     for (size_t k = 0; k < raw.size();) {
@@ -164,7 +221,8 @@ bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::stri
     }
     if (lower.size() == 6 && StartsWith(lower, "ctrl+") && lower[5] >= 'a' && lower[5] <= 'z') {
         uint8_t code = static_cast<uint8_t>(lower[5] - 'a' + 1);
-        t.key = static_cast<uint16_t>(ScanOf[static_cast<uint8_t>(lower[5])] << 8 | code);  // the letter's key
+        t.key = static_cast<uint16_t>(ScanOf[static_cast<uint8_t>(lower[5])] << 8 |
+                                      code);  // the letter's key
         out.push_back(t);
         return true;
     }
@@ -205,8 +263,10 @@ bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::stri
         return true;
     }
     if (StartsWith(lower, "button:")) {
-        static constexpr struct { const char* name; uint8_t bits; } buttons[] = {
-            {"none", 0}, {"left", 1}, {"right", 2}, {"both", 3}};
+        static constexpr struct {
+            const char* name;
+            uint8_t bits;
+        } buttons[] = {{"none", 0}, {"left", 1}, {"right", 2}, {"both", 3}};
         for (const auto& b : buttons)
             if (lower.substr(7) == b.name) {
                 t.kind = ScriptToken::Button;
@@ -214,7 +274,8 @@ bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::stri
                 out.push_back(t);
                 return true;
             }
-        error = "Tastenskript: \"" + word + "\" -- erlaubt sind button:left, button:right, button:both, button:none";
+        error = "Tastenskript: \"" + word +
+                "\" -- erlaubt sind button:left, button:right, button:both, button:none";
         return false;
     }
     error = "Tastenskript: unbekannte Angabe \"" + word + "\"";
@@ -223,9 +284,12 @@ bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::stri
 
 }  // namespace
 
-uint16_t CharacterKeyWord(uint8_t character) { return static_cast<uint16_t>(ScanOf[character] << 8 | character); }
+uint16_t CharacterKeyWord(uint8_t character) {
+    return static_cast<uint16_t>(ScanOf[character] << 8 | character);
+}
 
-bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens, std::string& error) {
+bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens,
+                    std::string& error) {
     std::vector<ScriptToken> out;
     size_t i = 0;
     while (i < script.size()) {
@@ -245,4 +309,3 @@ bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens,
     tokens.insert(tokens.end(), out.begin(), out.end());
     return true;
 }
-

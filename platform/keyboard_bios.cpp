@@ -1,8 +1,8 @@
 // keyboard_bios.cpp -- the BIOS keyboard ring (40h:1Eh..3Dh), int 16h and the idle call int 28h.
 #include <cstdint>
 
-#include "platform/host_io.h"
 #include "platform/host_input.h"
+#include "platform/host_io.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/services.h"
@@ -15,9 +15,15 @@ constexpr uint16_t BiosKbdStartPointer = 0x80;  // word: ring start offset
 constexpr uint16_t BiosKbdEndPointer = 0x82;    // word: one past the ring's end
 constexpr uint32_t PollStepMs = 10;             // virtual time of one empty poll or idle call
 
-uint32_t Bda(uint16_t offset) { return RealAddress(BiosDataSegment, offset); }
-uint16_t Head() { return ReadWord(Bda(BiosKbdHead)); }
-uint16_t Tail() { return ReadWord(Bda(BiosKbdTail)); }
+uint32_t Bda(uint16_t offset) {
+    return RealAddress(BiosDataSegment, offset);
+}
+uint16_t Head() {
+    return ReadWord(Bda(BiosKbdHead));
+}
+uint16_t Tail() {
+    return ReadWord(Bda(BiosKbdTail));
+}
 
 // The slot after `offset`, wrapping from 3Ch back to 1Eh.
 uint16_t NextSlot(uint16_t offset) {
@@ -46,8 +52,10 @@ void WaitStep(uint32_t hostSleepMs) {
 
 // A window for keys: the BIOS enables interrupts while it waits.
 void KeyWindow() {
-    if (InterruptsEnabled()) InterruptWindow();
-    else EnableInterrupts();
+    if (InterruptsEnabled())
+        InterruptWindow();
+    else
+        EnableInterrupts();
 }
 
 // 00h / 10h: waits for a keystroke and removes it.
@@ -101,13 +109,20 @@ void PeekKey(Registers& regs) {
 void KeyboardService(Registers& regs) {
     TakeShownPicture();
     switch (regs.ah()) {
-    case 0x00:
-    case 0x10: ReadKey(regs); break;
-    case 0x01:
-    case 0x11: PeekKey(regs); break;
-    case 0x02:
-    case 0x12: regs.setAl(0); break;  // shift state: nothing held
-    default: break;
+        case 0x00:
+        case 0x10:
+            ReadKey(regs);
+            break;
+        case 0x01:
+        case 0x11:
+            PeekKey(regs);
+            break;
+        case 0x02:
+        case 0x12:
+            regs.setAl(0);
+            break;  // shift state: nothing held
+        default:
+            break;
     }
 }
 
@@ -158,4 +173,6 @@ void InstallKeyboardBios() {
     SetInterruptVector(0x16, KeyboardService);
 }
 
-void InstallIdleService() { SetInterruptVector(0x28, IdleService); }
+void InstallIdleService() {
+    SetInterruptVector(0x28, IdleService);
+}

@@ -19,7 +19,7 @@ const uint16_t Selector0040 = 0x0040;
 
 namespace {
 
-constexpr uint32_t MemoryTop = 0x10FFF0;      // one past the last byte
+constexpr uint32_t MemoryTop = 0x10FFF0;  // one past the last byte
 constexpr uint32_t ConventionalTop = 0xA0000;
 constexpr uint32_t WindowStart = 0xA0000;
 constexpr uint32_t RomStart = 0xC0000;
@@ -46,8 +46,12 @@ struct DosBlock {
 };
 std::map<uint16_t, DosBlock> DosBlocks;  // by segment
 
-bool IsRam(uint32_t linear) { return linear < ConventionalTop || (linear >= HighStart && linear < MemoryTop); }
-bool IsWindow(uint32_t linear) { return linear >= WindowStart && linear < RomStart; }
+bool IsRam(uint32_t linear) {
+    return linear < ConventionalTop || (linear >= HighStart && linear < MemoryTop);
+}
+bool IsWindow(uint32_t linear) {
+    return linear >= WindowStart && linear < RomStart;
+}
 
 // End of the region holding `linear`: RAM, each video window, ROM, high memory.
 uint32_t RegionEnd(uint32_t linear) {
@@ -101,12 +105,15 @@ uint32_t LinearAddress(FarPtr p, uint32_t count) {
         return RealAddress(p.selector, p.offset);
     }
     Descriptor* d = FindDescriptor(p.selector);
-    if (d == nullptr || d->limit < count - 1 || p.offset > d->limit - (count - 1)) ProtectionFault();
+    if (d == nullptr || d->limit < count - 1 || p.offset > d->limit - (count - 1))
+        ProtectionFault();
     return d->base + p.offset;
 }
 
 // The BIOS data area and the ROM are filled by the platform's setup.
-static bool NeedsSetup(uint32_t linear) { return linear < 0x500 || linear >= RomStart; }
+static bool NeedsSetup(uint32_t linear) {
+    return linear < 0x500 || linear >= RomStart;
+}
 
 uint8_t ReadByte(uint32_t linear) {
     if (NeedsSetup(linear)) EnsurePlatformSetup();
@@ -118,8 +125,10 @@ uint8_t ReadByte(uint32_t linear) {
 
 void WriteByte(uint32_t linear, uint8_t value) {
     if (NeedsSetup(linear)) EnsurePlatformSetup();
-    if (IsRam(linear)) Image[linear] = value;
-    else if (IsWindow(linear)) VideoWindowWrite(linear, value);
+    if (IsRam(linear))
+        Image[linear] = value;
+    else if (IsWindow(linear))
+        VideoWindowWrite(linear, value);
     // ROM and nothing: ignored
 }
 
@@ -140,7 +149,8 @@ void WriteWord(uint32_t linear, uint16_t value) {
 void FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
     while (count > 0) {
         uint32_t n = PieceLength(linear, count);
-        if (uint8_t* p = RunPointer(linear, n, true)) std::memset(p, value, n);
+        if (uint8_t* p = RunPointer(linear, n, true))
+            std::memset(p, value, n);
         else if (!(IsWindow(linear) && VideoWindowFill(linear, n, value)))
             for (uint32_t i = 0; i < n; ++i) WriteByte(linear + i, value);
         linear += n;
@@ -152,8 +162,10 @@ void CopyToMemory(uint32_t linear, const void* source, uint32_t count) {
     const uint8_t* s = static_cast<const uint8_t*>(source);
     while (count > 0) {
         uint32_t n = PieceLength(linear, count);
-        if (uint8_t* p = RunPointer(linear, n, true)) std::memcpy(p, s, n);
-        else for (uint32_t i = 0; i < n; ++i) WriteByte(linear + i, s[i]);
+        if (uint8_t* p = RunPointer(linear, n, true))
+            std::memcpy(p, s, n);
+        else
+            for (uint32_t i = 0; i < n; ++i) WriteByte(linear + i, s[i]);
         linear += n;
         s += n;
         count -= n;
@@ -165,8 +177,10 @@ void CopyFromMemory(void* dest, uint32_t linear, uint32_t count) {
     uint8_t* d = static_cast<uint8_t*>(dest);
     while (count > 0) {
         uint32_t n = PieceLength(linear, count);
-        if (uint8_t* p = RunPointer(linear, n, false)) std::memcpy(d, p, n);
-        else for (uint32_t i = 0; i < n; ++i) d[i] = ReadByte(linear + i);
+        if (uint8_t* p = RunPointer(linear, n, false))
+            std::memcpy(d, p, n);
+        else
+            for (uint32_t i = 0; i < n; ++i) d[i] = ReadByte(linear + i);
         linear += n;
         d += n;
         count -= n;
@@ -175,13 +189,15 @@ void CopyFromMemory(void* dest, uint32_t linear, uint32_t count) {
 
 void MoveMemory(uint32_t source, uint32_t dest, uint32_t count) {
     if (count == 0 || source == dest) return;
-    uint8_t* from = PieceLength(source, count) == count ? RunPointer(source, count, false) : nullptr;
+    uint8_t* from =
+        PieceLength(source, count) == count ? RunPointer(source, count, false) : nullptr;
     uint8_t* to = PieceLength(dest, count) == count ? RunPointer(dest, count, true) : nullptr;
     if (from != nullptr && to != nullptr) {
         std::memmove(to, from, count);
         return;
     }
-    bool window = IsWindow(source) || IsWindow(dest) || IsWindow(source + count - 1) || IsWindow(dest + count - 1);
+    bool window = IsWindow(source) || IsWindow(dest) || IsWindow(source + count - 1) ||
+                  IsWindow(dest + count - 1);
     if (window && VideoWindowPlanar()) {
         // byte by byte through the latches, in the direction that keeps overlaps intact
         if (source < dest)
@@ -200,7 +216,9 @@ uint8_t* HostPointer(uint32_t linear, uint32_t count) {
     return Image + linear;
 }
 
-uint8_t* RomImage() { return Image + RomStart; }
+uint8_t* RomImage() {
+    return Image + RomStart;
+}
 
 uint16_t AllocateSelector() {
     SetupDescriptors();

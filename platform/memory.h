@@ -24,8 +24,8 @@
 
 // BIOS data area (segment 40h): offsets of the words the programs use.
 inline constexpr uint16_t BiosDataSegment = 0x0040;
-inline constexpr uint16_t BiosKbdHead = 0x1A;      // next keystroke to read
-inline constexpr uint16_t BiosKbdTail = 0x1C;      // next free place
+inline constexpr uint16_t BiosKbdHead = 0x1A;  // next keystroke to read
+inline constexpr uint16_t BiosKbdTail = 0x1C;  // next free place
 inline constexpr uint16_t BiosKbdBufferStart = 0x1E;
 inline constexpr uint16_t BiosKbdBufferEnd = 0x3E;  // one past the last word
 inline constexpr uint16_t BiosVideoMode = 0x49;     // byte: current BIOS video mode
@@ -45,7 +45,9 @@ struct FarPtr {
 // Linear address of a far pointer for an access of `count` bytes: checks the
 // limit (fault, see above). In real mode the selector is a segment (× 16).
 uint32_t LinearAddress(FarPtr p, uint32_t count = 1);
-inline uint32_t RealAddress(uint16_t segment, uint16_t offset) { return segment * 16u + offset; }
+inline uint32_t RealAddress(uint16_t segment, uint16_t offset) {
+    return segment * 16u + offset;
+}
 
 // Access at linear addresses, byte by byte as the CPU would (video window
 // writes pass through the card). Words are little-endian.
@@ -62,10 +64,18 @@ void CopyFromMemory(void* dest, uint32_t linear, uint32_t count);
 void MoveMemory(uint32_t source, uint32_t dest, uint32_t count);  // overlap-safe
 
 // Far-pointer shorthands (limit-checked).
-inline uint8_t FarRead8(FarPtr p) { return ReadByte(LinearAddress(p, 1)); }
-inline void FarWrite8(FarPtr p, uint8_t v) { WriteByte(LinearAddress(p, 1), v); }
-inline uint16_t FarRead16(FarPtr p) { return ReadWord(LinearAddress(p, 2)); }
-inline void FarWrite16(FarPtr p, uint16_t v) { WriteWord(LinearAddress(p, 2), v); }
+inline uint8_t FarRead8(FarPtr p) {
+    return ReadByte(LinearAddress(p, 1));
+}
+inline void FarWrite8(FarPtr p, uint8_t v) {
+    WriteByte(LinearAddress(p, 1), v);
+}
+inline uint16_t FarRead16(FarPtr p) {
+    return ReadWord(LinearAddress(p, 2));
+}
+inline void FarWrite16(FarPtr p, uint16_t v) {
+    WriteWord(LinearAddress(p, 2), v);
+}
 
 // Host pointer to `count` bytes of plain RAM at a linear address (conventional
 // memory only; never the video window); nullptr when the range is not RAM.

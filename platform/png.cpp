@@ -23,13 +23,14 @@ bool WritePng(const std::string& path, const ScreenImage& image) {
             ok = false;
         } else {
             png_init_io(png, file);
-            png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_compression_level(png, 1);  // fastest zlib level and one cheap filter:
+            png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_compression_level(png, 1);       // fastest zlib level and one cheap filter:
             png_set_filter(png, 0, PNG_FILTER_SUB);  // frames are written by the hundred
             png_write_info(png, info);
             for (int y = 0; y < image.height; ++y)
-                png_write_row(png, const_cast<png_bytep>(image.rgb.data() + static_cast<size_t>(y) * image.width * 3));
+                png_write_row(png, const_cast<png_bytep>(image.rgb.data() +
+                                                         static_cast<size_t>(y) * image.width * 3));
             png_write_end(png, nullptr);
         }
     }
@@ -47,7 +48,8 @@ void ScaleToDisplayAspect(ScreenImage& image) {
     std::vector<uint8_t> scaled(row * height);
     for (int y = 0; y < height; ++y) {
         // the source row under the centre of the new one
-        const int from = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * image.height / (2 * height));
+        const int from =
+            static_cast<int>((2 * static_cast<int64_t>(y) + 1) * image.height / (2 * height));
         std::memcpy(scaled.data() + row * y, image.rgb.data() + row * from, row);
     }
     image.rgb = std::move(scaled);

@@ -7,9 +7,9 @@
 // enable, then the attribute palette and the DAC. 8-bit modes: the DAC under
 // the pel mask. 15/16/24-bit modes: the pixels themselves (24 bits in the
 // mode's byte order).
+#include "platform/services.h"
 #include "platform/video.h"
 #include "platform/video_card.h"
-#include "platform/services.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ Rgb8 DacColour(uint8_t index) {
 Rgb8 AttributeColour(uint8_t value) {
     uint8_t pal = Vga.attr[value & 0x0F];
     uint8_t select = Vga.attr[0x14];
-    uint8_t index = (Vga.attr[0x10] & 0x80) ? static_cast<uint8_t>((pal & 0x0F) | (select & 0x0F) << 4)
-                                            : static_cast<uint8_t>((pal & 0x3F) | (select & 0x0C) << 4);
+    uint8_t index = (Vga.attr[0x10] & 0x80)
+                        ? static_cast<uint8_t>((pal & 0x0F) | (select & 0x0F) << 4)
+                        : static_cast<uint8_t>((pal & 0x3F) | (select & 0x0C) << 4);
     return DacColour(index);
 }
 
@@ -51,7 +52,8 @@ void CaptureText(ScreenImage& image) {
             Rgb8 bg = colours[blink ? (a >> 4 & 7) : a >> 4];
             for (int y = 0; y < 16; ++y) {
                 uint8_t bits = TextFont8x16[ch * 16 + y];
-                for (int x = 0; x < 8; ++x) Put(image, column * 8 + x, row * 16 + y, (bits >> (7 - x) & 1) ? fg : bg);
+                for (int x = 0; x < 8; ++x)
+                    Put(image, column * 8 + x, row * 16 + y, (bits >> (7 - x) & 1) ? fg : bg);
             }
         }
     }
@@ -87,7 +89,8 @@ void CapturePacked(ScreenImage& image) {
     const uint8_t* memory = VideoMemory();
     for (int y = 0; y < image.height; ++y) {
         uint64_t start = Card.displayStart + static_cast<uint64_t>(y) * Card.pitch;
-        if (start + static_cast<uint64_t>(image.width) * bytes > VideoMemorySize) break;  // rest stays black
+        if (start + static_cast<uint64_t>(image.width) * bytes > VideoMemorySize)
+            break;  // rest stays black
         const uint8_t* p = memory + start;
         for (int x = 0; x < image.width; ++x, p += bytes) {
             Rgb8 c;
@@ -101,7 +104,8 @@ void CapturePacked(ScreenImage& image) {
                 uint8_t g = bits == 15 ? (w >> 5 & 31) : (w >> 5 & 63);
                 uint8_t b = w & 31;
                 c = {static_cast<uint8_t>(r << 3 | r >> 2),
-                     bits == 15 ? static_cast<uint8_t>(g << 3 | g >> 2) : static_cast<uint8_t>(g << 2 | g >> 4),
+                     bits == 15 ? static_cast<uint8_t>(g << 3 | g >> 2)
+                                : static_cast<uint8_t>(g << 2 | g >> 4),
                      static_cast<uint8_t>(b << 3 | b >> 2)};
             }
             Put(image, x, y, c);
@@ -120,7 +124,10 @@ void CaptureScreen(ScreenImage& image) {
     // a 4:3 monitor; 5:4 sizes (1280 × 1024) and 16:9 ones (1920 × 1080) have square pixels
     bool square = image.width * 4 == image.height * 5 || image.width * 9 == image.height * 16;
     image.pixelAspect = square ? 1.0 : 4.0 * image.height / (3.0 * image.width);
-    if (text) CaptureText(image);
-    else if (Card.kind == FrameKind::Planar) CapturePlanar(image);
-    else CapturePacked(image);
+    if (text)
+        CaptureText(image);
+    else if (Card.kind == FrameKind::Planar)
+        CapturePlanar(image);
+    else
+        CapturePacked(image);
 }

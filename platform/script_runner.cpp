@@ -19,18 +19,21 @@ struct TypistState {
     uint64_t waitUntil = 0;           // its end (ElapsedMilliseconds)
     bool shotPending = false;         // a shot: waits for the keyboard service
     std::string shotPath;
-    bool awaitButtons = false;        // a button: token waits for the driver's 03h
-    bool awaitMotion = false;         // a mouse: token waits for the driver's 0Bh
-    int idleCallsWaited = 0;          // idle calls since the mouse token came, without a reading
+    bool awaitButtons = false;  // a button: token waits for the driver's 03h
+    bool awaitMotion = false;   // a mouse: token waits for the driver's 0Bh
+    int idleCallsWaited = 0;    // idle calls since the mouse token came, without a reading
 } Typist;
 
 // A mouse or button token is applied and the driver has not handed it out yet.
-bool AwaitingMouseRead() { return (Typist.awaitButtons || Typist.awaitMotion) && MouseDriverPresent(); }
+bool AwaitingMouseRead() {
+    return (Typist.awaitButtons || Typist.awaitMotion) && MouseDriverPresent();
+}
 
 void WriteShot() {
     Typist.shotPending = false;
     if (!WriteScreenshot(Typist.shotPath))
-        std::fprintf(stderr, "Bildschirmfoto \"%s\" kann nicht geschrieben werden\n", Typist.shotPath.c_str());
+        std::fprintf(stderr, "Bildschirmfoto \"%s\" kann nicht geschrieben werden\n",
+                     Typist.shotPath.c_str());
 }
 
 bool LoadOne(const std::string& name, const std::string& script, std::string& error) {
@@ -57,36 +60,40 @@ void AdvanceScript(bool keysAllowed) {
         if (Typist.next >= Typist.tokens.size()) return;
         const ScriptToken& t = Typist.tokens[Typist.next];
         switch (t.kind) {
-        case ScriptToken::Key:
-        case ScriptToken::Break:
-            if (!keysAllowed || !KeyboardRingEmpty()) return;
-            if (t.kind == ScriptToken::Key) KeyboardRingPush(t.key);
-            else RequestBreak();
-            break;
-        case ScriptToken::Wait:
-            Typist.waitActive = true;
-            Typist.waitUntil = ElapsedMilliseconds() + t.ms;
-            break;
-        case ScriptToken::Shot:
-            Typist.shotPending = true;
-            Typist.shotPath = t.path;
-            break;
-        case ScriptToken::Mouse:
-            MouseAddMotion(t.dx, t.dy);
-            Typist.awaitMotion = true;
-            Typist.idleCallsWaited = 0;
-            break;
-        case ScriptToken::Button:
-            MouseSetButtons(t.buttons);
-            Typist.awaitButtons = true;
-            Typist.idleCallsWaited = 0;
-            break;
+            case ScriptToken::Key:
+            case ScriptToken::Break:
+                if (!keysAllowed || !KeyboardRingEmpty()) return;
+                if (t.kind == ScriptToken::Key)
+                    KeyboardRingPush(t.key);
+                else
+                    RequestBreak();
+                break;
+            case ScriptToken::Wait:
+                Typist.waitActive = true;
+                Typist.waitUntil = ElapsedMilliseconds() + t.ms;
+                break;
+            case ScriptToken::Shot:
+                Typist.shotPending = true;
+                Typist.shotPath = t.path;
+                break;
+            case ScriptToken::Mouse:
+                MouseAddMotion(t.dx, t.dy);
+                Typist.awaitMotion = true;
+                Typist.idleCallsWaited = 0;
+                break;
+            case ScriptToken::Button:
+                MouseSetButtons(t.buttons);
+                Typist.awaitButtons = true;
+                Typist.idleCallsWaited = 0;
+                break;
         }
         ++Typist.next;
     }
 }
 
-void ResetScript() { Typist = TypistState{}; }
+void ResetScript() {
+    Typist = TypistState{};
+}
 
 void AppendScript(const std::vector<ScriptToken>& tokens) {
     Typist.tokens.insert(Typist.tokens.end(), tokens.begin(), tokens.end());
@@ -111,7 +118,9 @@ void TakePendingShotAtExit() {
     if (Typist.shotPending) WriteShot();
 }
 
-void ScriptBlockedForKey() { Typist.awaitButtons = Typist.awaitMotion = false; }
+void ScriptBlockedForKey() {
+    Typist.awaitButtons = Typist.awaitMotion = false;
+}
 
 void ScriptIdleCall() {
     // a program that polls the mouse does so between two idle calls
@@ -123,11 +132,16 @@ void MouseServiceWindow() {
     AdvanceScript(false);
 }
 
-void NoteMouseButtonsRead() { Typist.awaitButtons = false; }
-void NoteMouseMotionRead() { Typist.awaitMotion = false; }
+void NoteMouseButtonsRead() {
+    Typist.awaitButtons = false;
+}
+void NoteMouseMotionRead() {
+    Typist.awaitMotion = false;
+}
 
 bool LoadKeyScripts(std::string& error) {
-    if (const char* keys = std::getenv("KUBOLUX_KEYS"); keys != nullptr && !LoadOne("KUBOLUX_KEYS", keys, error))
+    if (const char* keys = std::getenv("KUBOLUX_KEYS");
+        keys != nullptr && !LoadOne("KUBOLUX_KEYS", keys, error))
         return false;
     const char* file = std::getenv("KUBOLUX_KEYS_FILE");
     if (file == nullptr || *file == '\0') return true;
@@ -139,4 +153,3 @@ bool LoadKeyScripts(std::string& error) {
     std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return LoadOne("KUBOLUX_KEYS_FILE", script, error);
 }
-

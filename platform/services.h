@@ -16,12 +16,12 @@ inline void EnsurePlatformSetup() {
     if (!PlatformSetupDone) RunPlatformSetup();
 }
 
-void InstallVideoBios();       // int 10h, VGA and chip ports, VESA BIOS (video units)
-void InstallKeyboardBios();    // int 16h, the BIOS ring pointers (keyboard unit)
-void InstallIdleService();     // int 28h (keyboard unit)
-void InstallMouseDriver();     // int 33h unless KUBOLUX_MOUSE=none (mouse unit)
-void InstallSpeakerPorts();    // 42h, 43h, 61h (speaker unit)
-void InstallDosServices();     // int 21h functions 0Eh, 19h, EF01h (dos unit)
+void InstallVideoBios();     // int 10h, VGA and chip ports, VESA BIOS (video units)
+void InstallKeyboardBios();  // int 16h, the BIOS ring pointers (keyboard unit)
+void InstallIdleService();   // int 28h (keyboard unit)
+void InstallMouseDriver();   // int 33h unless KUBOLUX_MOUSE=none (mouse unit)
+void InstallSpeakerPorts();  // 42h, 43h, 61h (speaker unit)
+void InstallDosServices();   // int 21h functions 0Eh, 19h, EF01h (dos unit)
 
 // Standard-output mirror (console unit): one byte of text written to the
 // screen as standard output or by the BIOS teletype; CR is dropped, BS removes

@@ -28,9 +28,9 @@ using HostClock = std::chrono::steady_clock;
 
 // The timer's channel 2 and the gate, as the ports see them.
 struct SpeakerPorts {
-    uint8_t port61 = 0;        // bit 0 timer 2 gate, bit 1 speaker data
-    uint8_t access = 3;        // 43h bits 5-4 for channel 2: 1 low, 2 high, 3 low then high
-    bool highNext = false;     // the next 42h byte is the divisor's high byte
+    uint8_t port61 = 0;     // bit 0 timer 2 gate, bit 1 speaker data
+    uint8_t access = 3;     // 43h bits 5-4 for channel 2: 1 low, 2 high, 3 low then high
+    bool highNext = false;  // the next 42h byte is the divisor's high byte
     uint8_t lowByte = 0;
     uint16_t divisor = 0;      // as programmed (0 counts as 65536)
     bool sounding = false;     // gate and data both on
@@ -40,12 +40,12 @@ struct SpeakerPorts {
 
 // What the audio callback plays; the mixer's ring is shared with SDL's thread.
 struct AudioShared {
-    ToneMixer mixer;                        // the speaker's tones by time
-    std::atomic<int32_t> bellSamples{0};    // samples of bell still to play
+    ToneMixer mixer;                      // the speaker's tones by time
+    std::atomic<int32_t> bellSamples{0};  // samples of bell still to play
     int sampleRate = 0;
-    int bufferSamples = 0;                  // samples of one callback
-    HostClock::time_point opened;           // sample 0 of the host's timeline
-    double bellPhase = 0;                   // audio thread only
+    int bufferSamples = 0;         // samples of one callback
+    HostClock::time_point opened;  // sample 0 of the host's timeline
+    double bellPhase = 0;          // audio thread only
     SDL_AudioDeviceID device = 0;
 } Audio;
 
@@ -54,14 +54,17 @@ constexpr int BellMs = 150;
 
 // The host's time as a sample number of the audio timeline.
 int64_t HostSampleNow() {
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(HostClock::now() - Audio.opened).count();
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(HostClock::now() - Audio.opened)
+                  .count();
     return us * Audio.sampleRate / 1000000;
 }
 
 // Events are played this many samples after they happened: one buffer, so every
 // event of a buffer is known before the buffer is rendered, and as much again
 // for the callback's jitter.
-int64_t LatencySamples() { return 2 * static_cast<int64_t>(Audio.bufferSamples); }
+int64_t LatencySamples() {
+    return 2 * static_cast<int64_t>(Audio.bufferSamples);
+}
 
 // Renders `count` samples: the speaker's tones, and the bell over them.
 void RenderSamples(int16_t* samples, int count) {
@@ -79,8 +82,10 @@ void FillAudio(void*, Uint8* stream, int length) {
     // the device's clock and the host's drift apart slowly; far off, follow the host
     int64_t now = HostSampleNow();
     int64_t drift = Audio.mixer.position - now;
-    if (drift < -LatencySamples()) ToneMixerSkipTo(Audio.mixer, now);
-    else if (drift > LatencySamples()) Audio.mixer.position = now;
+    if (drift < -LatencySamples())
+        ToneMixerSkipTo(Audio.mixer, now);
+    else if (drift > LatencySamples())
+        Audio.mixer.position = now;
     int16_t chunk[256];
     for (int done = 0; done < length / 2;) {
         int count = std::min<int>(length / 2 - done, static_cast<int>(std::size(chunk)));
@@ -136,16 +141,20 @@ void WriteTimerCommand(uint16_t, uint8_t value) {
 // 42h: channel 2's divisor, low byte then high byte.
 void WriteTimer2(uint16_t, uint8_t value) {
     switch (Speaker.access) {
-    case 1: SetDivisor(value); break;
-    case 2: SetDivisor(static_cast<uint16_t>(value << 8)); break;
-    default:
-        if (!Speaker.highNext) {
-            Speaker.lowByte = value;
-            Speaker.highNext = true;
-        } else {
-            Speaker.highNext = false;
-            SetDivisor(static_cast<uint16_t>(Speaker.lowByte | value << 8));
-        }
+        case 1:
+            SetDivisor(value);
+            break;
+        case 2:
+            SetDivisor(static_cast<uint16_t>(value << 8));
+            break;
+        default:
+            if (!Speaker.highNext) {
+                Speaker.lowByte = value;
+                Speaker.highNext = true;
+            } else {
+                Speaker.highNext = false;
+                SetDivisor(static_cast<uint16_t>(Speaker.lowByte | value << 8));
+            }
     }
 }
 
@@ -153,11 +162,15 @@ void WriteTimer2(uint16_t, uint8_t value) {
 void WriteGate(uint16_t, uint8_t value) {
     Speaker.port61 = value;
     bool on = (value & 3) == 3;
-    if (on && !Speaker.sounding) StartTone();
-    else if (!on && Speaker.sounding) EndTone();
+    if (on && !Speaker.sounding)
+        StartTone();
+    else if (!on && Speaker.sounding)
+        EndTone();
 }
 
-uint8_t ReadGate(uint16_t) { return Speaker.port61; }
+uint8_t ReadGate(uint16_t) {
+    return Speaker.port61;
+}
 
 }  // namespace
 

@@ -14,8 +14,8 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/host_io.h"
 #include "platform/host_input.h"
+#include "platform/host_io.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/services.h"
@@ -27,19 +27,19 @@ int ExitCode = 0;
 namespace {
 
 struct SystemState {
-    bool started = false;               // PlatformStart has run
+    bool started = false;  // PlatformStart has run
     const DisplayBackend* display = &HeadlessDisplay;
-    std::vector<std::string> params;    // arguments after the program name, code page 437
-    std::string screenshotPath;         // KUBOLUX_SCREENSHOT
-    bool breakRequested = false;        // Ctrl-Break waits for the next keyboard or idle call
-    bool exitShotDone = false;          // the end-of-program pictures are written
+    std::vector<std::string> params;  // arguments after the program name, code page 437
+    std::string screenshotPath;       // KUBOLUX_SCREENSHOT
+    bool breakRequested = false;      // Ctrl-Break waits for the next keyboard or idle call
+    bool exitShotDone = false;        // the end-of-program pictures are written
     bool backendStopped = false;
-    bool backendShown = false;          // the backend's start has run
-    bool inAtExit = false;              // the process is already in exit()
-    uint64_t lastPump = 0;              // host milliseconds of the last event pump
-    uint64_t lastPresent = 0;           // ... and of the last picture
-    uint64_t presents = 0;              // pictures presented
-    std::string endMessage;             // a line written after the exit handlers (code page 437)
+    bool backendShown = false;  // the backend's start has run
+    bool inAtExit = false;      // the process is already in exit()
+    uint64_t lastPump = 0;      // host milliseconds of the last event pump
+    uint64_t lastPresent = 0;   // ... and of the last picture
+    uint64_t presents = 0;      // pictures presented
+    std::string endMessage;     // a line written after the exit handlers (code page 437)
 } System;
 
 constexpr const char* CardNames =
@@ -48,7 +48,8 @@ constexpr const char* CardNames =
 
 uint64_t HostMs() {
     using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // SIGINT, SIGTERM and SIGHUP are Ctrl-Break in every display: the first asks
@@ -184,7 +185,8 @@ void AtExit() {
 void PlatformStart(int argc, char** argv, ProgramKind kind) {
     // a host convenience before anything of the emulated PC
     if (argc >= 2 && std::string(argv[1]) == "--version") {
-        std::printf("%s %s\n", kind == ProgramKind::Graphics ? "KUBOLUX4" : "grafconf", KUBOLUX_VERSION);
+        std::printf("%s %s\n", kind == ProgramKind::Graphics ? "KUBOLUX4" : "grafconf",
+                    KUBOLUX_VERSION);
         std::exit(0);
     }
     System.params.clear();
@@ -198,9 +200,11 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     if (!SelectEmulatedCard(card))
         StartFailure("KUBOLUX_CARD: unbekannte Karte \"" + card + "\"; möglich sind: " + CardNames);
 
-    if (std::string speed = HostEnv("KUBOLUX_SPEED"); !speed.empty() && !SetPictureSpeed(speed, error))
+    if (std::string speed = HostEnv("KUBOLUX_SPEED");
+        !speed.empty() && !SetPictureSpeed(speed, error))
         StartFailure(error);
-    if (std::string clock = HostEnv("KUBOLUX_CLOCK"); !clock.empty() && !StartVirtualClock(clock, error))
+    if (std::string clock = HostEnv("KUBOLUX_CLOCK");
+        !clock.empty() && !StartVirtualClock(clock, error))
         StartFailure(error);
     if (!ConfigureDrives(HostEnv("KUBOLUX_DRIVES"), error)) StartFailure(error);
     if (!LoadKeyScripts(error)) StartFailure(error);
@@ -234,8 +238,12 @@ void Halt(int code) {
     std::exit(ExitCode);
 }
 
-void RequestBreak() { System.breakRequested = true; }
-bool BreakRequested() { return System.breakRequested || BreakSignalled; }
+void RequestBreak() {
+    System.breakRequested = true;
+}
+bool BreakRequested() {
+    return System.breakRequested || BreakSignalled;
+}
 
 void CheckBreak() {
     if (!BreakRequested()) return;
@@ -243,7 +251,9 @@ void CheckBreak() {
     Halt(255);
 }
 
-const DisplayBackend& CurrentDisplay() { return *System.display; }
+const DisplayBackend& CurrentDisplay() {
+    return *System.display;
+}
 
 void EnsureDisplayShown() {
     if (System.backendShown || System.backendStopped) return;
@@ -304,7 +314,9 @@ void WaitForHostInput(uint32_t ms) {
     SleepHost(ms);
 }
 
-uint64_t PresentCount() { return System.presents; }
+uint64_t PresentCount() {
+    return System.presents;
+}
 
 void UseDisplayForTests(const DisplayBackend& display) {
     std::string error;
@@ -315,7 +327,9 @@ void UseDisplayForTests(const DisplayBackend& display) {
     ScreenChanged = true;
 }
 
-int ParamCount() { return static_cast<int>(System.params.size()); }
+int ParamCount() {
+    return static_cast<int>(System.params.size());
+}
 
 std::string ParamStr(int index) {
     if (index == 0) return Utf8ToCp437(ExecutablePath());
@@ -324,7 +338,8 @@ std::string ParamStr(int index) {
 }
 
 void RemoveParam(int index) {
-    if (index >= 1 && index <= ParamCount()) System.params.erase(System.params.begin() + (index - 1));
+    if (index >= 1 && index <= ParamCount())
+        System.params.erase(System.params.begin() + (index - 1));
 }
 
 std::string ProgramDirectory() {
@@ -334,7 +349,9 @@ std::string ProgramDirectory() {
     return Utf8ToCp437(path.substr(0, slash + 1));
 }
 
-std::string GetEnv(const std::string& name) { return Utf8ToCp437(HostEnv(name.c_str())); }
+std::string GetEnv(const std::string& name) {
+    return Utf8ToCp437(HostEnv(name.c_str()));
+}
 
 void WriteHostNote(const std::string& line) {
     std::fflush(stdout);
@@ -342,4 +359,6 @@ void WriteHostNote(const std::string& line) {
     std::fflush(stderr);
 }
 
-bool PlatformStarted() { return System.started; }
+bool PlatformStarted() {
+    return System.started;
+}

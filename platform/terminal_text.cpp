@@ -58,10 +58,11 @@ void AppendColours(std::string& out, uint8_t attribute, bool blinkMode) {
     const int background = blinkMode ? (attribute >> 4 & 0x07) : attribute >> 4;
     const bool blink = blinkMode && (attribute & 0x80);
     char text[24];
-    const int n = std::snprintf(text, sizeof text, "\x1b[0;%d;%d%sm",
-                                foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8],
-                                background < 8 ? 40 + AnsiColour[background] : 100 + AnsiColour[background - 8],
-                                blink ? ";5" : "");
+    const int n = std::snprintf(
+        text, sizeof text, "\x1b[0;%d;%d%sm",
+        foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8],
+        background < 8 ? 40 + AnsiColour[background] : 100 + AnsiColour[background - 8],
+        blink ? ";5" : "");
     out.append(text, static_cast<size_t>(n));
 }
 
@@ -72,16 +73,32 @@ struct SpecialKey {
     uint16_t plain, shift, alt, ctrl;
 };
 
-enum KeyIndex { KeyUp, KeyDown, KeyRight, KeyLeft, KeyHome, KeyEnd, KeyPgUp, KeyPgDn, KeyIns, KeyDel, KeyF1 };
+enum KeyIndex {
+    KeyUp,
+    KeyDown,
+    KeyRight,
+    KeyLeft,
+    KeyHome,
+    KeyEnd,
+    KeyPgUp,
+    KeyPgDn,
+    KeyIns,
+    KeyDel,
+    KeyF1
+};
 
 constexpr SpecialKey SpecialKeys[] = {
-    {0x4800, 0, 0, 0x8D00}, {0x5000, 0, 0, 0x9100}, {0x4D00, 0, 0, 0x7400}, {0x4B00, 0, 0, 0x7300},
-    {0x4700, 0, 0, 0x7700}, {0x4F00, 0, 0, 0x7500}, {0x4900, 0, 0, 0x8400}, {0x5100, 0, 0, 0x7600},
-    {0x5200, 0, 0, 0x9200}, {0x5300, 0, 0, 0x9300},
-    {0x3B00, 0x5400, 0x6800, 0x5E00}, {0x3C00, 0x5500, 0x6900, 0x5F00}, {0x3D00, 0x5600, 0x6A00, 0x6000},
-    {0x3E00, 0x5700, 0x6B00, 0x6100}, {0x3F00, 0x5800, 0x6C00, 0x6200}, {0x4000, 0x5900, 0x6D00, 0x6300},
-    {0x4100, 0x5A00, 0x6E00, 0x6400}, {0x4200, 0x5B00, 0x6F00, 0x6500}, {0x4300, 0x5C00, 0x7000, 0x6600},
-    {0x4400, 0x5D00, 0x7100, 0x6700}, {0x8500, 0x8700, 0x8B00, 0x8900}, {0x8600, 0x8800, 0x8C00, 0x8A00},
+    {0x4800, 0, 0, 0x8D00},           {0x5000, 0, 0, 0x9100},
+    {0x4D00, 0, 0, 0x7400},           {0x4B00, 0, 0, 0x7300},
+    {0x4700, 0, 0, 0x7700},           {0x4F00, 0, 0, 0x7500},
+    {0x4900, 0, 0, 0x8400},           {0x5100, 0, 0, 0x7600},
+    {0x5200, 0, 0, 0x9200},           {0x5300, 0, 0, 0x9300},
+    {0x3B00, 0x5400, 0x6800, 0x5E00}, {0x3C00, 0x5500, 0x6900, 0x5F00},
+    {0x3D00, 0x5600, 0x6A00, 0x6000}, {0x3E00, 0x5700, 0x6B00, 0x6100},
+    {0x3F00, 0x5800, 0x6C00, 0x6200}, {0x4000, 0x5900, 0x6D00, 0x6300},
+    {0x4100, 0x5A00, 0x6E00, 0x6400}, {0x4200, 0x5B00, 0x6F00, 0x6500},
+    {0x4300, 0x5C00, 0x7000, 0x6600}, {0x4400, 0x5D00, 0x7100, 0x6700},
+    {0x8500, 0x8700, 0x8B00, 0x8900}, {0x8600, 0x8800, 0x8C00, 0x8A00},
 };
 
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl); Alt before Ctrl before Shift.
@@ -95,36 +112,72 @@ uint16_t SpecialWord(int index, int modifier) {
 // Number of the "CSI n ~" keys: 1/7 Home, 2 Ins, 3 Del, 4/8 End, 5 PgUp, 6 PgDn, 11-24 F1-F12.
 int TildeKey(int n) {
     switch (n) {
-    case 1: case 7: return KeyHome;
-    case 2: return KeyIns;
-    case 3: return KeyDel;
-    case 4: case 8: return KeyEnd;
-    case 5: return KeyPgUp;
-    case 6: return KeyPgDn;
-    case 11: case 12: case 13: case 14: case 15: return KeyF1 + n - 11;
-    case 17: case 18: case 19: case 20: case 21: return KeyF1 + 5 + n - 17;
-    case 23: case 24: return KeyF1 + 10 + n - 23;
-    default: return -1;
+        case 1:
+        case 7:
+            return KeyHome;
+        case 2:
+            return KeyIns;
+        case 3:
+            return KeyDel;
+        case 4:
+        case 8:
+            return KeyEnd;
+        case 5:
+            return KeyPgUp;
+        case 6:
+            return KeyPgDn;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return KeyF1 + n - 11;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return KeyF1 + 5 + n - 17;
+        case 23:
+        case 24:
+            return KeyF1 + 10 + n - 23;
+        default:
+            return -1;
     }
 }
 
 // Final byte of a CSI or SS3 sequence: A-D cursor keys, H/F Home/End, P-S F1-F4.
 int FinalKey(char final) {
     switch (final) {
-    case 'A': return KeyUp;
-    case 'B': return KeyDown;
-    case 'C': return KeyRight;
-    case 'D': return KeyLeft;
-    case 'H': return KeyHome;
-    case 'F': return KeyEnd;
-    case 'P': case 'Q': case 'R': case 'S': return KeyF1 + final - 'P';
-    default: return -1;
+        case 'A':
+            return KeyUp;
+        case 'B':
+            return KeyDown;
+        case 'C':
+            return KeyRight;
+        case 'D':
+            return KeyLeft;
+        case 'H':
+            return KeyHome;
+        case 'F':
+            return KeyEnd;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            return KeyF1 + final - 'P';
+        default:
+            return -1;
     }
 }
 
-uint16_t ScanOfCharacter(char c) { return CharacterKeyWord(static_cast<uint8_t>(c)) & 0xFF00; }
+uint16_t ScanOfCharacter(char c) {
+    return CharacterKeyWord(static_cast<uint8_t>(c)) & 0xFF00;
+}
 
-void Push(std::vector<TerminalKey>& keys, uint16_t word) { keys.push_back({false, word}); }
+void Push(std::vector<TerminalKey>& keys, uint16_t word) {
+    keys.push_back({false, word});
+}
 
 constexpr size_t LongestSequence = 32;  // longer CSI sequences are thrown away
 
@@ -153,7 +206,8 @@ size_t DecodeEscape(std::string_view bytes, size_t i, std::vector<TerminalKey>& 
         for (; j < bytes.size(); ++j) {
             const unsigned char b = static_cast<unsigned char>(bytes[j]);
             if (b >= '0' && b <= '9') {
-                if (count < 2 && params[count] < 1000) params[count] = params[count] * 10 + (b - '0');
+                if (count < 2 && params[count] < 1000)
+                    params[count] = params[count] * 10 + (b - '0');
             } else if (b == ';') {
                 ++count;
             } else if (b < 0x20 || b > 0x3F) {
@@ -166,14 +220,18 @@ size_t DecodeEscape(std::string_view bytes, size_t i, std::vector<TerminalKey>& 
         if (final < 0x40 || final > 0x7E) return j - i;  // broken: drop what came before
         const int modifier = count >= 1 && params[1] > 0 ? params[1] : 1;
         int key = -1;
-        if (final == '~') key = TildeKey(params[0]);
-        else if (final == 'Z') Push(keys, 0x0F00);  // Shift+Tab
-        else key = FinalKey(static_cast<char>(final));
+        if (final == '~')
+            key = TildeKey(params[0]);
+        else if (final == 'Z')
+            Push(keys, 0x0F00);  // Shift+Tab
+        else
+            key = FinalKey(static_cast<char>(final));
         if (key >= 0) Push(keys, SpecialWord(key, modifier));
         return j - i + 1;
     }
     const unsigned char b = static_cast<unsigned char>(second);
-    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {  // Alt+letter: the letter's key, no character
+    if ((b >= 'a' && b <= 'z') ||
+        (b >= 'A' && b <= 'Z')) {  // Alt+letter: the letter's key, no character
         Push(keys, ScanOfCharacter(static_cast<char>(b | 0x20)));
         return 2;
     }
@@ -184,16 +242,27 @@ size_t DecodeEscape(std::string_view bytes, size_t i, std::vector<TerminalKey>& 
 // Keystroke word of a control byte (other than ESC and Ctrl+C).
 uint16_t ControlWord(uint8_t b, uint8_t eraseByte) {
     switch (b) {
-    case 0x00: return 0x0300;  // Ctrl+Space, Ctrl+2
-    case 0x08: return eraseByte == 0x08 ? 0x0E08 : 0x2308;
-    case 0x09: return 0x0F09;
-    case 0x0D: return 0x1C0D;
-    case 0x1C: return ScanOfCharacter('\\') | b;
-    case 0x1D: return ScanOfCharacter(']') | b;
-    case 0x1E: return ScanOfCharacter('6') | b;
-    case 0x1F: return ScanOfCharacter('-') | b;
-    case 0x7F: return 0x0E08;
-    default: return static_cast<uint16_t>(ScanOfCharacter(static_cast<char>('a' + b - 1)) | b);  // Ctrl+letter
+        case 0x00:
+            return 0x0300;  // Ctrl+Space, Ctrl+2
+        case 0x08:
+            return eraseByte == 0x08 ? 0x0E08 : 0x2308;
+        case 0x09:
+            return 0x0F09;
+        case 0x0D:
+            return 0x1C0D;
+        case 0x1C:
+            return ScanOfCharacter('\\') | b;
+        case 0x1D:
+            return ScanOfCharacter(']') | b;
+        case 0x1E:
+            return ScanOfCharacter('6') | b;
+        case 0x1F:
+            return ScanOfCharacter('-') | b;
+        case 0x7F:
+            return 0x0E08;
+        default:
+            return static_cast<uint16_t>(ScanOfCharacter(static_cast<char>('a' + b - 1)) |
+                                         b);  // Ctrl+letter
     }
 }
 
@@ -208,7 +277,8 @@ size_t Utf8Length(unsigned char lead) {
 
 // The printable character bytes[i..i+length) as its code page 437 key (none
 // when code page 437 lacks it or the bytes are no character).
-void DecodeCharacter(std::string_view bytes, size_t i, size_t length, std::vector<TerminalKey>& keys) {
+void DecodeCharacter(std::string_view bytes, size_t i, size_t length,
+                     std::vector<TerminalKey>& keys) {
     const unsigned char lead = static_cast<unsigned char>(bytes[i]);
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -245,7 +315,8 @@ void DrawTextScreen(const uint8_t* cells, bool blinkMode, TextCursor cursor, Ter
                 shown.cursorShown = false;
             }
             drew = true;
-            if (shown.cursorRow != row || shown.cursorColumn != column) AppendCursorMove(out, row, column);
+            if (shown.cursorRow != row || shown.cursorColumn != column)
+                AppendCursorMove(out, row, column);
             if (shown.attribute != attribute) {
                 AppendColours(out, attribute, blinkMode);
                 shown.attribute = attribute;

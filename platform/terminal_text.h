@@ -31,11 +31,11 @@ inline constexpr int TextRows = 25;
 // What the terminal shows: the cells as last drawn and its cursor.
 struct TerminalScreen {
     uint16_t cells[TextRows * TextColumns] = {};  // character | attribute << 8
-    bool valid = false;      // false: everything is drawn anew (start, resize)
-    bool blinkMode = true;   // attribute bit 7 meant blink when last drawn
-    int rows = TextRows;     // terminal size in cells
+    bool valid = false;                           // false: everything is drawn anew (start, resize)
+    bool blinkMode = true;                        // attribute bit 7 meant blink when last drawn
+    int rows = TextRows;                          // terminal size in cells
     int columns = TextColumns;
-    int attribute = -1;      // text attribute the terminal writes in now; -1: unknown
+    int attribute = -1;  // text attribute the terminal writes in now; -1: unknown
     bool cursorShown = false;
     int cursorRow = -1, cursorColumn = -1;  // where the terminal's cursor stands; -1: unknown
 };

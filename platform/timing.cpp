@@ -16,13 +16,13 @@ using HostClock = std::chrono::steady_clock;
 
 struct ClockState {
     HostClock::time_point hostStart = HostClock::now();  // ElapsedMilliseconds 0 on the host clock
-    bool virtualOn = false;       // KUBOLUX_CLOCK given
-    uint64_t virtualMs = 0;       // virtual milliseconds since the start
-    uint32_t virtualStartSec = 0; // second of the day the virtual clock started at
-    DateOfDay virtualStartDate;   // host date when the virtual clock started
-    int speed = -1;               // pictures per second, -1: the backend's default
-    bool pictureShown = false;    // lastPictureMs is valid
-    uint64_t lastPictureMs = 0;   // when the previous picture was let through
+    bool virtualOn = false;                              // KUBOLUX_CLOCK given
+    uint64_t virtualMs = 0;                              // virtual milliseconds since the start
+    uint32_t virtualStartSec = 0;  // second of the day the virtual clock started at
+    DateOfDay virtualStartDate;    // host date when the virtual clock started
+    int speed = -1;                // pictures per second, -1: the backend's default
+    bool pictureShown = false;     // lastPictureMs is valid
+    uint64_t lastPictureMs = 0;    // when the previous picture was let through
 } Clock;
 
 DateOfDay HostDate(std::time_t t) {
@@ -38,7 +38,8 @@ DateOfDay HostDate(std::time_t t) {
 
 uint64_t HostElapsed() {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(HostClock::now() - Clock.hostStart).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(HostClock::now() - Clock.hostStart)
+            .count());
 }
 
 }  // namespace
@@ -47,7 +48,9 @@ bool StartVirtualClock(const std::string& text, std::string& error) {
     bool shape = text.size() == 8 && text[2] == ':' && text[5] == ':';
     for (int i : {0, 1, 3, 4, 6, 7})
         if (shape && (text[i] < '0' || text[i] > '9')) shape = false;
-    auto field = [&](int i) { return shape ? unsigned(text[i] - '0') * 10 + unsigned(text[i + 1] - '0') : 99u; };
+    auto field = [&](int i) {
+        return shape ? unsigned(text[i] - '0') * 10 + unsigned(text[i + 1] - '0') : 99u;
+    };
     unsigned h = field(0), m = field(3), s = field(6);
     if (!shape || h > 23 || m > 59 || s > 59) {
         error = "KUBOLUX_CLOCK: \"" + text + "\" ist keine Uhrzeit der Form HH:MM:SS";
@@ -67,7 +70,9 @@ void StopVirtualClock() {
     Clock.pictureShown = false;
 }
 
-bool VirtualClockOn() { return Clock.virtualOn; }
+bool VirtualClockOn() {
+    return Clock.virtualOn;
+}
 
 void AdvanceVirtualClock(uint64_t ms) {
     if (Clock.virtualOn) Clock.virtualMs += ms;
@@ -77,12 +82,15 @@ void AdvanceVirtualClockTo(uint64_t elapsedMs) {
     if (Clock.virtualOn && elapsedMs > Clock.virtualMs) Clock.virtualMs = elapsedMs;
 }
 
-void SleepHost(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepHost(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 bool SetPictureSpeed(const std::string& text, std::string& error) {
     int64_t value = 0;
     if (!ParseDecimal(text, 0, INT32_MAX, false, value)) {
-        error = "KUBOLUX_SPEED: \"" + text + "\" ist keine Zahl von Bildern je Sekunde (0 = ohne Bremse)";
+        error = "KUBOLUX_SPEED: \"" + text +
+                "\" ist keine Zahl von Bildern je Sekunde (0 = ohne Bremse)";
         return false;
     }
     SetPictureSpeedValue(static_cast<int>(value));
@@ -94,7 +102,9 @@ void SetPictureSpeedValue(int picturesPerSecond) {
     Clock.pictureShown = false;
 }
 
-uint64_t ElapsedMilliseconds() { return Clock.virtualOn ? Clock.virtualMs : HostElapsed(); }
+uint64_t ElapsedMilliseconds() {
+    return Clock.virtualOn ? Clock.virtualMs : HostElapsed();
+}
 
 TimeOfDay GetTime() {
     uint64_t msOfDay;
@@ -106,8 +116,11 @@ TimeOfDay GetTime() {
         std::time_t t = std::chrono::system_clock::to_time_t(now);
         std::tm tm{};
         localtime_r(&t, &tm);
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-        msOfDay = (tm.tm_hour * 3600ull + tm.tm_min * 60ull + tm.tm_sec) * 1000ull + static_cast<uint64_t>(ms);
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+            1000;
+        msOfDay = (tm.tm_hour * 3600ull + tm.tm_min * 60ull + tm.tm_sec) * 1000ull +
+                  static_cast<uint64_t>(ms);
     }
     TimeOfDay t;
     t.hour = static_cast<uint16_t>(msOfDay / 3600000);
@@ -139,7 +152,9 @@ void Delay(uint32_t ms) {
         auto end = HostClock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             PresentIfDue();
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - HostClock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - HostClock::now())
+                    .count();
             if (left <= 0) break;
             SleepHost(static_cast<uint32_t>(left < 5 ? left : 5));
         }
@@ -171,7 +186,8 @@ void PacePicture() {
     int speed = Clock.speed >= 0 ? Clock.speed : (CurrentDisplay().interactive ? 30 : 0);
     if (speed > 0) {
         // rounded up, so never more than `speed` pictures in a second
-        uint64_t interval = (1000 + static_cast<uint64_t>(speed) - 1) / static_cast<uint64_t>(speed);
+        uint64_t interval =
+            (1000 + static_cast<uint64_t>(speed) - 1) / static_cast<uint64_t>(speed);
         uint64_t now = ElapsedMilliseconds();
         if (Clock.pictureShown && now < Clock.lastPictureMs + interval) {
             Delay(static_cast<uint32_t>(Clock.lastPictureMs + interval - now));

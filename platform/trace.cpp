@@ -24,7 +24,9 @@ bool OpenTraceFile(std::string* error) {
     if (path == nullptr || *path == '\0') return true;
     Trace.file = std::fopen(path, "w");
     if (Trace.file == nullptr) {
-        if (error) *error = std::string("KUBOLUX_TRACE: \"") + path + "\" kann nicht angelegt werden (" + std::strerror(errno) + ")";
+        if (error)
+            *error = std::string("KUBOLUX_TRACE: \"") + path + "\" kann nicht angelegt werden (" +
+                     std::strerror(errno) + ")";
         return false;
     }
     return true;
@@ -32,9 +34,13 @@ bool OpenTraceFile(std::string* error) {
 
 }  // namespace
 
-bool OpenTrace(std::string& error) { return OpenTraceFile(&error); }
+bool OpenTrace(std::string& error) {
+    return OpenTraceFile(&error);
+}
 
-void MuteTrace(bool muted) { Trace.muted = muted; }
+void MuteTrace(bool muted) {
+    Trace.muted = muted;
+}
 
 void TraceEvent(const std::string& line) {
     if (Trace.muted) return;

@@ -85,7 +85,7 @@ void ModeInfo(Registers& r) {
 void SetMode(Registers& r) {
     uint16_t number = r.bx & 0x3FFF;
     bool clear = !(r.bx & 0x8000);
-    const CardMode* m = (r.bx & 0x4000) ? nullptr
+    const CardMode* m = (r.bx & 0x4000)  ? nullptr
                         : number < 0x100 ? FindCardMode(number, ModeCall::Bios)
                                          : FindCardMode(number, ModeCall::Vesa);
     if (m == nullptr) {
@@ -125,18 +125,27 @@ void WindowControl(Registers& r) {
 
 void VesaBios(Registers& r) {
     switch (r.al()) {
-    case 0x00: ControllerInfo(r); break;
-    case 0x01: ModeInfo(r); break;
-    case 0x02: SetMode(r); break;
-    case 0x03:
-        r.bx = Card.modeNumber;
-        r.ax = VesaOk;
-        break;
-    case 0x04:  // state save/restore: nothing beyond the mode to keep
-        if (r.dl() == 0) r.bx = 1;
-        r.ax = r.dl() <= 2 ? VesaOk : VesaFailed;
-        break;
-    case 0x05: WindowControl(r); break;
-    default: break;
+        case 0x00:
+            ControllerInfo(r);
+            break;
+        case 0x01:
+            ModeInfo(r);
+            break;
+        case 0x02:
+            SetMode(r);
+            break;
+        case 0x03:
+            r.bx = Card.modeNumber;
+            r.ax = VesaOk;
+            break;
+        case 0x04:  // state save/restore: nothing beyond the mode to keep
+            if (r.dl() == 0) r.bx = 1;
+            r.ax = r.dl() <= 2 ? VesaOk : VesaFailed;
+            break;
+        case 0x05:
+            WindowControl(r);
+            break;
+        default:
+            break;
     }
 }

@@ -6,23 +6,33 @@
 
 namespace {
 
-constexpr uint8_t CrtcOffset = 0x13;      // line pitch / 8 (24-bit Tseng modes)
+constexpr uint8_t CrtcOffset = 0x13;         // line pitch / 8 (24-bit Tseng modes)
 constexpr uint8_t CrtcTsengOverflow = 0x3F;  // bit 7: offset bit 8
 
 bool TsengFamily() {
-    return Card.card != nullptr && (Card.card->bank == BankKind::Et4000 || Card.card->bank == BankKind::W32);
+    return Card.card != nullptr &&
+           (Card.card->bank == BankKind::Et4000 || Card.card->bank == BankKind::W32);
 }
 
-uint8_t ReadIndex(uint16_t) { return Vga.crtcIndex; }
-void WriteIndex(uint16_t, uint8_t value) { Vga.crtcIndex = value; }
-uint8_t ReadData(uint16_t) { return Vga.crtc[Vga.crtcIndex]; }
+uint8_t ReadIndex(uint16_t) {
+    return Vga.crtcIndex;
+}
+void WriteIndex(uint16_t, uint8_t value) {
+    Vga.crtcIndex = value;
+}
+uint8_t ReadData(uint16_t) {
+    return Vga.crtc[Vga.crtcIndex];
+}
 
 void WriteData(uint16_t, uint8_t value) {
     uint8_t i = Vga.crtcIndex;
     Vga.crtc[i] = value;
     // the 24-bit Tseng modes take their line pitch from the offset register
-    if ((i == CrtcOffset || i == CrtcTsengOverflow) && TsengFamily() && Card.mode != nullptr && Card.mode->bits == 24)
-        Card.pitch = (static_cast<uint32_t>(Vga.crtc[CrtcTsengOverflow] >> 7) << 8 | Vga.crtc[CrtcOffset]) * 8;
+    if ((i == CrtcOffset || i == CrtcTsengOverflow) && TsengFamily() && Card.mode != nullptr &&
+        Card.mode->bits == 24)
+        Card.pitch =
+            (static_cast<uint32_t>(Vga.crtc[CrtcTsengOverflow] >> 7) << 8 | Vga.crtc[CrtcOffset]) *
+            8;
 }
 
 // Input status 1: bit 0 (display disabled) and bit 3 (retrace) toggle on every
@@ -39,7 +49,8 @@ uint8_t ReadStatus(uint16_t) {
 void SetCrtcPitch(uint32_t pitch) {
     uint32_t offset = pitch / 8;
     Vga.crtc[CrtcOffset] = offset & 0xFF;
-    Vga.crtc[CrtcTsengOverflow] = static_cast<uint8_t>((Vga.crtc[CrtcTsengOverflow] & 0x7F) | ((offset >> 8 & 1) << 7));
+    Vga.crtc[CrtcTsengOverflow] =
+        static_cast<uint8_t>((Vga.crtc[CrtcTsengOverflow] & 0x7F) | ((offset >> 8 & 1) << 7));
 }
 
 void InstallCrtcPorts() {

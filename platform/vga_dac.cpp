@@ -4,18 +4,26 @@
 
 namespace {
 
-uint8_t ReadPelMask(uint16_t) { return Vga.pelMask; }
-void WritePelMask(uint16_t, uint8_t value) { Vga.pelMask = value; }
+uint8_t ReadPelMask(uint16_t) {
+    return Vga.pelMask;
+}
+void WritePelMask(uint16_t, uint8_t value) {
+    Vga.pelMask = value;
+}
 
 // 3C7h read: 00h after a write index, 03h after a read index.
-uint8_t ReadState(uint16_t) { return Vga.dacReading ? 0x03 : 0x00; }
+uint8_t ReadState(uint16_t) {
+    return Vga.dacReading ? 0x03 : 0x00;
+}
 void WriteReadIndex(uint16_t, uint8_t value) {
     Vga.dacReadIndex = value;
     Vga.dacComponent = 0;
     Vga.dacReading = true;
 }
 
-uint8_t ReadWriteIndex(uint16_t) { return Vga.dacWriteIndex; }
+uint8_t ReadWriteIndex(uint16_t) {
+    return Vga.dacWriteIndex;
+}
 void WriteWriteIndex(uint16_t, uint8_t value) {
     Vga.dacWriteIndex = value;
     Vga.dacComponent = 0;
@@ -48,7 +56,9 @@ void SetEntry(int i, uint8_t r, uint8_t g, uint8_t b) {
 
 // Entry i of the EGA's 64 colours: bits 0-2 blue, green, red at 2/3, bits 3-5 at 1/3.
 void EgaEntry(int i) {
-    auto level = [i](int high, int low) { return static_cast<uint8_t>(((i >> high & 1) ? 0x2A : 0) + ((i >> low & 1) ? 0x15 : 0)); };
+    auto level = [i](int high, int low) {
+        return static_cast<uint8_t>(((i >> high & 1) ? 0x2A : 0) + ((i >> low & 1) ? 0x15 : 0));
+    };
     SetEntry(i, level(2, 5), level(1, 4), level(0, 3));
 }
 
@@ -72,16 +82,21 @@ void LoadDefaultDac(bool palette256) {
                                   0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
     for (int i = 0; i < 16; ++i) SetEntry(16 + i, Grey[i], Grey[i], Grey[i]);
     // five steps per ring (intensity × saturation); the hue walks blue, red, green
-    constexpr uint8_t Steps[9][5] = {
-        {0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F}, {0x2D, 0x31, 0x36, 0x3A, 0x3F},
-        {0x00, 0x07, 0x0E, 0x15, 0x1C}, {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
-        {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10}, {0x0B, 0x0C, 0x0D, 0x0F, 0x10}};
-    constexpr uint8_t Red[24] = {0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-    constexpr uint8_t Green[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1};
-    constexpr uint8_t Blue[24] = {4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4};
+    constexpr uint8_t Steps[9][5] = {{0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F},
+                                     {0x2D, 0x31, 0x36, 0x3A, 0x3F}, {0x00, 0x07, 0x0E, 0x15, 0x1C},
+                                     {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
+                                     {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10},
+                                     {0x0B, 0x0C, 0x0D, 0x0F, 0x10}};
+    constexpr uint8_t Red[24] = {0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4,
+                                 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    constexpr uint8_t Green[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3,
+                                   4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1};
+    constexpr uint8_t Blue[24] = {4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4};
     for (int ring = 0; ring < 9; ++ring)
         for (int h = 0; h < 24; ++h)
-            SetEntry(32 + ring * 24 + h, Steps[ring][Red[h]], Steps[ring][Green[h]], Steps[ring][Blue[h]]);
+            SetEntry(32 + ring * 24 + h, Steps[ring][Red[h]], Steps[ring][Green[h]],
+                     Steps[ring][Blue[h]]);
 }
 
 void InstallDacPorts() {

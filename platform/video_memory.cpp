@@ -13,7 +13,9 @@ constexpr uint32_t GraphicsWindow = 0xA0000;
 constexpr uint32_t GraphicsWindowSize = 0x10000;
 constexpr uint32_t TextWindowSize = 0x8000;
 
-uint32_t TextWindow() { return Card.modeNumber == 7 ? 0xB0000 : 0xB8000; }
+uint32_t TextWindow() {
+    return Card.modeNumber == 7 ? 0xB0000 : 0xB8000;
+}
 
 // Offset into the text window, or -1 when `linear` lies outside it.
 int64_t TextOffset(uint32_t linear) {
@@ -34,9 +36,13 @@ CardState Card;
 bool ScreenChanged = true;
 uint32_t VideoWindowEpoch = 0;
 
-uint8_t* VideoMemory() { return Memory; }
+uint8_t* VideoMemory() {
+    return Memory;
+}
 
-bool VideoWindowPlanar() { return Card.kind == FrameKind::Planar; }
+bool VideoWindowPlanar() {
+    return Card.kind == FrameKind::Planar;
+}
 
 uint8_t VideoWindowRead(uint32_t linear) {
     EnsurePlatformSetup();
@@ -46,7 +52,8 @@ uint8_t VideoWindowRead(uint32_t linear) {
     }
     int64_t off = GraphicsOffset(linear);
     if (off < 0) return 0xFF;
-    if (Card.kind == FrameKind::Planar) return PlanarRead(Memory, (Card.readBase + off) & (PlaneSize - 1));
+    if (Card.kind == FrameKind::Planar)
+        return PlanarRead(Memory, (Card.readBase + off) & (PlaneSize - 1));
     return Memory[(Card.readBase + off) & (VideoMemorySize - 1)];
 }
 
@@ -65,8 +72,10 @@ void VideoWindowWrite(uint32_t linear, uint8_t value) {
     }
     int64_t off = GraphicsOffset(linear);
     if (off < 0) return;
-    if (Card.kind == FrameKind::Planar) PlanarWrite(Memory, (Card.writeBase + off) & (PlaneSize - 1), value);
-    else Memory[(Card.writeBase + off) & (VideoMemorySize - 1)] = value;
+    if (Card.kind == FrameKind::Planar)
+        PlanarWrite(Memory, (Card.writeBase + off) & (PlaneSize - 1), value);
+    else
+        Memory[(Card.writeBase + off) & (VideoMemorySize - 1)] = value;
 }
 
 uint8_t* VideoWindowRun(uint32_t linear, uint32_t count, bool write) {

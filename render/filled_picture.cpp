@@ -23,10 +23,15 @@ struct Vec {
     float x, y, z;
 };
 Vec Minus(const Point& a, const Point& b) {
-    return {static_cast<float>(a.x) - b.x, static_cast<float>(a.y) - b.y, static_cast<float>(a.z) - b.z};
+    return {static_cast<float>(a.x) - b.x, static_cast<float>(a.y) - b.y,
+            static_cast<float>(a.z) - b.z};
 }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Cross(Vec a, Vec b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // |A|²|B|² - (A·B)² = |A × B|²: zero for collinear or coincident corners.
 float GramDenominator(Vec a, Vec b) {
@@ -114,7 +119,8 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
     item.FarDepth = g.farthest.z;
     // 64-bit: two extents of 32768 would overflow a 32-bit sum
     int64_t sum = static_cast<int64_t>(g.ay) * g.ay + static_cast<int64_t>(g.ax) * g.ax;
-    item.Extent = static_cast<int16_t>(std::min(32767.0, std::trunc(std::sqrt(static_cast<double>(sum / 2)))));
+    item.Extent = static_cast<int16_t>(
+        std::min(32767.0, std::trunc(std::sqrt(static_cast<double>(sum / 2)))));
     return true;
 }
 
@@ -137,7 +143,8 @@ int8_t LightLevel(const Point& p0, const Point& p1, const Point& p2, const Point
     return static_cast<int8_t>(static_cast<int>(std::clamp(level, -127.0, 127.0)));
 }
 
-bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light, float& t) {
+bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light,
+                        float& t) {
     Point e{p0.x, p0.y, static_cast<int16_t>(-static_cast<int32_t>(ViewDistance))};
     Vec toLight{static_cast<float>(light.x) - e.x, static_cast<float>(light.y) - e.y,
                 static_cast<float>(light.z) + static_cast<float>(ViewDistance)};
@@ -145,8 +152,10 @@ bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const
     Vec rhs{static_cast<float>(e.x) - p0.x, static_cast<float>(e.y) - p0.y,
             -static_cast<float>(ViewDistance) - p0.z};
     // columns: light - E, A, B; augmented with E - p0
-    float m[3][4] = {{toLight.x, a.x, b.x, rhs.x}, {toLight.y, a.y, b.y, rhs.y}, {toLight.z, a.z, b.z, rhs.z}};
-    Matrix square = {{{m[0][0], m[0][1], m[0][2]}, {m[1][0], m[1][1], m[1][2]}, {m[2][0], m[2][1], m[2][2]}}};
+    float m[3][4] = {
+        {toLight.x, a.x, b.x, rhs.x}, {toLight.y, a.y, b.y, rhs.y}, {toLight.z, a.z, b.z, rhs.z}};
+    Matrix square = {
+        {{m[0][0], m[0][1], m[0][2]}, {m[1][0], m[1][1], m[1][2]}, {m[2][0], m[2][1], m[2][2]}}};
     if (std::fabs(Determinant(square)) < 1.0f) return false;
     for (int col = 0; col < 3; ++col) {
         int pivot = col;  // partial pivoting: the largest entry of the column
@@ -172,7 +181,8 @@ bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const
 // Polygons of the scene; TotalPolygons is a 16-bit count that wraps.
 static size_t ScenePolygons() {
     size_t polygons = 0;
-    for (uint16_t b = 1; b <= BodyCount; ++b) polygons += static_cast<size_t>(Bodies[b].PolygonCount);
+    for (uint16_t b = 1; b <= BodyCount; ++b)
+        polygons += static_cast<size_t>(Bodies[b].PolygonCount);
     return polygons;
 }
 
@@ -181,7 +191,9 @@ namespace {
 // The sort key as one ascending number: NearDepth, FarDepth and Extent, each
 // descending (32767 → 0, -32768 → 65535), one 16-bit digit each.
 uint64_t FarToNearKey(const DrawItem& d) {
-    auto descending = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(32767 - v)); };
+    auto descending = [](int16_t v) {
+        return static_cast<uint64_t>(static_cast<uint16_t>(32767 - v));
+    };
     return descending(d.NearDepth) << 32 | descending(d.FarDepth) << 16 | descending(d.Extent);
 }
 
@@ -203,7 +215,8 @@ void SortFarToNear(DrawItem* items, DrawItem* scratch, std::size_t n) {
     const uint64_t firstKey = FarToNearKey(items[0]);
     for (int b = 0; b < KeyBytes; ++b) {
         const int shift = 8 * b;
-        if (counts[b][(firstKey >> shift) & 0xFF] == n) continue;  // one byte value: order unchanged
+        if (counts[b][(firstKey >> shift) & 0xFF] == n)
+            continue;  // one byte value: order unchanged
         uint32_t start[256];
         uint32_t sum = 0;
         for (int v = 0; v < 256; ++v) {
@@ -211,9 +224,11 @@ void SortFarToNear(DrawItem* items, DrawItem* scratch, std::size_t n) {
             sum += counts[b][v];
         }
         if (backwards) {
-            for (std::size_t i = 0; i < n; ++i) to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
+            for (std::size_t i = 0; i < n; ++i)
+                to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
         } else {
-            for (std::size_t i = n; i-- > 0;) to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
+            for (std::size_t i = n; i-- > 0;)
+                to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
             backwards = true;
         }
         std::swap(from, to);
@@ -296,8 +311,10 @@ void DrawFilledPicture() {
             SetDrawColor(colour);
             for (uint16_t k = 0; k < count; ++k) {
                 uint8_t kind = CornerAt(item.FirstCorner + k).Kind & CornerKindMask;
-                if (kind == CornerVisibleEdge) LineTo(pixels[2 * k], pixels[2 * k + 1]);
-                else MoveTo(pixels[2 * k], pixels[2 * k + 1]);
+                if (kind == CornerVisibleEdge)
+                    LineTo(pixels[2 * k], pixels[2 * k + 1]);
+                else
+                    MoveTo(pixels[2 * k], pixels[2 * k + 1]);
             }
             LineTo(pixels[0], pixels[1]);  // the closing edge is always drawn
         }

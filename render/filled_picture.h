@@ -37,7 +37,8 @@ int8_t LightLevel(const Point& p0, const Point& p1, const Point& p2, const Point
 // meets the polygon's plane: t of E + t (light - E). False when the system's
 // determinant is below 1.0 in absolute value (the line runs parallel to the
 // plane, or the polygon is degenerate).
-bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light, float& t);
+bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light,
+                        float& t);
 
 void DrawFilledPicture();
 

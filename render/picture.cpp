@@ -23,8 +23,10 @@ namespace {
 
 // One picture in the current style, paced to KUBOLUX_SPEED pictures a second.
 void DrawByMode() {
-    if (SurfaceMode) DrawFilledPicture();
-    else DrawWireFramePicture();
+    if (SurfaceMode)
+        DrawFilledPicture();
+    else
+        DrawWireFramePicture();
     PacePicture();
 }
 
@@ -37,7 +39,8 @@ std::string Degrees(float angle) {
 void UsePictureWindow(SavedDrawing& saved) {
     GetWindow(saved.window);
     GetDrawColor(saved.colour);
-    SetWindow(PictureWindow.x1, PictureWindow.y1, PictureWindow.x2, PictureWindow.y2, PictureWindow.clip);
+    SetWindow(PictureWindow.x1, PictureWindow.y1, PictureWindow.x2, PictureWindow.y2,
+              PictureWindow.clip);
 }
 
 void UseFullScreen(SavedDrawing& saved) {
@@ -47,7 +50,8 @@ void UseFullScreen(SavedDrawing& saved) {
 }
 
 void RestoreWindow(const SavedDrawing& saved) {
-    SetWindow(saved.window.x1, saved.window.y1, saved.window.x2, saved.window.y2, saved.window.clip);
+    SetWindow(saved.window.x1, saved.window.y1, saved.window.x2, saved.window.y2,
+              saved.window.clip);
     SetDrawColor(saved.colour);
 }
 
@@ -76,8 +80,10 @@ void DemoFrame() {
         }
     }
     key = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
-    if (key == 'C') ToggleSurfaceMode();
-    else if (key == 'B') LightingOn = !LightingOn;
+    if (key == 'C')
+        ToggleSurfaceMode();
+    else if (key == 'B')
+        LightingOn = !LightingOn;
 }
 
 void ToggleSurfaceMode() {
@@ -126,7 +132,8 @@ void DrawClockDial() {
             q = 10;
         }
         // cos and sin of the float angle in extended precision, not in float
-        const long double ca = std::cos(static_cast<long double>(a)), sa = std::sin(static_cast<long double>(a));
+        const long double ca = std::cos(static_cast<long double>(a)),
+                          sa = std::sin(static_cast<long double>(a));
         int rx = static_cast<int>(std::nearbyint(1000.0L * ProjScaleX * ca));
         int ry = static_cast<int>(std::nearbyint(1000.0L * ProjScaleY * sa));
         int ix = rx - rx / q, iy = ry - ry / q;

@@ -15,7 +15,9 @@ int32_t TruncWide(double value) {
     return static_cast<int32_t>(value);
 }
 
-int16_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+int16_t Low16(int32_t value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
 
 // v × k rounded to the nearest integer, ties to even, kept to 16 bits: what
 // RoundToInt16 gives for the product. The product is exact in double (16 and

@@ -17,8 +17,10 @@ namespace {
 void DrawLines(const std::vector<LineNode>& lines) {
     for (const LineNode& node : lines) {
         SetDrawColor(node.LineColour);
-        if (node.Step == CornerVisibleEdge) LineTo(node.X, node.Y);
-        else MoveTo(node.X, node.Y);
+        if (node.Step == CornerVisibleEdge)
+            LineTo(node.X, node.Y);
+        else
+            MoveTo(node.X, node.Y);
     }
 }
 
@@ -39,7 +41,8 @@ void AppendBodyLines(const Body& body) {
                 ProjectToPixels(p);
                 NewLines.push_back(NodeOf(c.Kind & CornerKindMask, body.Colour, p));
             }
-            NewLines.push_back({CornerVisibleEdge, body.Colour, NewLines[first].X, NewLines[first].Y});
+            NewLines.push_back(
+                {CornerVisibleEdge, body.Colour, NewLines[first].X, NewLines[first].Y});
         }
         i += length - 1;
     }

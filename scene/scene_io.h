@@ -44,5 +44,5 @@ struct SceneIoTable {
     void (*Halt)(int code);
 };
 
-extern SceneIoTable SceneIo;                // in use
-extern const SceneIoTable SceneIoConsole;   // the text-console defaults
+extern SceneIoTable SceneIo;               // in use
+extern const SceneIoTable SceneIoConsole;  // the text-console defaults

@@ -8,16 +8,19 @@ namespace {
 
 // Passes the line end at p, which lies in the block with the byte after it.
 inline void PassLineEndInBlock(const uint8_t* p) {
-    SceneText.pos = static_cast<uint32_t>(p - SceneText.data) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+    SceneText.pos =
+        static_cast<uint32_t>(p - SceneText.data) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
 }
 
 // One round of NextKeyword near the block's end, a character at a time; true
 // when a keyword was found or the text ended.
 bool KeywordNearEdge() {
     while (SceneText.keywordLength < 2 && !SceneEoln())
-        SceneText.keyword[SceneText.keywordLength++] = static_cast<char>(SceneText.data[SceneText.pos++]);
+        SceneText.keyword[SceneText.keywordLength++] =
+            static_cast<char>(SceneText.data[SceneText.pos++]);
     // A remark: the rest of its line goes.
-    if (SceneText.keywordLength == 2 && SceneText.keyword[0] == 'r' && SceneText.keyword[1] == 'm') {
+    if (SceneText.keywordLength == 2 && SceneText.keyword[0] == 'r' &&
+        SceneText.keyword[1] == 'm') {
         SceneText.keywordLength = 0;
         SkipSceneLine();
     }
@@ -63,4 +66,3 @@ void NextKeyword() {
 std::string_view SceneKeyword() {
     return {SceneText.keyword, SceneText.keywordLength};
 }
-

@@ -18,12 +18,13 @@ std::string Joined;
 bool NextRun(std::string_view& run) {
     for (;;) {
         // Blanks and line ends, block by block.
-        while (SceneText.pos < SceneText.end && SceneText.data[SceneText.pos] <= ' ') ++SceneText.pos;
+        while (SceneText.pos < SceneText.end && SceneText.data[SceneText.pos] <= ' ')
+            ++SceneText.pos;
         if (SceneText.pos < SceneText.end) break;
         if (!FillSceneBlock()) return false;
     }
     const auto runEnd = [](const uint8_t* p, const uint8_t* stop) {
-        while (p < stop && *p > ' ') ++p;
+        while (p<stop&& * p> ' ') ++p;
         return p;
     };
     const uint8_t* start = SceneText.data + SceneText.pos;
@@ -75,7 +76,8 @@ inline const uint8_t* ScanInteger(const uint8_t* p, const uint8_t* stop, uint16_
     const uint8_t* digits;
     if (p < stop && *p == '$') {
         int d;
-        for (digits = ++p; p < stop && (d = HexDigit(*p)) >= 0; ++p) acc = (acc * 16u + d) & 0xFFFFu;
+        for (digits = ++p; p < stop && (d = HexDigit(*p)) >= 0; ++p)
+            acc = (acc * 16u + d) & 0xFFFFu;
     } else {
         for (digits = p; p < stop && IsDigit(*p); ++p) acc = (acc * 10u + (*p - '0')) & 0xFFFFu;
     }
@@ -185,7 +187,8 @@ bool ReadSceneInteger(int16_t& value) {
     const uint8_t* p = SceneText.data + SceneText.pos;
     // everything else: line ends before the number, block edges, errors; the
     // run is found again from the reading position
-    if (!IntegerInBlock(p, SceneText.data + SceneText.end, value)) return ReadRun(value, ParseInteger);
+    if (!IntegerInBlock(p, SceneText.data + SceneText.end, value))
+        return ReadRun(value, ParseInteger);
     SceneText.pos = static_cast<uint32_t>(p - SceneText.data);
     return true;
 }

@@ -1,4 +1,5 @@
-// scene_place.cpp -- line and column of the reader's last keyword or run, found by reading the file again.
+// scene_place.cpp -- line and column of the reader's last keyword or run, found by reading the file
+// again.
 #include "scene/scene_place.h"
 
 #include <array>
@@ -10,11 +11,11 @@ constexpr uint32_t ChunkSize = 64 * 1024;
 constexpr std::size_t Kept = 5;  // places of the last bytes before `offset`: a keyword and a CR LF
 
 struct Scan {
-    ScenePlace place;                      // of the byte about to be read
-    bool afterCr = false;                  // the byte before was a CR (a LF then ends no line)
-    std::array<ScenePlace, Kept> places;   // of the last bytes, by position modulo Kept
+    ScenePlace place;                     // of the byte about to be read
+    bool afterCr = false;                 // the byte before was a CR (a LF then ends no line)
+    std::array<ScenePlace, Kept> places;  // of the last bytes, by position modulo Kept
     std::array<uint8_t, Kept> bytes{};
-    ScenePlace runStart;                   // of the first byte of the last run above the blank
+    ScenePlace runStart;  // of the first byte of the last run above the blank
     bool inRun = false;
 };
 

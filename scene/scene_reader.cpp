@@ -24,9 +24,9 @@ int32_t RepeatedCorners = 0;
 namespace {
 
 struct ReaderState {
-    std::string fileName;  // name shown in error messages
+    std::string fileName;     // name shown in error messages
     DosFile* file = nullptr;  // the file being read (for the place of an error)
-    int16_t percentX = 0;  // where the percentage is drawn
+    int16_t percentX = 0;     // where the percentage is drawn
     int16_t percentY = 0;
     uint32_t shownPercent = 0;  // the percentage on the screen
 };
@@ -44,11 +44,14 @@ ReaderState reader;
 // The host-side help line after a syntax error: file, line and column of what
 // was found, what the reader looked for there.
 void WriteErrorPlace(const ScenePlace& place, std::string_view expected, std::string_view found) {
-    WriteHostHelp(reader.fileName + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
-                  ": erwartet " + std::string(expected) + ", gefunden " + std::string(found));
+    WriteHostHelp(reader.fileName + ":" + std::to_string(place.line) + ":" +
+                  std::to_string(place.column) + ": erwartet " + std::string(expected) +
+                  ", gefunden " + std::string(found));
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 [[noreturn]] void ReadFailure() {
     FailWith("Lesefehler Nr. " + std::to_string(SceneTextError()));
@@ -293,7 +296,8 @@ void SceneSyntaxError(std::string_view expected) {
 void SceneNumberError(std::string_view expected) {
     if (SceneTextError() != 0) ReadFailure();
     if (reader.file != nullptr)
-        WriteErrorPlace(RunPlace(*reader.file, SceneTextOffset()), expected, Quoted(SceneBadNumber()));
+        WriteErrorPlace(RunPlace(*reader.file, SceneTextOffset()), expected,
+                        Quoted(SceneBadNumber()));
     FailWith(SceneBadNumber());
 }
 

@@ -286,7 +286,8 @@ bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
         if (q == stop) break;
         const std::size_t length = static_cast<std::size_t>(end - line);
         if (IsRemark(line, length))
-            remark({reinterpret_cast<const char*>(line), length < SceneMaxRun ? length : SceneMaxRun});
+            remark(
+                {reinterpret_cast<const char*>(line), length < SceneMaxRun ? length : SceneMaxRun});
         else
             CountLine(pairs, counts);
         if (end == stop) break;
@@ -306,4 +307,3 @@ void ScanSceneLines(void (*remark)(std::string_view line), SceneLineCounts& coun
         if (ReadSceneLine(line)) ScanLine(line, remark, counts);
     }
 }
-

@@ -8,14 +8,12 @@
 // Keywords are exactly the next two characters of the current line, blanks
 // included (`NextKeyword`). Numbers skip blanks, tabs, control characters and
 // line ends, then take the run of characters above the blank, of any length
-// and across block edges; the reading position stays right behind the run. A number at the very end of the text
-// reads 0. Integers: decimal with an optional sign, or "$" and hexadecimal
-// digits after the optional sign, kept modulo 65536. Reals: an optional sign,
-// digits with an optional fraction ("1", "1.5", ".5", "2.") and an optional
-// exponent ("e"/"E", optional sign, digits), kept as 32-bit floats (too
-// small: 0). A run that is no such number, or too large for a float, is
-// refused: the reader gets false and the run's text (at most 255 characters)
-// in `SceneBadNumber`.
+// and across block edges; the reading position stays right behind the run. A number at the very end
+// of the text reads 0. Integers: decimal with an optional sign, or "$" and hexadecimal digits after
+// the optional sign, kept modulo 65536. Reals: an optional sign, digits with an optional fraction
+// ("1", "1.5", ".5", "2.") and an optional exponent ("e"/"E", optional sign, digits), kept as
+// 32-bit floats (too small: 0). A run that is no such number, or too large for a float, is refused:
+// the reader gets false and the run's text (at most 255 characters) in `SceneBadNumber`.
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,7 @@ struct SceneTextBuffer {
     uint16_t error = 0;             // DOS code of a failed read
     char keyword[2] = {};           // last keyword
     uint8_t keywordLength = 0;
-    char run[SceneMaxRun] = {};     // last refused number (its first SceneMaxRun characters)
+    char run[SceneMaxRun] = {};  // last refused number (its first SceneMaxRun characters)
     std::size_t runLength = 0;
 };
 extern SceneTextBuffer SceneText;

@@ -102,7 +102,8 @@ RowSum ChooseRowSum(const Matrix& m, IntegerRows& rows) {
         if (high != INT_MIN && (high + 17 - low > 53 || high + 17 > 51)) kind = RowSum::Integer;
         rows.shift[r] = shift;
         for (int c = 0; c < 3; ++c)
-            rows.factor[r][c] = static_cast<int64_t>(std::ldexp(static_cast<double>(m[r][c]), shift));
+            rows.factor[r][c] =
+                static_cast<int64_t>(std::ldexp(static_cast<double>(m[r][c]), shift));
     }
     return kind;
 }

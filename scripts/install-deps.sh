@@ -14,8 +14,9 @@ set -euo pipefail
 run=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev xfonts-base
      libassimp-dev libgif-dev libimagequant-dev)
 # GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test;
-# rsvg-convert for the SVG drawings of metafiles
-test=(libgtest-dev tmux xvfb xauth librsvg2-bin)
+# rsvg-convert for the SVG drawings of metafiles; clang-format for the layout check; Google
+# Benchmark, since the tests build the benchmarks too
+test=(libgtest-dev tmux xvfb xauth librsvg2-bin clang-format libbenchmark-dev)
 # Google Benchmark; the peers the benchmarks measure against: OSMesa (llvmpipe,
 # found through pkg-config) and tinyobjloader
 bench=(libbenchmark-dev libosmesa6-dev libtinyobjloader-dev)

@@ -45,7 +45,9 @@ void ClockHandAngles(const TimeOfDay& time, int hands, float angles[3]) {
     angles[0] = static_cast<float>(t * -0.000145444L);
     angles[1] = static_cast<float>((time.minute * 60 + time.second) * -0.001745329L);
     angles[2] = 0.0f;
-    if (hands > 0) angles[hands - 1] = static_cast<float>(time.second * -0.104719755L);  // the last hand: seconds
+    if (hands > 0)
+        angles[hands - 1] =
+            static_cast<float>(time.second * -0.104719755L);  // the last hand: seconds
 }
 
 void ClockStep() {

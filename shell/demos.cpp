@@ -22,7 +22,8 @@ Point DemoShift = ZeroPoint;
 namespace {
 
 void TransformAllBodies(float angle) {
-    for (uint16_t b = 1; b <= BodyCount; ++b) TransformBody(b, angle, angle, angle, DemoScale, DemoShift);
+    for (uint16_t b = 1; b <= BodyCount; ++b)
+        TransformBody(b, angle, angle, angle, DemoScale, DemoShift);
 }
 
 // n steps of `rotate` by `step`, a picture after each; stops after one with Esc.

@@ -10,8 +10,8 @@
 #include "scene/scene_model.h"
 
 extern float DemoStepX, DemoStepY, DemoStepZ;  // per-step angles, radians
-extern ScaleFactors DemoScale;                // Demo 2's scale for TransformBody
-extern Point DemoShift;                       // Demo 2's shift
+extern ScaleFactors DemoScale;                 // Demo 2's scale for TransformBody
+extern Point DemoShift;                        // Demo 2's shift
 
 // Demo 1: 180° about Z, X and Y in steps of az, ax, ay degrees.
 void DemoTurn(float ax, float ay, float az);

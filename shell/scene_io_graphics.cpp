@@ -1,11 +1,12 @@
 // scene_io_graphics.cpp -- the scene reader's table for graphics mode: messages, fields, keyboard.
+#include "shell/scene_io_graphics.h"
+
 #include "dialogs/input_fields.h"
 #include "dialogs/keyboard.h"
 #include "dialogs/messages.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_state.h"
 #include "platform/system.h"
-#include "shell/scene_io_graphics.h"
 
 namespace {
 

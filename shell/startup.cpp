@@ -18,20 +18,20 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "import/mesh_import.h"
 #include "platform/console.h"
-#include "platform/dos.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/system.h"
 #include "render/picture.h"
-#include "import/mesh_import.h"
 #include "render/view_state.h"
-#include "shell/scene_io_graphics.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "scene/transform.h"
 #include "shell/clock.h"
 #include "shell/program_state.h"
+#include "shell/scene_io_graphics.h"
 #include "shell/title_menu.h"
 #include "viewer/metafile.h"
 
@@ -43,12 +43,18 @@ uint16_t PrecisionAfterDialog = 0;
 namespace {
 
 void ApplyOption(const std::string& argument) {
-    char letter = argument.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1]))) : 0;
+    char letter = argument.size() > 1
+                      ? static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1])))
+                      : 0;
     std::string value = argument.size() > 2 ? argument.substr(2) : std::string();
     bool valid = false;
     switch (letter) {
-        case 'D': ViewDistance = OptionValue(value, valid); break;
-        case 'F': FocalLength = OptionValue(value, valid); break;
+        case 'D':
+            ViewDistance = OptionValue(value, valid);
+            break;
+        case 'F':
+            FocalLength = OptionValue(value, valid);
+            break;
         case 'P': {
             uint16_t p = OptionValue(value, valid);
             if (valid && p >= 1 && p <= 32) {
@@ -61,7 +67,9 @@ void ApplyOption(const std::string& argument) {
             }
             break;
         }
-        case 'Q': DirectStart = true; break;
+        case 'Q':
+            DirectStart = true;
+            break;
         case 'U':
             ClockOn = true;
             BufferedDrawing = true;
@@ -70,7 +78,8 @@ void ApplyOption(const std::string& argument) {
             StatusFieldOn = false;
             break;
         case '?':
-        case 'H': ShowSyntax();
+        case 'H':
+            ShowSyntax();
         default:
             WriteStdoutLn(std::string("Unbekannter Parameter ") + argument);
             WriteStdoutLn();
@@ -118,8 +127,10 @@ void ParseCommandLine() {
     DirectStart = false;
     for (int i = 1; i <= ParamCount(); ++i) {
         std::string argument = ParamStr(i);
-        if (IsOption(argument)) ApplyOption(argument);
-        else SceneFileName = WithSceneExtension(argument);
+        if (IsOption(argument))
+            ApplyOption(argument);
+        else
+            SceneFileName = WithSceneExtension(argument);
     }
     if (SceneFileName.empty()) SceneFileName = ChooseSceneFile("*.3DD");
 }
@@ -152,7 +163,8 @@ void ComputeScreenGeometry() {
     double h = MaxY - StatusHeight;
     h = std::trunc((h + 1) * yAspect / xAspect - 1);
     double r = (DrawRight + 1) / (h + 1);
-    float scale = r > 1.5 ? static_cast<float>((h + 1) / 2000) : static_cast<float>((DrawRight + 1) / 3000.0);
+    float scale =
+        r > 1.5 ? static_cast<float>((h + 1) / 2000) : static_cast<float>((DrawRight + 1) / 3000.0);
     ProjScaleX = ProjScaleY = scale;
     DrawBottom = MaxY;
     ProjScaleY = static_cast<float>(static_cast<double>(xAspect) * ProjScaleY / yAspect);
@@ -181,7 +193,9 @@ void AskViewDistance(uint16_t distance, uint16_t focal) {
     FocalLength = focal;
 }
 
-void ConnectSceneMessages() { SceneIo = SceneIoGraphics; }
+void ConnectSceneMessages() {
+    SceneIo = SceneIoGraphics;
+}
 
 void RunViewer() {
     // units: card detection, text windows with their cursor handler, key hooks
@@ -210,7 +224,8 @@ void RunViewer() {
     }
 
     LoadScene(SceneFileName);
-    if (ViewDistance == 0 || FocalLength == 0) AskViewDistance(DefaultViewDistance, DefaultFocalLength);
+    if (ViewDistance == 0 || FocalLength == 0)
+        AskViewDistance(DefaultViewDistance, DefaultFocalLength);
 
     SurfaceMode = true;
     ToggleSurfaceMode();

@@ -36,5 +36,7 @@ uint16_t OptionValue(const std::string& text, bool& valid);
 std::string WithSceneExtension(const std::string& name);
 
 extern bool PrecisionDialogPending;  // option P was invalid: ask once the graphics mode is up
-extern uint16_t PrecisionOptionValue;  // that option's value (0 when no integer), offered by the dialog
-extern uint16_t PrecisionAfterDialog;  // a valid option P after the invalid one (0: none): set after the dialog
+extern uint16_t
+    PrecisionOptionValue;  // that option's value (0 when no integer), offered by the dialog
+extern uint16_t
+    PrecisionAfterDialog;  // a valid option P after the invalid one (0: none): set after the dialog

@@ -14,20 +14,20 @@
 #include "graphics/graphics_state.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "import/mesh_import.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
 #include "platform/system.h"
 #include "render/picture.h"
-#include "import/mesh_import.h"
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
-#include "viewer/credits.h"
-#include "viewer/manual_control.h"
 #include "shell/demos.h"
 #include "shell/program_state.h"
 #include "shell/startup.h"
+#include "viewer/credits.h"
+#include "viewer/manual_control.h"
 
 std::array<bool, 8> MenuChoice = {false, false, false, false, true, false, false, false};
 
@@ -48,25 +48,44 @@ const std::string_view ItemNames[ItemCount + 1] = {
 
 constexpr std::string_view TitleText = " KUBOLUX ── 3D-Animation "_cp437;
 
-void ClearMarks() { std::fill(MenuChoice.begin(), MenuChoice.end(), false); }
+void ClearMarks() {
+    std::fill(MenuChoice.begin(), MenuChoice.end(), false);
+}
 
 void RunItem(int item) {
     switch (item) {
-        case 1: DemoTurn(18.0f, 12.0f, 22.5f); break;
-        case 2: DemoFlyBy(); break;
-        case 3: DemoTumble(0.0f, 0.0f, 0.0f, 48); break;
-        case 4: ManualControl(); break;
-        case 5: ClockOn = !ClockOn; break;
-        case 6: AskPrecision(); break;
-        case 7: LoadNewScene(); break;
-        default: break;
+        case 1:
+            DemoTurn(18.0f, 12.0f, 22.5f);
+            break;
+        case 2:
+            DemoFlyBy();
+            break;
+        case 3:
+            DemoTumble(0.0f, 0.0f, 0.0f, 48);
+            break;
+        case 4:
+            ManualControl();
+            break;
+        case 5:
+            ClockOn = !ClockOn;
+            break;
+        case 6:
+            AskPrecision();
+            break;
+        case 7:
+            LoadNewScene();
+            break;
+        default:
+            break;
     }
 }
 
 // Rotates the marks by one item: up moves item 1's mark to item 7.
 void MoveMarks(bool up) {
-    if (up) std::rotate(MenuChoice.begin() + 1, MenuChoice.begin() + 2, MenuChoice.end());
-    else std::rotate(MenuChoice.begin() + 1, MenuChoice.end() - 1, MenuChoice.end());
+    if (up)
+        std::rotate(MenuChoice.begin() + 1, MenuChoice.begin() + 2, MenuChoice.end());
+    else
+        std::rotate(MenuChoice.begin() + 1, MenuChoice.end() - 1, MenuChoice.end());
 }
 
 int16_t DrawTitle() {
@@ -82,7 +101,8 @@ int16_t DrawTitle() {
     SelectFont(8, 0, now.size);
     MoveBy(static_cast<int16_t>((w - TextWidth(byline)) / 2 + 4), 0);
     MsgWriteLn(byline);
-    DrawRectangle(0, 0, static_cast<int16_t>(w + 4), static_cast<int16_t>(CurrentY + TextHeight("M") / 8));
+    DrawRectangle(0, 0, static_cast<int16_t>(w + 4),
+                  static_cast<int16_t>(CurrentY + TextHeight("M") / 8));
     MoveBy(0, 20);
     return CurrentY;
 }
@@ -113,8 +133,10 @@ char ReadMenuKey() {
 
 void MainLoop() {
     do {
-        if (DirectStart) EscapeFlag = false;
-        else TitleMenu();
+        if (DirectStart)
+            EscapeFlag = false;
+        else
+            TitleMenu();
         for (int item = 1; item <= ItemCount; ++item)
             if (MenuChoice[item]) RunItem(item);
         DirectStart = false;
@@ -147,17 +169,25 @@ void TitleMenu() {
             break;
         }
         if (key == CharEnter) break;
-        if (key == 'R') ClearMarks();
-        else if (key >= '1' && key <= '7') MenuChoice[key - '0'] = !MenuChoice[key - '0'];
-        else if (key == '8' || key == '9') Beep();
-        else if (key == ScanUp || key == ScanLeft) MoveMarks(true);  // also H and K
-        else if (key == ScanDown || key == ScanRight) MoveMarks(false);  // also P and M
-        else Beep();
+        if (key == 'R')
+            ClearMarks();
+        else if (key >= '1' && key <= '7')
+            MenuChoice[key - '0'] = !MenuChoice[key - '0'];
+        else if (key == '8' || key == '9')
+            Beep();
+        else if (key == ScanUp || key == ScanLeft)
+            MoveMarks(true);  // also H and K
+        else if (key == ScanDown || key == ScanRight)
+            MoveMarks(false);  // also P and M
+        else
+            Beep();
     }
     ClearWindow();
 }
 
-void AskPrecision() { AskPrecisionOffering(PrecisionFactor); }
+void AskPrecision() {
+    AskPrecisionOffering(PrecisionFactor);
+}
 
 void AskPrecisionOffering(uint16_t shown) {
     uint16_t before = PrecisionFactor;

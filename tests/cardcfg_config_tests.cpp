@@ -23,7 +23,8 @@ class ConfigFile : public testing::Test {
 protected:
     void SetUp() override {
         std::random_device random;
-        dir = fs::path(testing::TempDir()) / ("cardcfg_" + std::to_string(getpid()) + "_" + std::to_string(random()));
+        dir = fs::path(testing::TempDir()) /
+              ("cardcfg_" + std::to_string(getpid()) + "_" + std::to_string(random()));
         fs::create_directories(dir);
         target = (dir / "GRAFCARD.CFG").string();
     }
@@ -115,9 +116,9 @@ void ReadShowingStdout(const std::string& path) {
 }
 
 TEST_F(ConfigFile, LineWithoutANumberEndsWithCodeOne) {
-    for (const char* content : {"GC 1.0\r\nabc\r\n14\r\n", "GC 1.0\r\n2\r\nx14\r\n",
-                                "GC 1.0\r\n2\r\n", "GC 1.0\r\n", "GC 1.0\r\n70000\r\n1\r\n",
-                                "GC 1.0\r\n-\r\n1\r\n", "GC 1.0\r\n2\r\n32768\r\n"}) {
+    for (const char* content :
+         {"GC 1.0\r\nabc\r\n14\r\n", "GC 1.0\r\n2\r\nx14\r\n", "GC 1.0\r\n2\r\n", "GC 1.0\r\n",
+          "GC 1.0\r\n70000\r\n1\r\n", "GC 1.0\r\n-\r\n1\r\n", "GC 1.0\r\n2\r\n32768\r\n"}) {
         SCOPED_TRACE(content);
         Put("GRAFCARD.CFG", content);
         EXPECT_EXIT(ReadShowingStdout(target), testing::ExitedWithCode(1),
@@ -127,7 +128,8 @@ TEST_F(ConfigFile, LineWithoutANumberEndsWithCodeOne) {
 
 TEST_F(ConfigFile, PathIsTheProgramDirectoryWhateverTheCurrentOne) {
     setenv("XDG_CONFIG_HOME", (dir / "none").c_str(), 1);  // no user file
-    const std::string expected = (fs::canonical("/proc/self/exe").parent_path() / "GRAFCARD.CFG").string();
+    const std::string expected =
+        (fs::canonical("/proc/self/exe").parent_path() / "GRAFCARD.CFG").string();
     EXPECT_EQ(ConfigFilePath(), expected);
     const fs::path before = fs::current_path();
     fs::current_path(dir);

@@ -32,10 +32,13 @@ protected:
 };
 
 TEST_F(Detection, ChipTestsAnswerOnTheirOwnCards) {
-    struct Case { const char* card; bool ati, videoSeven; };
-    const Case cases[] = {{"ati", true, false},     {"atiwonxl", true, false},
-                          {"video7", false, true},  {"vga", false, false},
-                          {"vesa", false, false},   {"et4000", false, false}};
+    struct Case {
+        const char* card;
+        bool ati, videoSeven;
+    };
+    const Case cases[] = {{"ati", true, false},    {"atiwonxl", true, false},
+                          {"video7", false, true}, {"vga", false, false},
+                          {"vesa", false, false},  {"et4000", false, false}};
     for (bool protectedMode : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.card << (protectedMode ? " protected" : " real"));
@@ -49,7 +52,11 @@ TEST_F(Detection, ChipTestsAnswerOnTheirOwnCards) {
 }
 
 TEST_F(Detection, WithoutTheVesaProbeTheChipTestsChooseTheCard) {
-    struct Case { const char* card; int index; bool selected; };
+    struct Case {
+        const char* card;
+        int index;
+        bool selected;
+    };
     const Case cases[] = {{"ati", 4, false}, {"video7", 3, false}, {"vga", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);

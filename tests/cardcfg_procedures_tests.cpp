@@ -25,8 +25,12 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-std::string Out(uint16_t port, uint8_t value) { return Hex(port, 3) + "<-" + Hex(value, 2); }
-std::string In(uint16_t port, uint8_t value) { return Hex(port, 3) + "->" + Hex(value, 2); }
+std::string Out(uint16_t port, uint8_t value) {
+    return Hex(port, 3) + "<-" + Hex(value, 2);
+}
+std::string In(uint16_t port, uint8_t value) {
+    return Hex(port, 3) + "->" + Hex(value, 2);
+}
 std::string Int(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     return "int " + Hex(ax, 4) + " " + Hex(bx, 4) + " " + Hex(cx, 4) + " " + Hex(dx, 4);
 }
@@ -35,7 +39,9 @@ uint8_t RecordRead(uint16_t port) {
     Log.push_back(In(port, PortValue[port]));
     return PortValue[port];
 }
-void RecordWrite(uint16_t port, uint8_t value) { Log.push_back(Out(port, value)); }
+void RecordWrite(uint16_t port, uint8_t value) {
+    Log.push_back(Out(port, value));
+}
 
 // The fake video BIOS: a BIOS mode that can be refused, vendor calls that
 // answer 0010h when accepted, and a VESA BIOS with one configurable mode.
@@ -63,13 +69,24 @@ void FakeVideo(Registers& r) {
             r.ax = 0x004F;
             return;
         }
-        case 0x4F02: r.ax = Bios.setModeAnswer; return;
-        case 0x4F05: r.ax = 0x004F; return;
+        case 0x4F02:
+            r.ax = Bios.setModeAnswer;
+            return;
+        case 0x4F05:
+            r.ax = 0x004F;
+            return;
     }
     switch (r.ah()) {
-        case 0x00: if (r.al() != Bios.refusedMode) Bios.mode = r.al(); break;
-        case 0x05: Bios.page = r.al(); break;
-        case 0x0F: r.setAl(Bios.mode); r.setBh(Bios.page); break;
+        case 0x00:
+            if (r.al() != Bios.refusedMode) Bios.mode = r.al();
+            break;
+        case 0x05:
+            Bios.page = r.al();
+            break;
+        case 0x0F:
+            r.setAl(Bios.mode);
+            r.setBh(Bios.page);
+            break;
     }
 }
 
@@ -77,8 +94,8 @@ class CardProcedures : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         InPort(0x3DA);  // the platform registers its own ports first
-        for (uint16_t port : {0x1CE, 0x1CF, 0x3B4, 0x3B5, 0x3B8, 0x3BF, 0x3C2, 0x3C4, 0x3C5,
-                              0x3CB, 0x3CC, 0x3CD, 0x3CE, 0x3CF, 0x3D4, 0x3D5, 0x3D8, 0x3DF})
+        for (uint16_t port : {0x1CE, 0x1CF, 0x3B4, 0x3B5, 0x3B8, 0x3BF, 0x3C2, 0x3C4, 0x3C5, 0x3CB,
+                              0x3CC, 0x3CD, 0x3CE, 0x3CF, 0x3D4, 0x3D5, 0x3D8, 0x3DF})
             RegisterPort(port, RecordRead, RecordWrite);
         SetInterruptVector(0x10, FakeVideo);
     }
@@ -114,10 +131,14 @@ TEST_F(CardProcedures, BankProceduresWriteTheirValues) {
         {"w32", SelectBankW32, 0x25, {Out(0x3CD, 0x55), In(0x3CB, 0xFF), Out(0x3CB, 0xEE)}},
         {"trident", SelectBankTrident, 1, {Out(0x3C4, 0x0E), Out(0x3C5, 0x03)}},
         {"trident", SelectBankTrident, 2, {Out(0x3C4, 0x0E), Out(0x3C5, 0x00)}},
-        {"paradise", SelectBankParadise, 3,
+        {"paradise",
+         SelectBankParadise,
+         3,
          {Out(0x3CE, 0x0F), Out(0x3CF, 0x05), Out(0x3CE, 0x09), Out(0x3CF, 0x30)}},
         {"oak", SelectBankOak, 0x13, {Out(0x3DF, 0x33)}},
-        {"ati", SelectBankAti, 6,
+        {"ati",
+         SelectBankAti,
+         6,
          {Out(0x1CE, 0xB2), In(0x1CF, 0xFF), Out(0x1CE, 0xB2), Out(0x1CF, 0xED)}},
     };
     for (const Case& c : cases) {
@@ -139,16 +160,14 @@ TEST_F(CardProcedures, VideoSevenBankGoesToThreeRegistersAndIsCached) {
     PortValue[0x3C5] = 0x3A;
     VideoSevenBank = 0xFF;
     SelectBankVideoSeven(5);
-    EXPECT_EQ(Log, Expect({Out(0x3C4, 0xF9), Out(0x3C5, 0x01), In(0x3CC, 0xE3),
-                           Out(0x3C2, 0xC3), Out(0x3C4, 0xF6), In(0x3C5, 0x3A),
-                           Out(0x3C5, 0x35)}));
+    EXPECT_EQ(Log, Expect({Out(0x3C4, 0xF9), Out(0x3C5, 0x01), In(0x3CC, 0xE3), Out(0x3C2, 0xC3),
+                           Out(0x3C4, 0xF6), In(0x3C5, 0x3A), Out(0x3C5, 0x35)}));
     Log.clear();
     SelectBankVideoSeven(5);
     EXPECT_TRUE(Log.empty());
     SelectBankVideoSeven(2);
-    EXPECT_EQ(Log, Expect({Out(0x3C4, 0xF9), Out(0x3C5, 0x00), In(0x3CC, 0xE3),
-                           Out(0x3C2, 0xE3), Out(0x3C4, 0xF6), In(0x3C5, 0x3A),
-                           Out(0x3C5, 0x30)}));
+    EXPECT_EQ(Log, Expect({Out(0x3C4, 0xF9), Out(0x3C5, 0x00), In(0x3CC, 0xE3), Out(0x3C2, 0xE3),
+                           Out(0x3C4, 0xF6), In(0x3C5, 0x3A), Out(0x3C5, 0x30)}));
 }
 
 TEST_F(CardProcedures, VesaBankMovesBothWindowsInGranularitySteps) {
@@ -196,7 +215,9 @@ TEST_F(CardProcedures, SetModeVesaSetsBiosModesThroughTheBios) {
 }
 
 TEST_F(CardProcedures, SetModeVesaTakesTheBankStepFromTheGranularity) {
-    struct Case { uint16_t granularity, bankStep; };
+    struct Case {
+        uint16_t granularity, bankStep;
+    };
     for (const Case& c : {Case{4, 16}, Case{64, 1}, Case{0, 64}}) {
         SCOPED_TRACE(c.granularity);
         Log.clear();
@@ -237,8 +258,8 @@ TEST_F(CardProcedures, SetModeSpeedStar24ClearsOneMegabyteAfterTrueColour) {
 }
 
 TEST_F(CardProcedures, VendorProceduresUseTheBiosForOtherDepths) {
-    for (bool (*set)(const ModeRecord&) :
-         {SetModeSpeedStar24, SetModeEt4000HiColor, SetModeGenoa24, SetModeMegaEva, SetModeDynamite}) {
+    for (bool (*set)(const ModeRecord&) : {SetModeSpeedStar24, SetModeEt4000HiColor, SetModeGenoa24,
+                                           SetModeMegaEva, SetModeDynamite}) {
         Log.clear();
         EXPECT_TRUE(set(Mode(0x2E, 8)));
         EXPECT_EQ(Log, Expect({Int(0x0F00), Int(0x0F00), Int(0x002E), Int(0x0F00)}));
@@ -263,7 +284,10 @@ TEST_F(CardProcedures, SetModeGenoa24UsesOneCallForBothDeepDepths) {
 }
 
 TEST_F(CardProcedures, SetModeMegaEvaWidensTheLinesOfTrueColour) {
-    struct Case { uint8_t misc; uint16_t base; };
+    struct Case {
+        uint8_t misc;
+        uint16_t base;
+    };
     for (const Case& c : {Case{0x01, 0x3D0}, Case{0x00, 0x3B0}}) {
         SCOPED_TRACE(c.base);
         Log.clear();
@@ -272,9 +296,8 @@ TEST_F(CardProcedures, SetModeMegaEvaWidensTheLinesOfTrueColour) {
         EXPECT_TRUE(SetModeMegaEva(Mode(0x2E, 24)));
         EXPECT_EQ(Log, Expect({Int(0x0F00), Int(0x10F0, 0x2EFF), Out(0x3BF, 0x03),
                                In(0x3CC, c.misc), Out(c.base + 8, 0xA0), Out(c.base + 4, 0x13),
-                               Out(c.base + 5, 0x00), Out(c.base + 4, 0x3F),
-                               In(c.base + 5, 0x12), Out(c.base + 5, 0x92),
-                               Out(c.base + 8, 0x29), Out(0x3BF, 0x01)}));
+                               Out(c.base + 5, 0x00), Out(c.base + 4, 0x3F), In(c.base + 5, 0x12),
+                               Out(c.base + 5, 0x92), Out(c.base + 8, 0x29), Out(0x3BF, 0x01)}));
     }
     Log.clear();
     EXPECT_TRUE(SetModeMegaEva(Mode(0x2D, 15)));
@@ -289,9 +312,9 @@ TEST_F(CardProcedures, SetModeDynamiteSelectsThePixelFormatOfHiColour) {
     EXPECT_TRUE(SetModeDynamite(Mode(0x2E, 15)));
     EXPECT_TRUE(SetModeDynamite(Mode(0x30, 16)));
     EXPECT_TRUE(SetModeDynamite(Mode(0x2E, 24)));
-    EXPECT_EQ(Log, Expect({Int(0x0F00), Int(0x10F0, 0x002E), Int(0x10F2, 0x0000),
-                           Int(0x0F00), Int(0x10F0, 0x0030), Int(0x10F2, 0x0002),
-                           Int(0x0F00), Int(0x10F0, 0x2EFF)}));
+    EXPECT_EQ(Log,
+              Expect({Int(0x0F00), Int(0x10F0, 0x002E), Int(0x10F2, 0x0000), Int(0x0F00),
+                      Int(0x10F0, 0x0030), Int(0x10F2, 0x0002), Int(0x0F00), Int(0x10F0, 0x2EFF)}));
     Bios.vendorAccepts = false;
     EXPECT_FALSE(SetModeDynamite(Mode(0x2E, 16)));
     EXPECT_FALSE(SetModeDynamite(Mode(0x2E, 24)));

@@ -28,7 +28,7 @@ struct FakeMode {
     uint16_t attributes = 0x1B;  // supported, extended information, colour, graphics
     uint16_t bytesPerLine = 0;
     uint16_t windowSegment = 0xA000;
-    bool fails = false;          // 4F01h answers 014Fh
+    bool fails = false;  // 4F01h answers 014Fh
 };
 
 struct FakeVesa {
@@ -42,7 +42,7 @@ struct FakeVesa {
 
 InterruptHandler EmulatedBios = nullptr;
 uint16_t ListSelector = 0, ListSegment = 0;
-std::string Teletype;           // characters written through AH = 0Eh
+std::string Teletype;  // characters written through AH = 0Eh
 int ModeInfoCalls = 0;
 std::string TeletypeAtFirstModeInfo;
 std::string ScreenAtFirstModeInfo;  // row 5 from column 10, 63 cells
@@ -51,7 +51,8 @@ bool StackDuringCall = false;
 std::string ScreenText(uint8_t column, uint8_t row, int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text.push_back(static_cast<char>(ReadScreenCell(static_cast<uint8_t>(column + i), row) & 0xFF));
+        text.push_back(
+            static_cast<char>(ReadScreenCell(static_cast<uint8_t>(column + i), row) & 0xFF));
     return text;
 }
 
@@ -86,11 +87,15 @@ void FakeVideo(Registers& r) {
                 return;
             }
             uint8_t info[256] = {};
-            auto word = [&](int at, uint16_t v) { info[at] = v & 0xFF; info[at + 1] = v >> 8; };
+            auto word = [&](int at, uint16_t v) {
+                info[at] = v & 0xFF;
+                info[at + 1] = v >> 8;
+            };
             word(0, m.attributes);
             word(4, 64);
             word(8, m.windowSegment);
-            word(16, m.bytesPerLine ? m.bytesPerLine : static_cast<uint16_t>(m.width * ((m.bits + 7) / 8)));
+            word(16, m.bytesPerLine ? m.bytesPerLine
+                                    : static_cast<uint16_t>(m.width * ((m.bits + 7) / 8)));
             word(18, static_cast<uint16_t>(m.width));
             word(20, static_cast<uint16_t>(m.height));
             info[24] = m.planes;
@@ -188,7 +193,11 @@ TEST_P(VesaEnumeration, StandardNumbersUseTheBuiltInGeometry) {
                   {0x118, 1024, 768, 24, 1, 0x1B, 3072}};
     DetectCard();
     ASSERT_EQ(VesaCard().modeCount, 14);
-    struct Expected { int16_t width, height, bitsPerPlane, planes; uint16_t bytesPerLine, number; int16_t aspectX; };
+    struct Expected {
+        int16_t width, height, bitsPerPlane, planes;
+        uint16_t bytesPerLine, number;
+        int16_t aspectX;
+    };
     const Expected expected[] = {{640, 480, 8, 1, 1024, 0x101, 10000},
                                  {800, 600, 1, 4, 100, 0x102, 10000},
                                  {320, 200, 15, 1, 640, 0x10D, 8333},
@@ -245,8 +254,8 @@ TEST_P(VesaEnumeration, NonStandardModesOfOtherDepthsAreSkipped) {
     // A row holds 1, 8, 15, 16 or 24 bits per pixel; a 32-bit or packed 4-bit
     // mode would be drawn wrongly and 2 to the power of its bits overflows.
     Vesa.list = {0x150, 0x151, 0x152, 0x153, 0x154, 0x155, 0x156, 0x157, 0x158};
-    Vesa.modes = {{0x150, 640, 480, 32}, {0x151, 800, 600, 4},   {0x152, 800, 600, 255},
-                  {0x153, 640, 480, 0},  {0x154, 1152, 864, 1},  {0x155, 1152, 864, 8},
+    Vesa.modes = {{0x150, 640, 480, 32},  {0x151, 800, 600, 4},   {0x152, 800, 600, 255},
+                  {0x153, 640, 480, 0},   {0x154, 1152, 864, 1},  {0x155, 1152, 864, 8},
                   {0x156, 1152, 864, 15}, {0x157, 1152, 864, 16}, {0x158, 1152, 864, 24}};
     DetectCard();
     ASSERT_EQ(VesaCard().modeCount, 14);
@@ -259,9 +268,9 @@ TEST_P(VesaEnumeration, NonStandardModesOfOtherDepthsAreSkipped) {
 
 TEST_P(VesaEnumeration, UnsupportedAndFailingModesAreSkipped) {
     Vesa.list = {0x103, 0x105, 0x107, 0x1FF, 0x111};
-    Vesa.modes = {{0x103, 800, 600, 8, 1, 0x1A},            // attribute bit 0 clear
+    Vesa.modes = {{0x103, 800, 600, 8, 1, 0x1A},                    // attribute bit 0 clear
                   {0x105, 1024, 768, 8, 1, 0x1B, 0, 0xA000, true},  // 4F01h fails
-                  {0x111, 640, 480, 16}};                   // 107h, 1FFh: unknown to the BIOS
+                  {0x111, 640, 480, 16}};  // 107h, 1FFh: unknown to the BIOS
     DetectCard();
     ASSERT_EQ(VesaCard().modeCount, 10);
     EXPECT_EQ(Row(9).modeNumber, 0x111);
@@ -312,7 +321,8 @@ TEST_P(VesaEnumeration, WindowSegmentGivesTheMemoryKind) {
         Vesa.modes.push_back({Vesa.list[i], 0, 0, 16, 1, 0x1B, 0, segments[i]});
     DetectCard();
     ASSERT_EQ(VesaCard().modeCount, 14);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Row(9 + i).memoryKind, kinds[i]) << std::hex << segments[i];
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Row(9 + i).memoryKind, kinds[i]) << std::hex << segments[i];
 }
 
 TEST_P(VesaEnumeration, WarningStaysDuringTheQueriesAndIsErasedAfter) {

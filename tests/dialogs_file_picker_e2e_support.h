@@ -56,30 +56,34 @@ inline ExitHandler previousExit = nullptr;
 inline std::string screenPath;
 
 inline void LogKey(const std::string& name, char& key) {
-    std::ofstream(logPath, std::ios::app) << name << "|" << static_cast<int>(static_cast<uint8_t>(key)) << "\n";
+    std::ofstream(logPath, std::ios::app)
+        << name << "|" << static_cast<int>(static_cast<uint8_t>(key)) << "\n";
 }
 
 inline void DumpScreen() {
     std::ofstream out(screenPath, std::ios::binary);
     for (int row = 0; row < 25; ++row)
         for (int column = 0; column < 80; ++column) {
-            const uint16_t cell = ReadScreenCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+            const uint16_t cell =
+                ReadScreenCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
             out.put(static_cast<char>(cell & 0xFF)).put(static_cast<char>(cell >> 8));
         }
     ExitProc = previousExit;
 }
 
-[[noreturn]] inline void ChildMain(const fs::path& dir, const fs::path& cwd, const std::string& keys,
-                                   const std::vector<PickerCall>& calls, const std::string& drives,
-                                   bool virtualClock) {
+[[noreturn]] inline void ChildMain(const fs::path& dir, const fs::path& cwd,
+                                   const std::string& keys, const std::vector<PickerCall>& calls,
+                                   const std::string& drives, bool virtualClock) {
     std::freopen((dir / "stdout.txt").c_str(), "w", stdout);
     std::freopen((dir / "stderr.txt").c_str(), "w", stderr);
     setenv("KUBOLUX_VIDEO", "headless", 1);
     setenv("KUBOLUX_KEYS", keys.c_str(), 1);
     setenv("KUBOLUX_DRIVES", drives.c_str(), 1);
     setenv("TEMP", (dir / "temp").c_str(), 1);
-    if (virtualClock) setenv("KUBOLUX_CLOCK", "10:00:00", 1);
-    else unsetenv("KUBOLUX_CLOCK");
+    if (virtualClock)
+        setenv("KUBOLUX_CLOCK", "10:00:00", 1);
+    else
+        unsetenv("KUBOLUX_CLOCK");
     unsetenv("KUBOLUX_SCREENSHOT");
     if (chdir(cwd.c_str()) != 0) std::_Exit(99);
     char name[] = "picker";
@@ -94,8 +98,8 @@ inline void DumpScreen() {
     ConsoleWrite("Vorher");
     for (const PickerCall& call : calls) {
         std::string result;
-        SelectFile(result, call.fileSpec, call.multiSelect, false, call.sortKey, call.x1, call.y1, call.x2, call.y2,
-                   LogKey);
+        SelectFile(result, call.fileSpec, call.multiSelect, false, call.sortKey, call.x1, call.y1,
+                   call.x2, call.y2, LogKey);
         std::ofstream(dir / "results.txt", std::ios::app) << result << "\n";
     }
     Halt(0);
@@ -156,9 +160,11 @@ protected:
 
     // Runs the calls in a child process started in `cwd` (relative to base).
     // `meanwhile` runs in this process while the child runs.
-    PickerRun RunPicker(const std::string& cwd, const std::string& keys, const std::vector<PickerCall>& calls,
-                        bool virtualClock = true, const std::function<void()>& meanwhile = {}) {
-        for (const char* name : {"results.txt", "stdout.txt", "handler.txt", "screen.bin"}) fs::remove(out / name);
+    PickerRun RunPicker(const std::string& cwd, const std::string& keys,
+                        const std::vector<PickerCall>& calls, bool virtualClock = true,
+                        const std::function<void()>& meanwhile = {}) {
+        for (const char* name : {"results.txt", "stdout.txt", "handler.txt", "screen.bin"})
+            fs::remove(out / name);
         std::fflush(stdout);
         std::fflush(stderr);
         const pid_t pid = fork();

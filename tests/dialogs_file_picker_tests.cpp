@@ -35,7 +35,9 @@ std::vector<std::string> Names() {
     return names;
 }
 
-std::vector<std::string> V(std::initializer_list<const char*> names) { return {names.begin(), names.end()}; }
+std::vector<std::string> V(std::initializer_list<const char*> names) {
+    return {names.begin(), names.end()};
+}
 
 // A list of drive, directory and file entries made by hand.
 struct ListOf {
@@ -105,9 +107,18 @@ TEST_F(Listing, ParseFileSpecTheThreeCases) {
         {Path("DATA/*.3DD,*.SEQ"), Path("DATA/*.3DD,*.SEQ"), Path("DATA/"), {"*.3DD", "*.SEQ"}},
         {"", Path("DATA/*.*"), Path("DATA/"), {"*.*"}},
         {"..", dir + "/*.*", dir + "/", {"*.*"}},
-        {"../data/x", Path("DATA/x.*"), Path("DATA/"), {"x.*"}},  // the directory as the host spells it
-        {"DATA\\..\\*.3DD", dir + "/DATA/*.3DD", dir + "/DATA/", {"*.3DD"}},  // no '/': "\" separates
-        {"scene_*.3dd", Path("DATA/scene_*.3dd"), Path("DATA/"), {"scene_*.3dd"}},  // long masks kept
+        {"../data/x",
+         Path("DATA/x.*"),
+         Path("DATA/"),
+         {"x.*"}},  // the directory as the host spells it
+        {"DATA\\..\\*.3DD",
+         dir + "/DATA/*.3DD",
+         dir + "/DATA/",
+         {"*.3DD"}},  // no '/': "\" separates
+        {"scene_*.3dd",
+         Path("DATA/scene_*.3dd"),
+         Path("DATA/"),
+         {"scene_*.3dd"}},  // long masks kept
         {Path("a,b/*.3DD,*.SEQ"), Path("a,b/*.3DD,*.SEQ"), Path("a,b/"), {"*.3DD", "*.SEQ"}},
     };
     fs::current_path(Path("DATA"));
@@ -131,7 +142,8 @@ TEST_F(Listing, ParseFileSpecKeepsTheFirstThirteenMasks) {
     int count = 0;
     ParseFileSpec(fileSpec, d, masks, count);
     ASSERT_EQ(count, 13);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(masks[i], std::string("*.") + static_cast<char>('A' + i));
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(masks[i], std::string("*.") + static_cast<char>('A' + i));
     EXPECT_EQ(fileSpec, Path("*.A,*.B,*.C,*.D,*.E,*.F,*.G,*.H,*.I,*.J,*.K,*.L,*.M"));
 }
 
@@ -188,7 +200,9 @@ TEST_F(Listing, NamesOutsideTheCodePageShowAReplacementAndStillOpen) {
     Touch("\u65E5\u672C.3dd");  // two characters code page 437 has not
     Touch("Gr\u00FC\u00DFe.3dd");
     Read(dir);
-    ASSERT_EQ(Names(), V({"C:", ".", "..", "??.3dd", "Gr\x81\xE1" "e.3dd"}));
+    ASSERT_EQ(Names(), V({"C:", ".", "..", "??.3dd",
+                          "Gr\x81\xE1"
+                          "e.3dd"}));
     for (int32_t i = 3; i < Entries.count; ++i)
         EXPECT_TRUE(FileExists(listedDir + std::string(EntryName(Entries.slots[i])))) << i;
 }
@@ -307,7 +321,8 @@ TEST(SortEntries, SortsManyEntriesInOrder) {
     ListOf list({}, {}, files);
     SortEntries('N');
     for (int32_t i = 1; i < Entries.count; ++i)
-        EXPECT_LE(std::string(EntryName(Entries.slots[i - 1])), std::string(EntryName(Entries.slots[i])));
+        EXPECT_LE(std::string(EntryName(Entries.slots[i - 1])),
+                  std::string(EntryName(Entries.slots[i])));
 }
 
 TEST(SortEntries, AnUnknownKeyEndsTheProgram) {
@@ -323,9 +338,11 @@ TEST(FormatEntryLine, ColumnsOfEveryKind) {
         int32_t time, size;
         std::string name, want;
     } cases[] = {
-        {AttrArchive, Packed(1994, 3, 5, 14, 7), 4465, "SCENE.3DD", "SCENE    3DD   4465  5-03-94 14:07"},
+        {AttrArchive, Packed(1994, 3, 5, 14, 7), 4465, "SCENE.3DD",
+         "SCENE    3DD   4465  5-03-94 14:07"},
         {AttrArchive | EntryMarked, Packed(2026, 12, 24, 9, 30), 1234567, "a.b",
-         "a        b  \xFB" "1205 K 24-12-26  9:30"},
+         "a        b  \xFB"
+         "1205 K 24-12-26  9:30"},
         {AttrArchive, 0, 999999, "README", "README       999999"},
         {AttrDirectory, 0, 0, "SUB", "SUB          <DIR> "},
         {AttrDirectory, 0, 0, "..", "..           <DIR> "},
@@ -350,8 +367,8 @@ TEST(FormatSize, PlainThenKilobytesThenMegabytes) {
         int width;
         std::string want;
     } cases[] = {
-        {0, 6, "     0"},      {999999, 6, "999999"},     {1000000, 6, " 976 K"},
-        {1234567, 6, "1205 K"}, {9999999, 6, "9765 K"},   {10240000, 6, "   9 M"},
+        {0, 6, "     0"},          {999999, 6, "999999"},  {1000000, 6, " 976 K"},
+        {1234567, 6, "1205 K"},    {9999999, 6, "9765 K"}, {10240000, 6, "   9 M"},
         {2147483647, 6, "2047 M"}, {5, 3, "  5"},          {14, 3, " 14"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatSize(c.value, c.width), c.want) << c.value;
@@ -385,7 +402,8 @@ TEST_F(Listing, UnmarkingRewritesTheListAndTheLastOneDeletesIt) {
     Read(dir);
     for (int i : {5, 3, 4}) ToggleMark(listedDir, Entries.slots[i]);
     EXPECT_EQ(MarkedCount, 3);
-    EXPECT_EQ(ReadFile(MarkListFile), Path("c.3dd") + "\r\n" + Path("a.3dd") + "\r\n" + Path("b.3dd") + "\r\n");
+    EXPECT_EQ(ReadFile(MarkListFile),
+              Path("c.3dd") + "\r\n" + Path("a.3dd") + "\r\n" + Path("b.3dd") + "\r\n");
     ToggleMark(listedDir, Entries.slots[3]);
     EXPECT_EQ(MarkedCount, 2);
     EXPECT_FALSE(EntryAttributes(Entries.slots[3]) & EntryMarked);
@@ -394,7 +412,8 @@ TEST_F(Listing, UnmarkingRewritesTheListAndTheLastOneDeletesIt) {
     ToggleMark(listedDir, Entries.slots[5]);
     EXPECT_EQ(MarkedCount, 0);
     EXPECT_FALSE(fs::exists(MarkListFile));
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 0);  // no copy left
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()),
+              0);  // no copy left
 }
 
 TEST_F(Listing, TheListNeverTakesAFileThatAppearedUnderItsName) {

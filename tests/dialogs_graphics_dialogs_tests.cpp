@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "graphics_mode_fixture.h"
-#include "key_script_support.h"
 #include "cardcfg/card_table.h"
 #include "dialogs/input_fields.h"
 #include "dialogs/keyboard.h"
@@ -15,6 +13,8 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "graphics_mode_fixture.h"
+#include "key_script_support.h"
 #include "platform/cp437.h"
 #include "platform/host_input.h"
 #include "platform/host_io.h"
@@ -23,7 +23,6 @@
 #include "platform/video.h"
 
 namespace {
-
 
 // 640 × 480 × 256 on the Tseng ET4000, colours in 24 bits as the viewer uses them.
 class GraphicsDialogs : public ::testing::Test {
@@ -49,7 +48,10 @@ protected:
 }  // namespace
 
 TEST_F(GraphicsDialogs, LinePitchFollowsTheFont) {
-    struct Case { uint16_t font; int16_t pitch; };
+    struct Case {
+        uint16_t font;
+        int16_t pitch;
+    };
     for (Case c : {Case{8, 17}, Case{0, 10}, Case{12, 25}}) {
         SelectFont(c.font, 0, 1);
         MoveTo(150, 120);
@@ -80,7 +82,7 @@ TEST_F(GraphicsDialogs, FullAreaPromptsClearsAndStartsAtTheTop) {
     FillRectangle(100, 100, 400, 300);
     SetDrawColor(ColorWhite);
     MoveTo(100, 300 - 2 * 14 + 1);  // below y2 - 2h
-    TypeKeys("Up");                  // an extended key answers with both bytes
+    TypeKeys("Up");                 // an extended key answers with both bytes
     MsgWrite("x");
     EXPECT_FALSE(KbdKeyPressed());
     EXPECT_EQ(PendingScanCode, 0);
@@ -124,7 +126,7 @@ TEST_F(GraphicsDialogs, EditFieldKeys) {
         {"640", 6, "Enter", "640", false},
         {"640", 6, "Esc", "", true},
         {"123", 3, "End \"4\" Enter", "124", false},
-        {"", 1, "Up \"w\"", "w", false},       // a cursor key does not end a one-character field
+        {"", 1, "Up \"w\"", "w", false},         // a cursor key does not end a one-character field
         {"", 6, "\"ä+* x\" Enter", "x", false},  // characters outside the set are ignored
         {"", 12, "\"../a/b.3dd\" Enter", "../a/b.3dd", false},  // paths with the host separator
         {"abc", 6, "Home Del \"Z\" Enter", "Zbc", false},
@@ -265,7 +267,8 @@ TEST_F(GraphicsDialogs, EditFieldInvertsTheOfferedTextUntilTheFirstKey) {
     EditField(110, 150, "Wert: ", 6, text, aborted);
     ASSERT_EQ(capture.shots.size(), 2u);
     const int16_t fx = 110 + 6 * 8;
-    // before the first key: bar in the text colour up to (fx + 24, y + 14), text in the colour below
+    // before the first key: bar in the text colour up to (fx + 24, y + 14), text in the colour
+    // below
     EXPECT_EQ(capture.At(0, fx, 150), ColorWhite);
     EXPECT_EQ(capture.At(0, fx + 24, 164), ColorWhite);
     EXPECT_EQ(capture.At(0, fx + 25, 150), ColorBlue);
@@ -280,7 +283,8 @@ TEST_F(GraphicsDialogs, EditFieldInvertsTheOfferedTextUntilTheFirstKey) {
         }
     EXPECT_GT(inverted, 20);
     for (int16_t y = 150; y <= 164; ++y)
-        for (int16_t x = fx + 25; x <= fx + 32; ++x) EXPECT_EQ(capture.At(1, x, y), ColorBlue) << x << "," << y;
+        for (int16_t x = fx + 25; x <= fx + 32; ++x)
+            EXPECT_EQ(capture.At(1, x, y), ColorBlue) << x << "," << y;
     EXPECT_EQ(text, "640");
 }
 
@@ -310,7 +314,12 @@ TEST_F(GraphicsDialogs, EditFieldFirstCharacterReplacesTheOfferedText) {
 
 TEST_F(GraphicsDialogs, EditFieldOfferedTextLongerThanTheField) {
     // the cursor never stands behind the text's end, however long the offered text
-    struct Case { const char* offered; uint8_t maxLen; const char* keys; const char* result; };
+    struct Case {
+        const char* offered;
+        uint8_t maxLen;
+        const char* keys;
+        const char* result;
+    };
     const Case cases[] = {
         {"-1234567", 6, "End \"5\" Backspace Enter", "-1234"},
         {"12345678", 6, "End Left \"x\" Backspace \"y\" Enter", "12345y"},
@@ -359,7 +368,8 @@ TEST_F(GraphicsDialogs, CursorBlinksHalfASecondAndPutsThePixelsBack) {
     }
     SetDrawColor(ColorWhite);
     std::vector<Rgb> before;
-    for (int16_t row = -1; row <= 14; ++row) before.push_back(Pixel(200, static_cast<int16_t>(200 + row)));
+    for (int16_t row = -1; row <= 14; ++row)
+        before.push_back(Pixel(200, static_cast<int16_t>(200 + row)));
     PushKey(0x1E61);  // something queued, so that waiting does not count as the end of input
     probe = {200, 200, 0, 1600, {}};
     KeyPressedHook = ProbeKeyPressed;
@@ -387,8 +397,8 @@ TEST_F(GraphicsDialogs, CursorBlinksHalfASecondAndPutsThePixelsBack) {
 }
 
 TEST(IsFieldCharacter, ExactlyTheFieldCharacters) {
-    const std::string accepted = std::string("\r\x1b()-./:\\_~0123456789") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ" +
-                                 "abcdefghijklmnopqrstuvwxyz";
+    const std::string accepted = std::string("\r\x1b()-./:\\_~0123456789") +
+                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ" + "abcdefghijklmnopqrstuvwxyz";
     for (int c = 0; c < 256; ++c) {
         char ch = static_cast<char>(c);
         EXPECT_EQ(IsFieldCharacter(ch), accepted.find(ch) != std::string::npos) << c;

@@ -12,8 +12,12 @@
 
 namespace {
 
-uint16_t Bios(uint16_t offset) { return ReadWord(RealAddress(BiosDataSegment, offset)); }
-void SetBios(uint16_t offset, uint16_t v) { WriteWord(RealAddress(BiosDataSegment, offset), v); }
+uint16_t Bios(uint16_t offset) {
+    return ReadWord(RealAddress(BiosDataSegment, offset));
+}
+void SetBios(uint16_t offset, uint16_t v) {
+    WriteWord(RealAddress(BiosDataSegment, offset), v);
+}
 
 // Puts `words` into the ring starting at offset `head`.
 void FillRing(uint16_t head, const std::vector<uint16_t>& words) {
@@ -48,9 +52,11 @@ protected:
 
 }  // namespace
 
-
 TEST_F(Keyboard, DropTypeAheadKeepsTheOldest) {
-    struct Case { uint16_t head; int count; };
+    struct Case {
+        uint16_t head;
+        int count;
+    };
     // a plain ring and rings wrapped at every place the tail can stand
     for (Case c : {Case{0x1E, 5}, Case{0x38, 5}, Case{0x3C, 2}, Case{0x3A, 15}, Case{0x20, 1}}) {
         std::vector<uint16_t> words;
@@ -90,7 +96,7 @@ TEST_F(Keyboard, ExtendedKeyComesAsZeroThenScanCode) {
 namespace {
 
 struct MousePlayback {
-    std::deque<uint16_t> buttons;          // answers of function 03h (last one repeats)
+    std::deque<uint16_t> buttons;            // answers of function 03h (last one repeats)
     std::deque<std::pair<int, int>> motion;  // answers of function 0Bh (then 0, 0)
     bool present = true;
 };
@@ -98,18 +104,26 @@ MousePlayback playback;
 
 void FakeMouse(Registers& r) {
     switch (r.ax) {
-        case 0x0000: r.ax = playback.present ? 0xFFFF : 0; r.bx = 2; break;
+        case 0x0000:
+            r.ax = playback.present ? 0xFFFF : 0;
+            r.bx = 2;
+            break;
         case 0x0003:
             r.bx = playback.buttons.empty() ? 0 : playback.buttons.front();
             if (playback.buttons.size() > 1) playback.buttons.pop_front();
             break;
         case 0x000B:
-            if (playback.motion.empty()) { r.cx = 0; r.dx = 0; break; }
+            if (playback.motion.empty()) {
+                r.cx = 0;
+                r.dx = 0;
+                break;
+            }
             r.cx = static_cast<uint16_t>(playback.motion.front().first);
             r.dx = static_cast<uint16_t>(playback.motion.front().second);
             playback.motion.pop_front();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -126,7 +140,8 @@ protected:
         MouseKeysRemove();
         SetInterruptVector(0x33, previous);
     }
-    std::vector<uint16_t> Poll(std::vector<uint16_t> buttons, std::vector<std::pair<int, int>> motion) {
+    std::vector<uint16_t> Poll(std::vector<uint16_t> buttons,
+                               std::vector<std::pair<int, int>> motion) {
         playback.buttons.assign(buttons.begin(), buttons.end());
         playback.motion.assign(motion.begin(), motion.end());
         PollMouse();

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "key_script_support.h"
 #include "dialogs/keyboard.h"
 #include "dialogs/list_chooser.h"
 #include "dialogs/text_windows.h"
+#include "key_script_support.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/host_input.h"
@@ -17,8 +17,12 @@
 
 namespace {
 
-uint8_t CharAt(int column, int row) { return ReadScreenCell(column - 1, row - 1) & 0xFF; }
-uint8_t AttrAt(int column, int row) { return ReadScreenCell(column - 1, row - 1) >> 8; }
+uint8_t CharAt(int column, int row) {
+    return ReadScreenCell(column - 1, row - 1) & 0xFF;
+}
+uint8_t AttrAt(int column, int row) {
+    return ReadScreenCell(column - 1, row - 1) >> 8;
+}
 
 std::string RowText(int row, int from, int to) {
     std::string s;
@@ -62,7 +66,6 @@ private:
     static inline ScreenAtFirstRead* active = nullptr;
     InterruptHandler previous = nullptr;
 };
-
 
 class TextScreen : public ::testing::Test {
 protected:
@@ -121,9 +124,15 @@ TEST_F(TextScreen, TitlesAreCentredAndCut) {
     WindowSave save;
     // inside width 9; "Abc" has 6 spare columns: starts at 10 + (10 - 3) / 2 + 1 = 14
     OpenTextWindow(10, 5, 20, 8, "Abc", "Abcd", save);
-    EXPECT_EQ(RowText(5, 10, 20), "\xC9\xCD\xCD\xCD" "Abc" "\xCD\xCD\xCD\xBB");
+    EXPECT_EQ(RowText(5, 10, 20),
+              "\xC9\xCD\xCD\xCD"
+              "Abc"
+              "\xCD\xCD\xCD\xBB");
     // odd spare width leans one column to the right
-    EXPECT_EQ(RowText(8, 10, 20), "\xC8\xCD\xCD\xCD" "Abcd" "\xCD\xCD\xBC");
+    EXPECT_EQ(RowText(8, 10, 20),
+              "\xC8\xCD\xCD\xCD"
+              "Abcd"
+              "\xCD\xCD\xBC");
     CloseTextWindow(save);
     OpenTextWindow(10, 5, 15, 8, "Langer Titel", "", save);
     EXPECT_EQ(RowText(5, 10, 15), "\xC9Lang\xBB");
@@ -157,11 +166,18 @@ TEST_F(TextScreen, MessageBoxWaitsForOneKey) {
 }
 
 TEST_F(TextScreen, AskYesNoKeys) {
-    struct Case { const char* keys; char def; bool result; };
+    struct Case {
+        const char* keys;
+        char def;
+        bool result;
+    };
     const Case cases[] = {
-        {"\"x\" \"q\" \"n\"", 'J', false}, {"Enter", 'J', true}, {"Enter", 'N', false},
+        {"\"x\" \"q\" \"n\"", 'J', false},
+        {"Enter", 'J', true},
+        {"Enter", 'N', false},
         {"\"n\"", 'n', true},  // a lower-case default is no question: any key answers
-        {"Up \"j\"", 'N', true},           {"\"y\"", 'N', true},
+        {"Up \"j\"", 'N', true},
+        {"\"y\"", 'N', true},
     };
     for (const Case& c : cases) {
         TypeKeys(c.keys);
@@ -240,10 +256,14 @@ TEST_F(TextScreen, ListOf25ItemsInTwoColumns) {
 }
 
 TEST_F(TextScreen, ListKeysWrapAndIgnoreOthers) {
-    struct Case { const char* keys; uint8_t initial; uint8_t result; };
+    struct Case {
+        const char* keys;
+        uint8_t initial;
+        uint8_t result;
+    };
     const Case cases[] = {
-        {"Up Enter", 1, 17},   {"Down Enter", 17, 1}, {"Left Enter", 1, 17},
-        {"Right Enter", 5, 6}, {"End Enter", 2, 17},  {"Home Enter", 9, 1},
+        {"Up Enter", 1, 17},          {"Down Enter", 17, 1}, {"Left Enter", 1, 17},
+        {"Right Enter", 5, 6},        {"End Enter", 2, 17},  {"Home Enter", 9, 1},
         {"\"x\" F1 Esc Enter", 4, 4},
     };
     for (const Case& c : cases) {
@@ -277,7 +297,11 @@ TEST_F(TextScreen, MonochromeListInvertsTheForeground) {
 
 TEST_F(TextScreen, MessageBoxTextIsCutToTheScreen) {
     // at most 75 characters, 68 with the question: the box stays on the screen
-    struct Case { char answer; const char* keys; int right; };
+    struct Case {
+        char answer;
+        const char* keys;
+        int right;
+    };
     for (Case c : {Case{' ', "Space", 79}, Case{'J', "Enter", 79}}) {
         std::vector<uint16_t> before = Snapshot();
         TypeKeys(c.keys);
@@ -287,6 +311,7 @@ TEST_F(TextScreen, MessageBoxTextIsCutToTheScreen) {
         ASSERT_FALSE(capture.cells.empty());
         EXPECT_EQ(capture.Char(1, 11), 0xC9) << c.answer;
         EXPECT_EQ(capture.Char(c.right, 13), 0xBC) << c.answer;
-        EXPECT_EQ(capture.Row(12, 3, 77), c.answer == ' ' ? std::string(75, 'x') : std::string(68, 'x') + " (j/n)?");
+        EXPECT_EQ(capture.Row(12, 3, 77),
+                  c.answer == ' ' ? std::string(75, 'x') : std::string(68, 'x') + " (j/n)?");
     }
 }

@@ -117,7 +117,8 @@ TEST_F(TempFiles, NoUsablePlaceEndsWithTheFiveLines) {
         },
         ::testing::ExitedWithCode(1),
         "Fehler Nr. 3 beim Anlegen der temporären Datei im Verzeichnis\n.*/datei/temp/\n"
-        "Mögliche Ursachen:\nDOS-Environment Variable TEMP auf ungültiges Verzeichnis gesetzt oder\n"
+        "Mögliche Ursachen:\nDOS-Environment Variable TEMP auf ungültiges Verzeichnis gesetzt "
+        "oder\n"
         "zuwenig Speicherplatz / Laufwerk schreibgeschützt.");
 }
 

@@ -12,8 +12,10 @@ using namespace grafconf_e2e;
 namespace {
 
 const std::string OldConfig = "GC 1.0\r\n9\r\n25\r\n";
-const std::string VgaFirstMode = "GC 1.0\r\n0\r\n0\r\n";  // Home Enter Enter: VGA Standard, its first mode
-const std::string Refused = "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n";
+const std::string VgaFirstMode =
+    "GC 1.0\r\n0\r\n0\r\n";  // Home Enter Enter: VGA Standard, its first mode
+const std::string Refused =
+    "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n";
 
 class ConfigPlace : public GrafconfTest {
 protected:
@@ -80,7 +82,8 @@ TEST_F(ConfigPlace, UnwritableProgramDirectorySendsTheFileToTheUsersConfigDirect
     const Case cases[] = {
         {{{"XDG_CONFIG_HOME", (root / "xdg").string()}, {"HOME", (root / "home").string()}},
          root / "xdg" / "kubolux4" / "GRAFCARD.CFG"},
-        {{{"HOME", (root / "home").string()}}, root / "home" / ".config" / "kubolux4" / "GRAFCARD.CFG"},
+        {{{"HOME", (root / "home").string()}},
+         root / "home" / ".config" / "kubolux4" / "GRAFCARD.CFG"},
         {{{"XDG_CONFIG_HOME", "relative/ignored"}, {"HOME", (root / "home2").string()}},
          root / "home2" / ".config" / "kubolux4" / "GRAFCARD.CFG"},
     };
@@ -88,7 +91,9 @@ TEST_F(ConfigPlace, UnwritableProgramDirectorySendsTheFileToTheUsersConfigDirect
         RunResult run = Run("Home Enter Enter", c.env);
         EXPECT_EQ(run.exitCode, 0) << c.written << run.out;
         EXPECT_EQ(ReadText(c.written), VgaFirstMode) << c.written;
-        EXPECT_EQ(std::distance(fs::directory_iterator(c.written.parent_path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(c.written.parent_path()),
+                                fs::directory_iterator()),
+                  1);
     }
     EXPECT_EQ(Config(), OldConfig);
     // no place to go: the message of the creation step
@@ -120,7 +125,9 @@ protected:
         return Run("Esc", env, {"wuerfel.3dd", "/d9600", "/f2000"}, "KUBOLUX4");
     }
     std::string UserFile() const { return (root / "xdg" / "kubolux4" / "GRAFCARD.CFG").string(); }
-    std::map<std::string, std::string> Xdg() const { return {{"XDG_CONFIG_HOME", (root / "xdg").string()}}; }
+    std::map<std::string, std::string> Xdg() const {
+        return {{"XDG_CONFIG_HOME", (root / "xdg").string()}};
+    }
 };
 
 TEST_F(ViewerConfig, UsersFileIsReadFirst) {
@@ -131,7 +138,9 @@ TEST_F(ViewerConfig, UsersFileIsReadFirst) {
     EXPECT_NE(run.out.find("Grafikkarte: VGA Standard\nModus: "), std::string::npos) << run.out;
     fs::remove(UserFile());
     run = View(Xdg());
-    EXPECT_NE(run.out.find("Grafikkarte: VESA kompatibel\nModus: 800x600x16777216\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Grafikkarte: VESA kompatibel\nModus: 800x600x16777216\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(ViewerConfig, EveryConfigurationMessageNamesTheFileOnStderr) {
@@ -140,7 +149,9 @@ TEST_F(ViewerConfig, EveryConfigurationMessageNamesTheFileOnStderr) {
         const char* message;
     };
     const Case cases[] = {
-        {nullptr, "Zugriff auf Konfigurationsdatei nicht möglich.\nBitte erst das Konfigurationsprogramm ausführen.\n"},
+        {nullptr,
+         "Zugriff auf Konfigurationsdatei nicht möglich.\nBitte erst das Konfigurationsprogramm "
+         "ausführen.\n"},
         {"GC 1.1\r\n9\r\n25\r\n", "Konfigurationsdatei ungültig.\n"},
         {"GC 1.0\r\n9\r\n999\r\n", "Konfigurationsdatei ungültig.\n"},
         {"GC 1.0\r\nx\r\n25\r\n", "Ungültiges Zahlenformat in Konfigurationsdatei.\n"},
@@ -154,9 +165,10 @@ TEST_F(ViewerConfig, EveryConfigurationMessageNamesTheFileOnStderr) {
         RunResult run = View(Xdg());
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
-        const std::string note = c.content ? "Konfigurationsdatei: " + UserFile() + " (grafconf erstellt sie neu)\n"
-                                           : "Keine Konfigurationsdatei unter " + UserFile() + " oder " +
-                                                 (dir / "GRAFCARD.CFG").string() + " (grafconf erstellt sie)\n";
+        const std::string note =
+            c.content ? "Konfigurationsdatei: " + UserFile() + " (grafconf erstellt sie neu)\n"
+                      : "Keine Konfigurationsdatei unter " + UserFile() + " oder " +
+                            (dir / "GRAFCARD.CFG").string() + " (grafconf erstellt sie)\n";
         EXPECT_EQ(run.err, note);
     }
 }

@@ -1,10 +1,11 @@
-// grafconf_e2e_support.h -- running the real grafconf from a scratch directory and reading its screen.
+// grafconf_e2e_support.h -- running the real grafconf from a scratch directory and reading its
+// screen.
 //
 // GrafconfTest copies the grafconf program into a fresh directory (its program
 // directory, where it writes GRAFCARD.CFG; outputs and screenshots stay out
-// of it) and runs it there headless with a key script. TextShot reads a text-mode screenshot (640 × 400) back into its
-// 80 × 25 cells: each 8 × 16 block is matched against the built-in font, its
-// two colours against the 16 text colours.
+// of it) and runs it there headless with a key script. TextShot reads a text-mode screenshot (640 ×
+// 400) back into its 80 × 25 cells: each 8 × 16 block is matched against the built-in font, its two
+// colours against the 16 text colours.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,7 +58,8 @@ inline std::string Repeat(const std::string& name, int count) {
 // The cells of a text screen read back from its screenshot.
 struct TextScreen {
     uint8_t character[25][80] = {};
-    uint8_t attribute[25][80] = {};  // foreground | background << 4 (blank cells: background in both)
+    uint8_t attribute[25][80] =
+        {};  // foreground | background << 4 (blank cells: background in both)
 
     // Characters of `row` from column `from` to `to` (1-based, inclusive), code page 437.
     std::string Text(int row, int from, int to) const {
@@ -73,7 +75,8 @@ struct TextScreen {
 inline int TextColourIndex(const uint8_t* rgb) {
     for (int i = 0; i < 16; ++i) {
         const int low = (i & 8) ? 85 : 0, high = low + 170;
-        const uint8_t r = (i & 4) ? high : low, g = (i & 2) ? (i == 6 ? 85 : high) : low, b = (i & 1) ? high : low;
+        const uint8_t r = (i & 4) ? high : low, g = (i & 2) ? (i == 6 ? 85 : high) : low,
+                      b = (i & 1) ? high : low;
         if (rgb[0] == r && rgb[1] == g && rgb[2] == b) return i;
     }
     return -1;
@@ -85,7 +88,8 @@ inline const std::unordered_map<std::string, uint8_t>& GlyphCharacters() {
         std::unordered_map<std::string, uint8_t> m;
         auto add = [&m](int from, int to) {
             for (int c = from; c <= to; ++c)
-                m.emplace(std::string(reinterpret_cast<const char*>(TextFont8x16 + c * 16), 16), static_cast<uint8_t>(c));
+                m.emplace(std::string(reinterpret_cast<const char*>(TextFont8x16 + c * 16), 16),
+                          static_cast<uint8_t>(c));
         };
         add(0x20, 0x7E);
         add(0x80, 0xFF);
@@ -107,7 +111,8 @@ inline bool ReadTextShot(const fs::path& path, TextScreen& screen) {
             std::string bits(16, '\0');
             for (int y = 0; y < 16; ++y) {
                 for (int x = 0; x < 8; ++x) {
-                    const int colour = TextColourIndex(&rgb[((row * 16 + y) * 640 + column * 8 + x) * 3]);
+                    const int colour =
+                        TextColourIndex(&rgb[((row * 16 + y) * 640 + column * 8 + x) * 3]);
                     if (colour < 0) return false;
                     if (colours[0] < 0) colours[0] = colour;
                     if (colour != colours[0] && colours[1] < 0) colours[1] = colour;
@@ -156,26 +161,32 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        if (!HasFailure()) fs::remove_all(root, ignored);
-        else std::cerr << "files kept in " << root << "\n";
+        if (!HasFailure())
+            fs::remove_all(root, ignored);
+        else
+            std::cerr << "files kept in " << root << "\n";
     }
 
     // Runs `program` (grafconf by default) from the scratch directory, headless,
     // with the key script, card `vesa` unless `env` says otherwise; only the
     // variables given are set, and neither stdin nor stdout is a terminal.
     RunResult Run(const std::string& keys, std::map<std::string, std::string> env = {},
-                  const std::vector<std::string>& args = {}, const std::string& program = "grafconf") {
+                  const std::vector<std::string>& args = {},
+                  const std::string& program = "grafconf") {
         env.emplace("KUBOLUX_CARD", "vesa");
         env.emplace("KUBOLUX_VIDEO", "headless");
         env["KUBOLUX_KEYS"] = keys;
         std::vector<std::string> command = {"./" + program};
         command.insert(command.end(), args.begin(), args.end());
-        const ProgramResult run = RunProgram(command, {.cwd = dir, .env = env, .cleanEnvironment = true});
+        const ProgramResult run =
+            RunProgram(command, {.cwd = dir, .env = env, .cleanEnvironment = true});
         return {run.exitCode, run.out, run.err};
     }
 
     // "shot:" token for a screenshot `name` (kept beside the program directory).
-    std::string Shot(const std::string& name) const { return " shot:" + (root / name).string() + " "; }
+    std::string Shot(const std::string& name) const {
+        return " shot:" + (root / name).string() + " ";
+    }
     TextScreen Screen(const std::string& name) {
         TextScreen screen;
         EXPECT_TRUE(ReadTextShot(root / name, screen)) << "no text screenshot " << name;
@@ -185,7 +196,8 @@ protected:
     // Names in the program directory, sorted.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

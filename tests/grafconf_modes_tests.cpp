@@ -12,9 +12,9 @@ TEST(ModeText, SizeAndNumberOfColours) {
         const char* text;
     };
     const Case cases[] = {
-        {640, 480, 8, 1, "640x480 (256 Farben)"},     {320, 200, 1, 1, "320x200 (2 Farben)"},
-        {1024, 768, 1, 4, "1024x768 (16 Farben)"},    {800, 600, 15, 1, "800x600 (32768 Farben)"},
-        {320, 200, 16, 1, "320x200 (65536 Farben)"},  {640, 480, 24, 1, "640x480 (16777216 Farben)"},
+        {640, 480, 8, 1, "640x480 (256 Farben)"},    {320, 200, 1, 1, "320x200 (2 Farben)"},
+        {1024, 768, 1, 4, "1024x768 (16 Farben)"},   {800, 600, 15, 1, "800x600 (32768 Farben)"},
+        {320, 200, 16, 1, "320x200 (65536 Farben)"}, {640, 480, 24, 1, "640x480 (16777216 Farben)"},
     };
     for (const Case& c : cases) {
         ModeRecord mode;
@@ -38,7 +38,8 @@ TEST(ModeTexts, OnePerRowInTableOrder) {
 
 TEST(HasTrueColorMode, OnlyCardsWithModesAboveEightBits) {
     // cards 10 to 16 have 15-, 16- or 24-bit rows; the VESA card before detection has none
-    for (int i = 0; i < CardCount; ++i) EXPECT_EQ(HasTrueColorMode(CardTable[i]), i >= 10) << CardTable[i].name;
+    for (int i = 0; i < CardCount; ++i)
+        EXPECT_EQ(HasTrueColorMode(CardTable[i]), i >= 10) << CardTable[i].name;
 }
 
 TEST(CardNames, AllCardsInTableOrder) {

@@ -22,8 +22,10 @@ std::string ConfigOf(int card, int mode) {
 // Standard output of a run that chose `card` and wrote the file.
 std::string Transcript(const std::string& card, bool note) {
     std::string out =
-        "Grafikkonfiguration V1.0\n\n(Abbruch mit [Strg-Untbr])\n\n\nBitte wählen Sie\nIhre Grafikkarte:\n\n"
-        "Gewählt:\n" + card + "\n\n";
+        "Grafikkonfiguration V1.0\n\n(Abbruch mit [Strg-Untbr])\n\n\nBitte wählen Sie\nIhre "
+        "Grafikkarte:\n\n"
+        "Gewählt:\n" +
+        card + "\n\n";
     if (note) out += "(Karte unterstützt\nhardwaremäßig keine\nTrue Color Betriebsart)\n";
     return out + "Konfigurationsdatei erfolgreich erstellt.\n";
 }
@@ -89,7 +91,8 @@ TEST_F(Grafconf, ListKeysWrapAndIgnoreOthers) {
         {"Up Down Down Enter End Home Right Enter", 10, 1},
         {"Home Enter Up Enter", 0, 8},
         {"Home Enter Left Down Enter", 0, 0},
-        {"\"x\" Esc Tab Backspace Space F1 PgUp PgDn Ins Del Ctrl+A \"ä\" Enter PgDn Esc Enter", 9, 0},
+        {"\"x\" Esc Tab Backspace Space F1 PgUp PgDn Ins Del Ctrl+A \"ä\" Enter PgDn Esc Enter", 9,
+         0},
     };
     for (const Case& c : cases) {
         RunResult run = Run(c.keys);
@@ -103,9 +106,11 @@ TEST_F(Grafconf, WithoutVesaTheListStartsOnVgaStandardAndVesaOffersOneMode) {
         const char* card;
         std::vector<std::string> args;
     };
-    const Case cases[] = {{"vga", {}}, {"vesa", {"/NoVESA"}}, {"vesa", {"-novesa"}}, {"et4000", {}}};
+    const Case cases[] = {
+        {"vga", {}}, {"vesa", {"/NoVESA"}}, {"vesa", {"-novesa"}}, {"et4000", {}}};
     for (const Case& c : cases) {
-        RunResult run = Run(Shot("cards.png") + Repeat("Down", VesaCardIndex) + "Enter" + Shot("modes.png") + "Enter",
+        RunResult run = Run(Shot("cards.png") + Repeat("Down", VesaCardIndex) + "Enter" +
+                                Shot("modes.png") + "Enter",
                             {{"KUBOLUX_CARD", c.card}}, c.args);
         EXPECT_EQ(run.exitCode, 0) << c.card;
         EXPECT_EQ(Config(), ConfigOf(VesaCardIndex, 0)) << c.card;
@@ -132,8 +137,8 @@ TEST_F(Grafconf, DetectedCardIsHighlightedFirstAndOtherArgumentsAreIgnored) {
         int detected;
     };
     const Case cases[] = {
-        {"ati", {"/NoVESA"}, 4},      {"atiwonxl", {"/novesa"}, 4}, {"video7", {"/NOVESA"}, 3},
-        {"video7", {}, 0},            {"vesa", {"egal", "/x", "-?"}, 9},
+        {"ati", {"/NoVESA"}, 4}, {"atiwonxl", {"/novesa"}, 4},      {"video7", {"/NOVESA"}, 3},
+        {"video7", {}, 0},       {"vesa", {"egal", "/x", "-?"}, 9},
     };
     for (const Case& c : cases) {
         RunResult run = Run("Enter Enter", {{"KUBOLUX_CARD", c.card}}, c.args);
@@ -168,7 +173,8 @@ TEST_F(Grafconf, TrueColourNoteOnlyForCardsWithoutSuchModes) {
     };
     const Case cases[] = {{0, true}, {2, true}, {10, false}, {11, false}, {16, false}};
     for (const Case& c : cases) {
-        RunResult run = Run("Home " + Repeat("Down", c.card) + "Enter" + Shot("modes.png") + "Enter");
+        RunResult run =
+            Run("Home " + Repeat("Down", c.card) + "Enter" + Shot("modes.png") + "Enter");
         EXPECT_EQ(run.exitCode, 0) << c.card;
         const std::string name(CardTable[c.card].name);
         EXPECT_EQ(run.out, Transcript(name, c.note)) << c.card;
@@ -200,13 +206,16 @@ TEST_F(Grafconf, SignalsEndAsCtrlBreakInEveryDisplay) {
                     if (entry.path().filename().string().rfind("GCFG", 0) == 0) return true;
                 return false;
             };
-            const int exitCode = signal_run::RunAndSignal(
-                dir / "grafconf", {}, dir,
-                {{"KUBOLUX_VIDEO", display}, {"SDL_VIDEODRIVER", "offscreen"}, {"KUBOLUX_KEYS", "wait:60000"}},
-                root / "out.txt", tempFileThere, signal);
-            EXPECT_EQ(exitCode, 255) << display << " " << strsignal(signal) << "\n" << ReadText(root / "out.txt");
+            const int exitCode = signal_run::RunAndSignal(dir / "grafconf", {}, dir,
+                                                          {{"KUBOLUX_VIDEO", display},
+                                                           {"SDL_VIDEODRIVER", "offscreen"},
+                                                           {"KUBOLUX_KEYS", "wait:60000"}},
+                                                          root / "out.txt", tempFileThere, signal);
+            EXPECT_EQ(exitCode, 255) << display << " " << strsignal(signal) << "\n"
+                                     << ReadText(root / "out.txt");
             EXPECT_EQ(Config(), OldConfig) << display << " " << strsignal(signal);
-            EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"})) << display << " " << strsignal(signal);
+            EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}))
+                << display << " " << strsignal(signal);
         }
     }
 }
@@ -214,14 +223,16 @@ TEST_F(Grafconf, SignalsEndAsCtrlBreakInEveryDisplay) {
 TEST_F(Grafconf, WriteProtectedDirectoryFailsBeforeTheLists) {
     WriteText(dir / "GRAFCARD.CFG", OldConfig);
     // root ignores permission bits; the immutable attribute holds even for root
-    if (RunProgram({"chattr", "+i", dir.string()}).exitCode != 0) GTEST_SKIP() << "chattr +i is not available here";
+    if (RunProgram({"chattr", "+i", dir.string()}).exitCode != 0)
+        GTEST_SKIP() << "chattr +i is not available here";
     const bool writable = std::ofstream(dir / "probe").is_open();
     RunResult run;
     if (!writable) run = Run(Shot("screen.png") + "Enter Enter");
     RunProgram({"chattr", "-i", dir.string()});
     ASSERT_FALSE(writable) << "the immutable directory took a new file";
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n");
+    EXPECT_EQ(run.out,
+              "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n");
     EXPECT_EQ(Config(), OldConfig);
     EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
 }
@@ -232,7 +243,8 @@ TEST_F(Grafconf, FailedReplacementKeepsTheTargetAndLeavesNoNewFile) {
     WriteText(dir / "GRAFCARD.CFG" / "inside", "x");
     RunResult run = Run("Enter Enter");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n");
+    EXPECT_EQ(run.out,
+              "Grafikkonfiguration V1.0\n\nKonfigurationsdatei kann nicht erstellt werden.\n");
     EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"}));
     EXPECT_EQ(ReadText(dir / "GRAFCARD.CFG" / "inside"), "x");
 }
@@ -246,10 +258,12 @@ TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
         int width, height;
     };
     const Case cases[] = {
-        {"et4000", "Home Down Down Enter " + Repeat("Down", 14) + "Enter", "Tseng ET4000", "640x480x256", 640, 480},
-        {"vesa", "Enter " + Repeat("Down", 12) + "Enter", "VESA kompatibel", "800x600x256", 800, 600},
-        {"speedstar24", "Home " + Repeat("Down", 10) + "Enter End Enter", "SpeedStar 24", "640x480x16777216", 640,
-         480},
+        {"et4000", "Home Down Down Enter " + Repeat("Down", 14) + "Enter", "Tseng ET4000",
+         "640x480x256", 640, 480},
+        {"vesa", "Enter " + Repeat("Down", 12) + "Enter", "VESA kompatibel", "800x600x256", 800,
+         600},
+        {"speedstar24", "Home " + Repeat("Down", 10) + "Enter End Enter", "SpeedStar 24",
+         "640x480x16777216", 640, 480},
     };
     fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", dir / "KUBOLUX4");
     fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "wuerfel.3dd", dir / "wuerfel.3dd");
@@ -257,11 +271,14 @@ TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
         RunResult configured = Run(c.keys, {{"KUBOLUX_CARD", c.card}});
         ASSERT_EQ(configured.exitCode, 0) << c.card;
         fs::remove(root / "first.png");
-        RunResult run = Run(Shot("first.png") + "Esc", {{"KUBOLUX_CARD", c.card}, {"KUBOLUX_CLOCK", "10:00:00"}},
+        RunResult run = Run(Shot("first.png") + "Esc",
+                            {{"KUBOLUX_CARD", c.card}, {"KUBOLUX_CLOCK", "10:00:00"}},
                             {"wuerfel.3dd", "/d9600", "/f2000"}, "KUBOLUX4");
         EXPECT_EQ(run.exitCode, 0) << c.card << "\n" << run.out << run.err;
-        EXPECT_NE(run.out.find(std::string("Grafikkarte: ") + c.cardLine + "\n"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find(std::string("Modus: ") + c.modeLine + "\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("Grafikkarte: ") + c.cardLine + "\n"), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(std::string("Modus: ") + c.modeLine + "\n"), std::string::npos)
+            << run.out;
         Image first;
         EXPECT_TRUE(ReadPng(root / "first.png", first)) << c.card;
         EXPECT_EQ(first.width, c.width) << c.card;

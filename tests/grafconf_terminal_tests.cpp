@@ -1,4 +1,5 @@
-// grafconf in a real terminal (tmux): the screen drawn there, keys typed there, the terminal put back.
+// grafconf in a real terminal (tmux): the screen drawn there, keys typed there, the terminal put
+// back.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -41,22 +42,39 @@ protected:
     // Starts `command` (run in the program directory) in a pane of `columns` × `rows`.
     void Start(const std::string& command, int columns = 80, int rows = 25) {
         const fs::path script = root / "run.sh";
-        WriteText(script, "cd " + Quote(dir.string()) + "\n" +
-                              "stty -g > ../stty.before\n" +
-                              command + " 2> ../err.txt\n" +
-                              "echo $? > ../rc.new\n" +
-                              "stty -g > ../stty.after\n" +
-                              "mv ../rc.new ../rc.txt\n" +
+        WriteText(script, "cd " + Quote(dir.string()) + "\n" + "stty -g > ../stty.before\n" +
+                              command + " 2> ../err.txt\n" + "echo $? > ../rc.new\n" +
+                              "stty -g > ../stty.after\n" + "mv ../rc.new ../rc.txt\n" +
                               "exec sleep 100000\n");
-        ASSERT_EQ(RunProgram({"tmux", "-u", "-S", socket, "-f", "/dev/null", "start-server", ";", "set", "-g", "status",
-                              "off", ";", "new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y",
-                              std::to_string(rows), "sh " + Quote(script.string())})
+        ASSERT_EQ(RunProgram({"tmux",
+                              "-u",
+                              "-S",
+                              socket,
+                              "-f",
+                              "/dev/null",
+                              "start-server",
+                              ";",
+                              "set",
+                              "-g",
+                              "status",
+                              "off",
+                              ";",
+                              "new-session",
+                              "-d",
+                              "-s",
+                              "t",
+                              "-x",
+                              std::to_string(columns),
+                              "-y",
+                              std::to_string(rows),
+                              "sh " + Quote(script.string())})
                       .exitCode,
                   0);
     }
     // grafconf itself in the terminal, on the VESA card, with further settings.
     void StartGrafconf(const std::string& settings = "", int columns = 80, int rows = 25) {
-        Start("env -u DISPLAY KUBOLUX_VIDEO=terminal KUBOLUX_CARD=vesa " + settings + " ./grafconf", columns, rows);
+        Start("env -u DISPLAY KUBOLUX_VIDEO=terminal KUBOLUX_CARD=vesa " + settings + " ./grafconf",
+              columns, rows);
     }
 
     // A tmux command to our server; its output.
@@ -119,7 +137,8 @@ bool Highlighted(const std::vector<std::string>& colourLines, const std::string&
     for (const std::string& line : colourLines) {
         const size_t at = line.find(text);
         if (at == std::string::npos) continue;
-        return line.rfind("47m", at) != std::string::npos && line.rfind("44m", at) < line.rfind("47m", at);
+        return line.rfind("47m", at) != std::string::npos &&
+               line.rfind("44m", at) < line.rfind("47m", at);
     }
     return false;
 }
@@ -129,7 +148,8 @@ bool Highlighted(const std::vector<std::string>& colourLines, const std::string&
 TEST_F(GrafconfInTerminal, TerminalSmallerThan80By25IsRefusedAtTheStart) {
     StartGrafconf("", 79, 25);
     ASSERT_EQ(WaitForExit(), 1);
-    EXPECT_EQ(ReadText(root / "err.txt"), "Terminal zu klein: 80 × 25 Zeichen nötig, vorhanden 79 × 25\n");
+    EXPECT_EQ(ReadText(root / "err.txt"),
+              "Terminal zu klein: 80 × 25 Zeichen nötig, vorhanden 79 × 25\n");
     EXPECT_EQ(Config(), OldConfig);
     EXPECT_EQ(ReadText(root / "stty.after"), ReadText(root / "stty.before"));
 }
@@ -177,8 +197,10 @@ TEST_F(GrafconfInTerminal, ChoosesWithTheKeysAndPutsTheTerminalBack) {
     // the list is gone with the program's screen; its standard output stays
     const std::string after = PaneText();
     EXPECT_EQ(after.find("╔"), std::string::npos) << after;
-    EXPECT_EQ(after.rfind("Grafikkonfiguration V1.0\n\n(Abbruch mit [Strg-Untbr])\n", 0), 0u) << after;
-    EXPECT_NE(after.find("Gewählt:\nParadise\n\n(Karte unterstützt\nhardwaremäßig keine\nTrue Color Betriebsart)\n"
+    EXPECT_EQ(after.rfind("Grafikkonfiguration V1.0\n\n(Abbruch mit [Strg-Untbr])\n", 0), 0u)
+        << after;
+    EXPECT_NE(after.find("Gewählt:\nParadise\n\n(Karte unterstützt\nhardwaremäßig keine\nTrue "
+                         "Color Betriebsart)\n"
                          "Konfigurationsdatei erfolgreich erstellt.\n"),
               std::string::npos)
         << after;
@@ -201,11 +223,13 @@ TEST_F(GrafconfInTerminal, SignalsPutTheTerminalBack) {
     struct Case {
         const char* signal;
         int number;
-        int exitCode;  // as the shell reports it: 255 after the exit handlers, 128 + number when killed
+        int exitCode;  // as the shell reports it: 255 after the exit handlers, 128 + number when
+                       // killed
     };
     // TERM and HUP end as Ctrl-Break does, through the exit handlers; a fatal
     // signal restores the terminal at once and kills the program as before
-    const Case cases[] = {{"TERM", SIGTERM, 255}, {"HUP", SIGHUP, 255}, {"SEGV", SIGSEGV, 128 + 11}};
+    const Case cases[] = {
+        {"TERM", SIGTERM, 255}, {"HUP", SIGHUP, 255}, {"SEGV", SIGSEGV, 128 + 11}};
     for (const Case& c : cases) {
         // a fresh server per case: the last one may still be shutting down on its socket
         socket = (root / ("tmux-" + std::string(c.signal) + ".sock")).string();
@@ -216,14 +240,16 @@ TEST_F(GrafconfInTerminal, SignalsPutTheTerminalBack) {
         ASSERT_EQ(::kill(std::atoi(pid.c_str()), c.number), 0) << c.signal;
         const int exitCode = WaitForExit();
         // a sanitizer's own handler, which comes after ours, reports the fault and ends with 1
-        EXPECT_TRUE(exitCode == c.exitCode || (c.exitCode > 128 && exitCode == 1)) << c.signal << ": " << exitCode;
+        EXPECT_TRUE(exitCode == c.exitCode || (c.exitCode > 128 && exitCode == 1))
+            << c.signal << ": " << exitCode;
         EXPECT_EQ(Config(), OldConfig) << c.signal;
         if (c.exitCode == 255) {
             EXPECT_EQ(Files(), (std::vector<std::string>{"GRAFCARD.CFG", "grafconf"})) << c.signal;
         }
         ExpectTerminalRestored();
         KillServer();
-        for (const char* name : {"pid", "rc.txt", "stty.before", "stty.after"}) fs::remove(root / name);
+        for (const char* name : {"pid", "rc.txt", "stty.before", "stty.after"})
+            fs::remove(root / name);
     }
 }
 
@@ -238,10 +264,12 @@ TEST_F(GrafconfInTerminal, FromATerminalTheTerminalIsTheDefault) {
 
 TEST_F(GrafconfInTerminal, GraphicsModeIsRefusedWithAMessage) {
     const std::string self = std::string(KUBOLUX_BUILD_DIR) + "/tests/grafconf_terminal_tests";
-    Start("env KUBOLUX_VIDEO=terminal " + Quote(self) +
-          " --gtest_also_run_disabled_tests --gtest_filter=TerminalChild.DISABLED_SetsAGraphicsMode");
+    Start(
+        "env KUBOLUX_VIDEO=terminal " + Quote(self) +
+        " --gtest_also_run_disabled_tests --gtest_filter=TerminalChild.DISABLED_SetsAGraphicsMode");
     EXPECT_EQ(WaitForExit(), 1) << PaneText();
-    EXPECT_NE(ReadText(root / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"), std::string::npos)
+    EXPECT_NE(ReadText(root / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"),
+              std::string::npos)
         << ReadText(root / "err.txt");
     ExpectTerminalRestored();
 }

@@ -1,4 +1,5 @@
-// graphics_buffer_tests.cpp -- buffered drawing: the picture in memory, the flush in every depth, low memory.
+// graphics_buffer_tests.cpp -- buffered drawing: the picture in memory, the flush in every depth,
+// low memory.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -26,11 +27,14 @@ std::string Name(const ModeCase& c) {
     return std::string(c.card) + "_" + std::to_string(c.bits) + "_" + std::to_string(c.logical);
 }
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << Name(c); }
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << Name(c);
+}
 
 bool EnterCase(const ModeCase& c) {
-    const bool selected = c.card == std::string("vesa") ? SelectVesaMode(0x115, 800, 600, 24)
-                                                        : SelectCardMode(c.card, c.width, c.height, c.bits);
+    const bool selected = c.card == std::string("vesa")
+                              ? SelectVesaMode(0x115, 800, 600, 24)
+                              : SelectCardMode(c.card, c.width, c.height, c.bits);
     return selected && EnterGraphicsMode(c.logical);
 }
 
@@ -67,7 +71,8 @@ std::string FirstDifference(const ScreenImage& a, const ScreenImage& b) {
             if (ScreenPixel(a, x, y) != ScreenPixel(b, x, y)) {
                 if (count++ == 0) {
                     std::ostringstream s;
-                    s << "at " << x << ", " << y << ": " << ScreenPixel(a, x, y) << " vs " << ScreenPixel(b, x, y);
+                    s << "at " << x << ", " << y << ": " << ScreenPixel(a, x, y) << " vs "
+                      << ScreenPixel(b, x, y);
                     first = s.str();
                 }
             }
@@ -103,16 +108,15 @@ TEST_P(BufferedDrawing, FlushShowsWhatDirectDrawingShows) {
     StopBufferedDrawing();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDepth, BufferedDrawing,
-                         ::testing::Values(ModeCase{"vga", 640, 480, 1, 24}, ModeCase{"vga", 640, 480, 4, 24},
-                                           ModeCase{"et4000", 640, 480, 8, 24},
-                                           ModeCase{"atiwonxl", 640, 480, 15, 24},
-                                           ModeCase{"w32", 640, 480, 16, 24}, ModeCase{"w32", 640, 480, 24, 24},
-                                           ModeCase{"speedstar24", 640, 480, 24, 24},
-                                           ModeCase{"vesa", 800, 600, 24, 24},
-                                           ModeCase{"et4000", 640, 480, 8, 8}, ModeCase{"et4000", 640, 480, 8, 4},
-                                           ModeCase{"vga", 640, 480, 4, 4}, ModeCase{"vga", 640, 480, 1, 1}),
-                         [](const auto& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryDepth, BufferedDrawing,
+    ::testing::Values(ModeCase{"vga", 640, 480, 1, 24}, ModeCase{"vga", 640, 480, 4, 24},
+                      ModeCase{"et4000", 640, 480, 8, 24}, ModeCase{"atiwonxl", 640, 480, 15, 24},
+                      ModeCase{"w32", 640, 480, 16, 24}, ModeCase{"w32", 640, 480, 24, 24},
+                      ModeCase{"speedstar24", 640, 480, 24, 24}, ModeCase{"vesa", 800, 600, 24, 24},
+                      ModeCase{"et4000", 640, 480, 8, 8}, ModeCase{"et4000", 640, 480, 8, 4},
+                      ModeCase{"vga", 640, 480, 4, 4}, ModeCase{"vga", 640, 480, 1, 1}),
+    [](const auto& info) { return Name(info.param); });
 
 TEST(StartBufferedDrawing, ReadsComeFromTheBufferUntilStopped) {
     ASSERT_TRUE(SelectCardMode("et4000", 640, 480, 8));

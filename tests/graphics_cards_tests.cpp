@@ -15,8 +15,9 @@
 namespace {
 
 std::string Describe(int card, const ModeRecord& m) {
-    return std::string(EmulatedCardNames[card]) + " " + std::to_string(m.width) + "x" + std::to_string(m.height) +
-           "x" + std::to_string(1ull << PhysicalBitsOf(m)) + " mode " + std::to_string(m.modeNumber);
+    return std::string(EmulatedCardNames[card]) + " " + std::to_string(m.width) + "x" +
+           std::to_string(m.height) + "x" + std::to_string(1ull << PhysicalBitsOf(m)) + " mode " +
+           std::to_string(m.modeNumber);
 }
 
 // A frame round the screen, a filled block crossed by a black diagonal, one
@@ -30,8 +31,10 @@ void DrawTestPicture() {
     MoveTo(qx, qy);
     LineTo(static_cast<int16_t>(qx + qy / 2), static_cast<int16_t>(qy + qy / 2));
     SetDrawColor(ColorWhite);
-    DrawLine(10, static_cast<int16_t>(3 * qy), static_cast<int16_t>(MaxX - 10), static_cast<int16_t>(3 * qy));
-    DrawLine(static_cast<int16_t>(3 * qx), 10, static_cast<int16_t>(3 * qx), static_cast<int16_t>(MaxY - 10));
+    DrawLine(10, static_cast<int16_t>(3 * qy), static_cast<int16_t>(MaxX - 10),
+             static_cast<int16_t>(3 * qy));
+    DrawLine(static_cast<int16_t>(3 * qx), 10, static_cast<int16_t>(3 * qx),
+             static_cast<int16_t>(MaxY - 10));
     PutPixel(static_cast<int16_t>(MaxX - 5), 5);
 }
 
@@ -52,10 +55,11 @@ int WrongPixels(const ScreenImage& image, std::string& first) {
         for (int x = 0; x < image.width; ++x) {
             const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
             bool lit = ExpectedLit(x, y);
-            bool ok = lit ? (p[0] >= 200 && p[1] >= 200 && p[2] >= 200) : (p[0] == 0 && p[1] == 0 && p[2] == 0);
+            bool ok = lit ? (p[0] >= 200 && p[1] >= 200 && p[2] >= 200)
+                          : (p[0] == 0 && p[1] == 0 && p[2] == 0);
             if (!ok && wrong++ == 0)
-                first = std::to_string(x) + "," + std::to_string(y) + " = " + std::to_string(p[0]) + "/" +
-                        std::to_string(p[1]) + "/" + std::to_string(p[2]);
+                first = std::to_string(x) + "," + std::to_string(y) + " = " + std::to_string(p[0]) +
+                        "/" + std::to_string(p[1]) + "/" + std::to_string(p[2]);
         }
     return wrong;
 }
@@ -64,7 +68,9 @@ int WrongPixels(const ScreenImage& image, std::string& first) {
 // sets the ET4000 HiColor's 32768-colour rows with the plain BIOS call, whose
 // numbers 2Dh..30h are the chip's 256-colour modes (the HiColor modes need
 // int 10h AX = 10F0h, which only the other true-colour cards' procedures use).
-bool CardShowsAnotherMode(int card, const ModeRecord& m) { return card == 12 && PhysicalBitsOf(m) == 15; }
+bool CardShowsAnotherMode(int card, const ModeRecord& m) {
+    return card == 12 && PhysicalBitsOf(m) == 15;
+}
 
 TEST(EnterGraphicsMode, EveryRowOfEveryCardShowsTheTestPicture) {
     for (int card = 0; card < CardCount; ++card) {
@@ -80,7 +86,8 @@ TEST(EnterGraphicsMode, EveryRowOfEveryCardShowsTheTestPicture) {
             CurrentMode = CurrentCard.modes[row];
             std::string name = Describe(card, CurrentMode);
             if (CardShowsAnotherMode(card, CurrentMode)) {
-                std::cout << "skipped " << name << ": the BIOS call of its table row sets the 256-colour mode\n";
+                std::cout << "skipped " << name
+                          << ": the BIOS call of its table row sets the 256-colour mode\n";
                 continue;
             }
             if (!EnterGraphicsMode(24)) {
@@ -102,17 +109,18 @@ TEST(EnterGraphicsMode, EveryRowOfEveryCardShowsTheTestPicture) {
 // Random lines, rectangles and a thick line in several colours.
 void DrawBusyPicture() {
     std::mt19937 random(7);
-    const Rgb colours[] = {ColorWhite, ColorRed, ColorGreen, ColorBlue, ColorYellow, ColorCyan, ColorGrey};
+    const Rgb colours[] = {ColorWhite,  ColorRed,  ColorGreen, ColorBlue,
+                           ColorYellow, ColorCyan, ColorGrey};
     for (int i = 0; i < 120; ++i) {
         SetDrawColor(colours[i % 7]);
         auto rx = [&] { return static_cast<int16_t>(random() % (MaxX + 41)) - 20; };
         auto ry = [&] { return static_cast<int16_t>(random() % (MaxY + 41)) - 20; };
         if (i % 10 == 0) {
-            FillRectangle(static_cast<int16_t>(rx()), static_cast<int16_t>(ry()), static_cast<int16_t>(rx()),
-                          static_cast<int16_t>(ry()));
+            FillRectangle(static_cast<int16_t>(rx()), static_cast<int16_t>(ry()),
+                          static_cast<int16_t>(rx()), static_cast<int16_t>(ry()));
         } else {
-            DrawLine(static_cast<int16_t>(rx()), static_cast<int16_t>(ry()), static_cast<int16_t>(rx()),
-                     static_cast<int16_t>(ry()));
+            DrawLine(static_cast<int16_t>(rx()), static_cast<int16_t>(ry()),
+                     static_cast<int16_t>(rx()), static_cast<int16_t>(ry()));
         }
     }
     SetLineWidth(0, 0, 3);
@@ -138,7 +146,8 @@ TEST(SelectBankProc, BankedModesOfEveryCardShowTheSamePictureAsOnVesa) {
         std::vector<ModeRecord> banked;
         for (int row = 0; row < CurrentCard.modeCount; ++row) {
             const ModeRecord& m = CurrentCard.modes[row];
-            if (static_cast<uint32_t>(m.bytesPerLine) * m.height > 0x10000 && !CardShowsAnotherMode(card, m))
+            if (static_cast<uint32_t>(m.bytesPerLine) * m.height > 0x10000 &&
+                !CardShowsAnotherMode(card, m))
                 banked.push_back(m);
         }
         if (card == 0) {
@@ -157,7 +166,8 @@ TEST(SelectBankProc, BankedModesOfEveryCardShowTheSamePictureAsOnVesa) {
             EXPECT_TRUE(picture.rgb == reference.rgb) << Describe(card, m);
             ++comparedHere;
         }
-        EXPECT_GT(comparedHere, 0) << EmulatedCardNames[card] << " has no banked mode that VESA also offers";
+        EXPECT_GT(comparedHere, 0)
+            << EmulatedCardNames[card] << " has no banked mode that VESA also offers";
         compared += comparedHere;
     }
     EXPECT_GT(compared, 16);
@@ -167,11 +177,13 @@ TEST(SelectBankProc, TrueColourRowsOfTheTrueColourCardsMatchVesa) {
     ScreenImage reference;
     ASSERT_TRUE(CapturePicture(VesaCardIndex, 640, 480, 24, reference));
     size_t lit = 0;
-    for (size_t i = 0; i < reference.rgb.size(); i += 3) lit += reference.rgb[i] | reference.rgb[i + 1] | reference.rgb[i + 2] ? 1 : 0;
+    for (size_t i = 0; i < reference.rgb.size(); i += 3)
+        lit += reference.rgb[i] | reference.rgb[i + 1] | reference.rgb[i + 2] ? 1 : 0;
     EXPECT_GT(lit, 20000u) << "the picture covers much of the screen";
     for (int card : {10, 11, 13, 14, 16}) {
         ScreenImage picture;
-        ASSERT_TRUE(CapturePicture(card, 640, 480, 24, picture)) << EmulatedCardNames[card] << ": " << LastErrorText;
+        ASSERT_TRUE(CapturePicture(card, 640, 480, 24, picture))
+            << EmulatedCardNames[card] << ": " << LastErrorText;
         EXPECT_TRUE(picture.rgb == reference.rgb) << EmulatedCardNames[card];
     }
 }

@@ -38,7 +38,8 @@ protected:
 };
 
 Rgb Entry332(int r, int g, int b) {
-    return {static_cast<uint8_t>(r * 255 / 7), static_cast<uint8_t>(g * 255 / 7), static_cast<uint8_t>(b * 85)};
+    return {static_cast<uint8_t>(r * 255 / 7), static_cast<uint8_t>(g * 255 / 7),
+            static_cast<uint8_t>(b * 85)};
 }
 
 // A palette colour as the screen shows it: through the DAC's 6 bits.
@@ -60,7 +61,8 @@ TEST(BuildShadePalette, SixteenBrightnessStepsOfTheBaseColours) {
 }
 
 TEST(NearestPaletteIndex, ExactMatchWinsOverALaterEqualEntry) {
-    const Rgb palette[6] = {{0, 0, 0}, {10, 10, 10}, {50, 60, 70}, {50, 61, 70}, {9, 9, 9}, {50, 60, 70}};
+    const Rgb palette[6] = {{0, 0, 0},    {10, 10, 10}, {50, 60, 70},
+                            {50, 61, 70}, {9, 9, 9},    {50, 60, 70}};
     EXPECT_EQ(NearestPaletteIndex({50, 60, 70}, palette, 0, 5), 2);
     EXPECT_EQ(NearestPaletteIndex({50, 60, 70}, palette, 3, 5), 5);
 }
@@ -162,7 +164,8 @@ TEST_F(Dithered256, WhiteAndBlackAreSolid) {
         FillRectangle(10, 10, 29, 29);
         const ScreenImage screen = Screen();
         for (int y = 10; y < 30; ++y)
-            for (int x = 10; x < 30; ++x) ASSERT_EQ(ScreenPixel(screen, x, y), colour) << x << ", " << y;
+            for (int x = 10; x < 30; ++x)
+                ASSERT_EQ(ScreenPixel(screen, x, y), colour) << x << ", " << y;
     }
     for (int16_t y = 10; y < 14; ++y)
         for (int16_t x = 10; x < 14; ++x) EXPECT_EQ(Drivers.GetIndex(x, y), 0);
@@ -268,7 +271,8 @@ TEST(SetDrawColor, SixteenColourModesDitherToTheCubeCorners) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool red = 128 + DitherMatrix256[(y % 4) * 4 + x % 4] >= 256;
-            EXPECT_EQ(ScreenPixel(screen, x, y), (Rgb{static_cast<uint8_t>(red ? 255 : 0), 255, 0})) << x << ", " << y;
+            EXPECT_EQ(ScreenPixel(screen, x, y), (Rgb{static_cast<uint8_t>(red ? 255 : 0), 255, 0}))
+                << x << ", " << y;
         }
     LeaveGraphicsMode();
 }
@@ -329,7 +333,8 @@ TEST(SetDrawColor, MonochromeModesInvertForAnInvertedPalette) {
     for (int16_t y = 0; y < 8; ++y)
         for (int16_t x = 0; x < 8; ++x) {
             const int k = (x % 4) * 4 + y % 4;
-            EXPECT_EQ(Drivers.GetIndex(x, y), k == 3 || k == 9 || k == 11 ? 1 : 0) << x << ", " << y;
+            EXPECT_EQ(Drivers.GetIndex(x, y), k == 3 || k == 9 || k == 11 ? 1 : 0)
+                << x << ", " << y;
         }
     LeaveGraphicsMode();
 }
@@ -343,13 +348,14 @@ TEST(EnsurePatternBytes, BuildsTheBytesOfTheWholeRows) {
         uint8_t logical;
     };
     std::mt19937 random(5);
-    for (const Case c : {Case{"et4000", 8, 24}, Case{"et4000", 8, 8}, Case{"atiwonxl", 15, 24}, Case{"w32", 16, 24},
-                         Case{"w32", 24, 24}, Case{"speedstar24", 24, 24}}) {
+    for (const Case c : {Case{"et4000", 8, 24}, Case{"et4000", 8, 8}, Case{"atiwonxl", 15, 24},
+                         Case{"w32", 16, 24}, Case{"w32", 24, 24}, Case{"speedstar24", 24, 24}}) {
         ASSERT_TRUE(SelectCardMode(c.card, 640, 480, c.bits)) << c.card;
         ASSERT_TRUE(EnterGraphicsMode(c.logical));
         const uint32_t row = CurrentMode.bytesPerLine;
         for (int round = 0; round < 200; ++round) {
-            const Rgb colour{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+            const Rgb colour{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                             static_cast<uint8_t>(random())};
             SetDrawColor(colour);
             RebuildPatternRows();
             std::vector<std::vector<uint8_t>> whole;
@@ -359,17 +365,20 @@ TEST(EnsurePatternBytes, BuildsTheBytesOfTheWholeRows) {
             SetDrawColor(colour);
             uint32_t lowest = row, highest = 0;
             for (int span = 0; span < 1 + round % 4; ++span) {
-                const uint32_t first = static_cast<uint32_t>(random() % row), end = first + 1 + random() % 100;
+                const uint32_t first = static_cast<uint32_t>(random() % row),
+                               end = first + 1 + random() % 100;
                 EnsurePatternBytes(first, end);
                 lowest = std::min(lowest, first);
                 highest = std::max(highest, std::min(end, row));
             }
             for (int j = 0; j < 4; ++j)
                 for (uint32_t b = lowest; b < highest; ++b)
-                    ASSERT_EQ(LineBuffers[j][b], whole[j][b]) << c.card << " " << c.bits << " row " << j << " byte " << b;
+                    ASSERT_EQ(LineBuffers[j][b], whole[j][b])
+                        << c.card << " " << c.bits << " row " << j << " byte " << b;
             EnsurePatternRows();
             for (int j = 0; j < 4; ++j)
-                ASSERT_TRUE(std::equal(whole[j].begin(), whole[j].end(), LineBuffers[j])) << c.card << " row " << j;
+                ASSERT_TRUE(std::equal(whole[j].begin(), whole[j].end(), LineBuffers[j]))
+                    << c.card << " row " << j;
         }
         LeaveGraphicsMode();
     }
@@ -382,7 +391,8 @@ TEST(EnsurePatternBytes, SpansDrawWhatWholeRowsDraw) {
         const char* card;
         int bits;
     };
-    for (const Case c : {Case{"et4000", 8}, Case{"atiwonxl", 15}, Case{"w32", 16}, Case{"w32", 24}}) {
+    for (const Case c :
+         {Case{"et4000", 8}, Case{"atiwonxl", 15}, Case{"w32", 16}, Case{"w32", 24}}) {
         ASSERT_TRUE(SelectCardMode(c.card, 640, 480, c.bits)) << c.card;
         ASSERT_TRUE(EnterGraphicsMode(24));
         ScreenImage screens[2];
@@ -392,9 +402,12 @@ TEST(EnsurePatternBytes, SpansDrawWhatWholeRowsDraw) {
             FillRectangle(0, 0, MaxX, MaxY);
             for (int n = 0; n < 3000; ++n) {
                 if (n % 7 == 0)
-                    SetDrawColor({static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
-                const int16_t x1 = static_cast<int16_t>(random() % 640), y = static_cast<int16_t>(random() % 480);
-                const int16_t x2 = static_cast<int16_t>(std::min<int>(639, x1 + int(random() % 90)));
+                    SetDrawColor({static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                  static_cast<uint8_t>(random())});
+                const int16_t x1 = static_cast<int16_t>(random() % 640),
+                              y = static_cast<int16_t>(random() % 480);
+                const int16_t x2 =
+                    static_cast<int16_t>(std::min<int>(639, x1 + int(random() % 90)));
                 if (whole) RebuildPatternRows();
                 ClippedSpan(x1, x2, y);
             }

@@ -37,7 +37,8 @@ void ReportAtExit() {
 void TypeAhead(uint16_t key) {
     uint16_t tail = ReadWord(RealAddress(BiosDataSegment, BiosKbdTail));
     WriteWord(RealAddress(BiosDataSegment, tail), key);
-    uint16_t next = static_cast<uint16_t>(tail + 2 == BiosKbdBufferEnd ? BiosKbdBufferStart : tail + 2);
+    uint16_t next =
+        static_cast<uint16_t>(tail + 2 == BiosKbdBufferEnd ? BiosKbdBufferStart : tail + 2);
     WriteWord(RealAddress(BiosDataSegment, BiosKbdTail), next);
 }
 
@@ -60,7 +61,9 @@ namespace {
 struct RunResult {
     int exitCode = -1;
     std::string output;
-    bool Says(const std::string& line) const { return output.find(line + "\n") != std::string::npos; }
+    bool Says(const std::string& line) const {
+        return output.find(line + "\n") != std::string::npos;
+    }
 };
 
 class ConfigFileTest : public ::testing::Test {
@@ -80,14 +83,16 @@ protected:
 
     // Writes GRAFCARD.CFG beside the copy (none when nullopt) and starts it
     // from the other directory.
-    static RunResult Run(const std::optional<std::string>& config, const std::string& card = "vesa") {
+    static RunResult Run(const std::optional<std::string>& config,
+                         const std::string& card = "vesa") {
         fs::path file = root / "bin" / "GRAFCARD.CFG";
         fs::remove(file);
         if (config) std::ofstream(file, std::ios::binary) << *config;
         const ProgramResult run =
             RunProgram({(root / "bin" / "viewer").string(), "--gtest_also_run_disabled_tests",
                         "--gtest_filter=ReadGraphicsConfig.DISABLED_StartUpInCopy"},
-                       {.cwd = root / "elsewhere", .env = {{"KUBOLUX_VIDEO", "headless"}, {"KUBOLUX_CARD", card}},
+                       {.cwd = root / "elsewhere",
+                        .env = {{"KUBOLUX_VIDEO", "headless"}, {"KUBOLUX_CARD", card}},
                         .mergeErrors = true});
         return {run.exitCode, run.out};
     }
@@ -109,7 +114,8 @@ TEST_F(ConfigFileTest, MissingFileAsksForTheConfigurationProgram) {
 }
 
 TEST_F(ConfigFileTest, SignatureMustMatchExactly) {
-    for (const char* config : {"GC 1.0 \r\n0\r\n8\r\n", "gc 1.0\r\n0\r\n8\r\n", "GC 1.1\r\n0\r\n8\r\n", ""}) {
+    for (const char* config :
+         {"GC 1.0 \r\n0\r\n8\r\n", "gc 1.0\r\n0\r\n8\r\n", "GC 1.1\r\n0\r\n8\r\n", ""}) {
         RunResult run = Run(std::string(config));
         EXPECT_EQ(run.exitCode, 1) << config << run.output;
         EXPECT_TRUE(run.Says("Konfigurationsdatei ungültig.")) << config << run.output;
@@ -141,13 +147,14 @@ TEST_F(ConfigFileTest, DetectedVesaRowIsFound) {
     RunResult run = Run(std::string("GC 1.0\r\n9\r\n10\r\n"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Says("Grafikkarte: VESA kompatibel")) << run.output;
-    EXPECT_TRUE(run.Says("Modus: " + std::to_string(m.width) + "x" + std::to_string(m.height) + "x" +
-                         std::to_string(1ull << PhysicalBitsOf(m))))
+    EXPECT_TRUE(run.Says("Modus: " + std::to_string(m.width) + "x" + std::to_string(m.height) +
+                         "x" + std::to_string(1ull << PhysicalBitsOf(m))))
         << run.output;
 }
 
 TEST_F(ConfigFileTest, ModeIndexOutsideTheCardsListIsInvalid) {
-    for (const char* config : {"GC 1.0\r\n0\r\n9\r\n", "GC 1.0\r\n0\r\n-1\r\n", "GC 1.0\r\n9\r\n36\r\n"}) {
+    for (const char* config :
+         {"GC 1.0\r\n0\r\n9\r\n", "GC 1.0\r\n0\r\n-1\r\n", "GC 1.0\r\n9\r\n36\r\n"}) {
         RunResult run = Run(std::string(config), "vga");
         EXPECT_EQ(run.exitCode, 1) << config << run.output;
         EXPECT_TRUE(run.Says("Konfigurationsdatei ungültig.")) << config << run.output;
@@ -170,7 +177,8 @@ TEST_F(ConfigFileTest, LineWithoutANumberEndsTheProgram) {
 TEST_F(ConfigFileTest, CardIsSelectedAndReportedBeforeTheModeLineIsRead) {
     RunResult run = Run(std::string("GC 1.0\r\n0\r\nacht\r\n"), "vga");
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    size_t card = run.output.find("Grafikkarte: VGA Standard\n"), error = run.output.find("Zahlenformat");
+    size_t card = run.output.find("Grafikkarte: VGA Standard\n"),
+           error = run.output.find("Zahlenformat");
     EXPECT_NE(card, std::string::npos) << run.output;
     EXPECT_NE(error, std::string::npos) << run.output;
     EXPECT_LT(card, error) << run.output;

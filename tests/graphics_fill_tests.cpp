@@ -19,7 +19,7 @@ namespace {
 constexpr int Size = 200;  // the recorded screen: 0..199 × 0..199
 
 // Spans land in a grid instead of the frame buffer.
-std::vector<uint8_t> Grid(Size * Size);
+std::vector<uint8_t> Grid(Size* Size);
 int SpanCalls = 0;
 std::vector<std::array<int, 3>> Spans;  // y, x1, x2 in drawing order
 
@@ -98,13 +98,15 @@ std::vector<std::array<int, 3>> ReferenceFill(const std::vector<int16_t>& p) {
     const int n = static_cast<int>(p.size() / 2);
     int minY = Window.y2, maxY = Window.y1;
     for (int i = 0; i < n; ++i)
-        if (p[2 * i] != Sep) minY = std::min<int>(minY, p[2 * i + 1]), maxY = std::max<int>(maxY, p[2 * i + 1]);
+        if (p[2 * i] != Sep)
+            minY = std::min<int>(minY, p[2 * i + 1]), maxY = std::max<int>(maxY, p[2 * i + 1]);
     auto same = [&](int a, int b) { return p[2 * a] == p[2 * b] && p[2 * a + 1] == p[2 * b + 1]; };
     int start = 0;
     for (int i = 1; i < n; ++i) {
         if (same(i, i - 1)) continue;
         if (p[2 * i] == Sep) {
-            if (!same(i - 1, start)) add(p[2 * i - 2], p[2 * i - 1], p[2 * start], p[2 * start + 1]);
+            if (!same(i - 1, start))
+                add(p[2 * i - 2], p[2 * i - 1], p[2 * start], p[2 * start + 1]);
             start = ++i;
             continue;
         }
@@ -117,7 +119,8 @@ std::vector<std::array<int, 3>> ReferenceFill(const std::vector<int16_t>& p) {
     for (int y = minY; y <= maxY; ++y) {
         std::vector<std::pair<int, int>> c;
         for (Edge& e : edges) {
-            const bool active = (e.yTop <= y && y < e.yBottom) || (y == maxY && e.yBottom == maxY) ||
+            const bool active = (e.yTop <= y && y < e.yBottom) ||
+                                (y == maxY && e.yBottom == maxY) ||
                                 (e.yTop == e.yBottom && e.yTop == y);
             if (!active) continue;
             const int first = e.x;
@@ -135,7 +138,8 @@ std::vector<std::array<int, 3>> ReferenceFill(const std::vector<int16_t>& p) {
             for (size_t j = 0; j + 1 < c.size(); ++j)
                 if (c[j].first > c[j + 1].first) std::swap(c[j], c[j + 1]);
         for (size_t i = 0; i + 1 < c.size(); i += 2) {
-            const int x1 = std::max<int>(c[i].first, Window.x1), x2 = std::min<int>(c[i + 1].second, Window.x2);
+            const int x1 = std::max<int>(c[i].first, Window.x1),
+                      x2 = std::min<int>(c[i + 1].second, Window.x2);
             if (x1 <= x2) spans.push_back({y, x1, x2});
         }
     }
@@ -240,20 +244,27 @@ TEST_F(RecordedFill, CombWithManyTeeth) {
     std::vector<int16_t> p = {0, 0, right, 0};
     for (int i = Teeth - 1; i >= 0; --i) {
         p.insert(p.end(), {static_cast<int16_t>(8 * i + 3), 20, static_cast<int16_t>(8 * i), 20});
-        if (i > 0) p.insert(p.end(), {static_cast<int16_t>(8 * i), 10, static_cast<int16_t>(8 * i - 5), 10});
+        if (i > 0)
+            p.insert(p.end(),
+                     {static_cast<int16_t>(8 * i), 10, static_cast<int16_t>(8 * i - 5), 10});
     }
     Fill(p);
     std::string teeth;
-    for (int i = 0; i < Teeth; ++i) teeth += (i ? " " : "") + std::to_string(8 * i) + ".." + std::to_string(8 * i + 3);
+    for (int i = 0; i < Teeth; ++i)
+        teeth += (i ? " " : "") + std::to_string(8 * i) + ".." + std::to_string(8 * i + 3);
     for (int y = 0; y <= 10; ++y) EXPECT_EQ(Line(y), "0.." + std::to_string(right)) << "line " << y;
     for (int y = 11; y <= 20; ++y) EXPECT_EQ(Line(y), teeth) << "line " << y;
 }
 
 TEST_F(RecordedFill, MatchesTheStepByStepRuleOnRandomPolygons) {
     std::mt19937 random(3);
-    auto coordinate = [&](int spread) { return static_cast<int16_t>(100 + int(random() % (2 * spread + 1)) - spread); };
+    auto coordinate = [&](int spread) {
+        return static_cast<int16_t>(100 + int(random() % (2 * spread + 1)) - spread);
+    };
     for (int round = 0; round < 3000; ++round) {
-        const int spread = round % 3 == 0 ? 130 : round % 3 == 1 ? 40 : 6;  // past the window, inside, tiny
+        const int spread = round % 3 == 0   ? 130
+                           : round % 3 == 1 ? 40
+                                            : 6;  // past the window, inside, tiny
         std::vector<int16_t> p;
         const int count = 3 + int(random() % 9);
         for (int i = 0; i < count; ++i) {
@@ -263,15 +274,18 @@ TEST_F(RecordedFill, MatchesTheStepByStepRuleOnRandomPolygons) {
             }
             int16_t x = coordinate(spread), y = coordinate(spread);
             if (!p.empty() && random() % 4 == 0) y = p.back();  // horizontal edges
-            if (!p.empty() && p[p.size() - 2] != Sep && random() % 8 == 0) x = p[p.size() - 2], y = p.back();  // repeats
+            if (!p.empty() && p[p.size() - 2] != Sep && random() % 8 == 0)
+                x = p[p.size() - 2], y = p.back();  // repeats
             p.insert(p.end(), {x, y});
         }
         if (p[p.size() - 2] == Sep) p.insert(p.end(), {coordinate(spread), coordinate(spread)});
-        UseWindow(static_cast<int16_t>(round % 5 * 7), static_cast<int16_t>(round % 7 * 5), 180, 190);
+        UseWindow(static_cast<int16_t>(round % 5 * 7), static_cast<int16_t>(round % 7 * 5), 180,
+                  190);
         const auto expected = ReferenceFill(p);
         Fill(p);
         std::string points;
-        for (size_t i = 0; i < p.size(); i += 2) points += " (" + std::to_string(p[i]) + ", " + std::to_string(p[i + 1]) + ")";
+        for (size_t i = 0; i < p.size(); i += 2)
+            points += " (" + std::to_string(p[i]) + ", " + std::to_string(p[i + 1]) + ")";
         ASSERT_EQ(Spans, expected) << "round " << round << ", points" << points;
     }
 }
@@ -290,16 +304,18 @@ protected:
         Fill(points);
         return {Spans, Grid};
     }
-    static void ExpectAlike(const std::array<int16_t, 6>& t, const ClipWindow& w, const std::string& what) {
+    static void ExpectAlike(const std::array<int16_t, 6>& t, const ClipWindow& w,
+                            const std::string& what) {
         const std::vector<int16_t> triangle(t.begin(), t.end());
         std::vector<int16_t> repeated = triangle;
         repeated.insert(repeated.end(), {t[4], t[5]});
         const Drawn fast = Draw(triangle, w), general = Draw(repeated, w);
         UseWindow(w.x1, w.y1, w.x2, w.y2);
-        const std::string where = what + ": (" + std::to_string(t[0]) + ", " + std::to_string(t[1]) + ") (" +
-                                  std::to_string(t[2]) + ", " + std::to_string(t[3]) + ") (" + std::to_string(t[4]) +
-                                  ", " + std::to_string(t[5]) + ") in " + std::to_string(w.x1) + ", " +
-                                  std::to_string(w.y1) + " .. " + std::to_string(w.x2) + ", " + std::to_string(w.y2);
+        const std::string where =
+            what + ": (" + std::to_string(t[0]) + ", " + std::to_string(t[1]) + ") (" +
+            std::to_string(t[2]) + ", " + std::to_string(t[3]) + ") (" + std::to_string(t[4]) +
+            ", " + std::to_string(t[5]) + ") in " + std::to_string(w.x1) + ", " +
+            std::to_string(w.y1) + " .. " + std::to_string(w.x2) + ", " + std::to_string(w.y2);
         ASSERT_EQ(fast.spans, general.spans) << where;
         ASSERT_EQ(fast.spans, ReferenceFill(triangle)) << where;
         ASSERT_TRUE(fast.pixels == general.pixels) << where;
@@ -364,8 +380,10 @@ TEST_F(TriangleFill, RandomTrianglesMatchTheGeneralPath) {
             t[2 * i] = static_cast<int16_t>(cx + int(random() % (2 * spread + 1)) - spread);
             t[2 * i + 1] = static_cast<int16_t>(cy + int(random() % (2 * spread + 1)) - spread);
         }
-        const int16_t x1 = static_cast<int16_t>(random() % 60), y1 = static_cast<int16_t>(random() % 60);
-        const ClipWindow w{x1, y1, static_cast<int16_t>(x1 + 60 + random() % 80), static_cast<int16_t>(y1 + 60 + random() % 80), 1};
+        const int16_t x1 = static_cast<int16_t>(random() % 60),
+                      y1 = static_cast<int16_t>(random() % 60);
+        const ClipWindow w{x1, y1, static_cast<int16_t>(x1 + 60 + random() % 80),
+                           static_cast<int16_t>(y1 + 60 + random() % 80), 1};
         ExpectAlike(t, w, "round " + std::to_string(round));
     }
 }
@@ -442,7 +460,8 @@ TEST_F(RecordedFill, CircleIsRoundAndSymmetric) {
                 ASSERT_EQ(Grid[y * Size + x], Grid[y * Size + mx]) << x << ", " << y;
                 ASSERT_EQ(Grid[y * Size + x], Grid[my * Size + x]) << x << ", " << y;
             }
-            ASSERT_EQ(Grid[y * Size + x], Grid[x * Size + y]) << x << ", " << y;  // the diagonal too
+            ASSERT_EQ(Grid[y * Size + x], Grid[x * Size + y])
+                << x << ", " << y;  // the diagonal too
         }
     EXPECT_NEAR(Covered(), M_PI * 10.5 * 10.5, 20);
 }
@@ -463,7 +482,8 @@ TEST_F(RecordedFill, TwoToOneEllipseIsTwiceAsWideAsHigh) {
     UseWindow(0, 0, Size - 1, Size - 1);
     FillEllipse(100, 100, 10, 20);
     for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) ASSERT_EQ(Grid[y * Size + x], wide[x * Size + y]) << x << ", " << y;
+        for (int x = 0; x < Size; ++x)
+            ASSERT_EQ(Grid[y * Size + x], wide[x * Size + y]) << x << ", " << y;
 }
 
 TEST_F(RecordedFill, ZeroRadiusGivesOneRowOrPixel) {
@@ -493,9 +513,9 @@ TEST_F(RecordedFill, ThickLineOffsetsRoundHalvesToEven) {
     auto band = [](int16_t t) {
         UseWindow(0, 0, Size - 1, Size - 1);
         const int16_t u = 6;
-        const std::vector<int16_t> corners = {static_cast<int16_t>(100 - t), 100 + u, static_cast<int16_t>(112 - t),
-                                              105 + u, static_cast<int16_t>(112 + t), 105 - u,
-                                              static_cast<int16_t>(100 + t), 100 - u};
+        const std::vector<int16_t> corners = {
+            static_cast<int16_t>(100 - t), 100 + u, static_cast<int16_t>(112 - t), 105 + u,
+            static_cast<int16_t>(112 + t), 105 - u, static_cast<int16_t>(100 + t), 100 - u};
         Fill(corners);
         FillEllipse(100, 100, 6, 6);
         FillEllipse(112, 105, 6, 6);

@@ -47,13 +47,16 @@ bool Reaches(const BuiltInFont& f, uint8_t code, Edge e) {
     return EdgeInk(f, code, e).find('#') != std::string::npos;
 }
 
-uint8_t Byte(std::string_view cp437) { return static_cast<uint8_t>(cp437[0]); }
+uint8_t Byte(std::string_view cp437) {
+    return static_cast<uint8_t>(cp437[0]);
+}
 
 }  // namespace
 
 TEST(FontTable, SizesAndMetricsMatchTheFormats) {
     EXPECT_EQ(sizeof FontGlyphs10 + sizeof FontGlyphs0 + sizeof FontGlyphs8 + sizeof FontGlyphs9 +
-                  sizeof FontGlyphs12, 22016u);
+                  sizeof FontGlyphs12,
+              22016u);
     EXPECT_EQ(FontGlyphs9, TextFont8x16);
     for (const auto& f : FontTable) {
         EXPECT_EQ(f.bytesPerRow, (f.charWidth + 7) / 8) << "font " << f.font;
@@ -63,14 +66,16 @@ TEST(FontTable, SizesAndMetricsMatchTheFormats) {
 }
 
 TEST(FontIndex, MapsFontNumbersAndFallsBackToFontZero) {
-    const std::map<uint16_t, uint16_t> cases = {{0, 0}, {8, 8}, {9, 9}, {10, 10}, {12, 12},
-                                                {3, 0}, {11, 0}, {65535, 0}};
-    for (auto [number, selected] : cases) EXPECT_EQ(FontTable[FontIndex(number)].font, selected) << number;
+    const std::map<uint16_t, uint16_t> cases = {{0, 0},   {8, 8}, {9, 9},  {10, 10},
+                                                {12, 12}, {3, 0}, {11, 0}, {65535, 0}};
+    for (auto [number, selected] : cases)
+        EXPECT_EQ(FontTable[FontIndex(number)].font, selected) << number;
 }
 
 TEST(FontGlyphRow, LetterAOfFont10IsExact) {
     const uint16_t rows[8] = {0x1C, 0x22, 0x22, 0x22, 0x3E, 0x22, 0x22, 0x00};
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(FontGlyphRow(FontTable[FontIndex(10)], 0x41, y), rows[y]) << y;
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(FontGlyphRow(FontTable[FontIndex(10)], 0x41, y), rows[y]) << y;
 }
 
 TEST(FontGlyphRow, LetterAOfFont12IsExactLittleEndianWords) {
@@ -89,13 +94,15 @@ TEST(FontGlyphRow, RowsUseOnlyTheBitsOfTheCell) {
         const uint16_t unused = static_cast<uint16_t>(~((f.leftBitMask << 1) - 1));
         for (int code = 0; code < 256; ++code)
             for (int y = 0; y < f.charHeight; ++y)
-                ASSERT_EQ(FontGlyphRow(f, code, y) & unused, 0) << "font " << f.font << " code " << code;
+                ASSERT_EQ(FontGlyphRow(f, code, y) & unused, 0)
+                    << "font " << f.font << " code " << code;
     }
 }
 
 TEST(FontTable, BlankCodesAreEmpty) {
     for (const auto& f : FontTable)
-        for (uint8_t code : {0x00, 0x20, 0xFF}) EXPECT_EQ(InkCount(f, code), 0) << "font " << f.font << " code " << int(code);
+        for (uint8_t code : {0x00, 0x20, 0xFF})
+            EXPECT_EQ(InkCount(f, code), 0) << "font " << f.font << " code " << int(code);
 }
 
 TEST(FontTable, EveryUsedCharacterHasAGlyph) {
@@ -103,7 +110,9 @@ TEST(FontTable, EveryUsedCharacterHasAGlyph) {
     for (int c = 33; c < 127; ++c) used += static_cast<char>(c);
     used += "äöüÄÖÜß√°±²·►◄↑↓→←▲▼═║╔╗╚╝╠╣╦╩╬─│┌┐└┘├┤┬┴┼░▒▓█▄▀▌▐■"_cp437;
     for (const auto& f : FontTable)
-        for (char c : used) EXPECT_GT(InkCount(f, static_cast<uint8_t>(c)), 0) << "font " << f.font << " code " << int(uint8_t(c));
+        for (char c : used)
+            EXPECT_GT(InkCount(f, static_cast<uint8_t>(c)), 0)
+                << "font " << f.font << " code " << int(uint8_t(c));
 }
 
 TEST(FontTable, AllCodesButTheBlanksHaveGlyphs) {
@@ -122,7 +131,8 @@ TEST(FontTable, GlyphsAreDistinct) {
             if (code == 0x7F || (code >= 0xB0 && code < 0xE0)) continue;
             const uint8_t* g = f.glyphs + code * f.bytesPerGlyph;
             auto [it, fresh] = seen.emplace(std::vector<uint8_t>(g, g + f.bytesPerGlyph), code);
-            EXPECT_TRUE(fresh) << "font " << f.font << ": code " << code << " equals code " << it->second;
+            EXPECT_TRUE(fresh) << "font " << f.font << ": code " << code << " equals code "
+                               << it->second;
         }
     }
 }
@@ -138,9 +148,11 @@ TEST(FontTable, LettersShareABaselineAndDescendersGoBelowIt) {
     for (const auto& f : FontTable) {
         const int baseline = BottomInkRow(f, 'H');
         for (char c : "ABEHMXZaemnoxzäöüÄÖÜß0123ΓΣΩπ"_cp437)
-            EXPECT_EQ(BottomInkRow(f, static_cast<uint8_t>(c)), baseline) << "font " << f.font << " code " << int(uint8_t(c));
+            EXPECT_EQ(BottomInkRow(f, static_cast<uint8_t>(c)), baseline)
+                << "font " << f.font << " code " << int(uint8_t(c));
         for (char c : std::string_view("gjpqy"))
-            EXPECT_GT(BottomInkRow(f, static_cast<uint8_t>(c)), baseline) << "font " << f.font << " " << c;
+            EXPECT_GT(BottomInkRow(f, static_cast<uint8_t>(c)), baseline)
+                << "font " << f.font << " " << c;
     }
 }
 
@@ -170,9 +182,11 @@ TEST(FontTable, BoxLinesReachExactlyTheirEdges) {
         for (const auto& c : cases) {
             const uint8_t b = Byte(c.ch);
             EXPECT_EQ(Reaches(f, b, Edge::Top), c.top) << "font " << f.font << " code " << int(b);
-            EXPECT_EQ(Reaches(f, b, Edge::Bottom), c.bottom) << "font " << f.font << " code " << int(b);
+            EXPECT_EQ(Reaches(f, b, Edge::Bottom), c.bottom)
+                << "font " << f.font << " code " << int(b);
             EXPECT_EQ(Reaches(f, b, Edge::Left), c.left) << "font " << f.font << " code " << int(b);
-            EXPECT_EQ(Reaches(f, b, Edge::Right), c.right) << "font " << f.font << " code " << int(b);
+            EXPECT_EQ(Reaches(f, b, Edge::Right), c.right)
+                << "font " << f.font << " code " << int(b);
         }
 }
 
@@ -198,7 +212,8 @@ TEST(FontTable, BoxLinesJoinTheirNeighbours) {
                 const uint8_t b = static_cast<uint8_t>(ch);
                 for (Edge e : {k.a, k.b})
                     if (Reaches(f, b, e)) {
-                        EXPECT_EQ(EdgeInk(f, b, e), inkA) << "font " << f.font << " code " << int(b);
+                        EXPECT_EQ(EdgeInk(f, b, e), inkA)
+                            << "font " << f.font << " code " << int(b);
                     }
             }
         }
@@ -229,7 +244,8 @@ TEST(FontTable, ArrowsAndTrianglesPointTheirWay) {
         auto profile = [&](std::string_view ch, bool byColumn) {
             std::vector<int> ink(byColumn ? f.charWidth : f.charHeight, 0);
             for (int y = 0; y < f.charHeight; ++y)
-                for (int x = 0; x < f.charWidth; ++x) ink[byColumn ? x : y] += Pixel(f, Byte(ch), x, y);
+                for (int x = 0; x < f.charWidth; ++x)
+                    ink[byColumn ? x : y] += Pixel(f, Byte(ch), x, y);
             return ink;
         };
         // where the most ink is, relative to the middle: an arrow's head
@@ -272,11 +288,13 @@ TEST(FontGenerator, MissingSourceFontsEndWithAClearMessage) {
 
 TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
     auto u32 = [](uint32_t v) {
-        return std::string{char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24)};
+        return std::string{char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF),
+                           char(v >> 24)};
     };
     // four tables (properties, metrics, bitmaps, encodings) pointing past the end
     std::string outOfRange = "\1fcp" + u32(4);
-    for (uint32_t type : {1u, 4u, 8u, 32u}) outOfRange += u32(type) + u32(0) + u32(64) + u32(0x7FFFFFF0);
+    for (uint32_t type : {1u, 4u, 8u, 32u})
+        outOfRange += u32(type) + u32(0) + u32(64) + u32(0x7FFFFFF0);
     // tables inside the file whose counts are absurd
     std::string badCounts = "\1fcp" + u32(4);
     for (uint32_t type : {1u, 4u, 8u, 32u}) badCounts += u32(type) + u32(0) + u32(12) + u32(72);
@@ -284,7 +302,10 @@ TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
     const struct {
         const char* what;
         std::string bytes;
-    } cases[] = {{"empty", ""}, {"no PCF", "hello"}, {"out of range", outOfRange}, {"bad counts", badCounts}};
+    } cases[] = {{"empty", ""},
+                 {"no PCF", "hello"},
+                 {"out of range", outOfRange},
+                 {"bad counts", badCounts}};
     const std::string dir = ::testing::TempDir() + "fontgen_damaged_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     for (const auto& c : cases) {
@@ -299,14 +320,16 @@ TEST(FontGenerator, DamagedSourceFontsEndWithAMessageNotACrash) {
 TEST(FontGenerator, WritesTheTablesAndContactSheets) {
     const std::string dir = ::testing::TempDir() + "fontgen_out_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    const std::string out = RunFontgen({"--fonts", "/usr/share/fonts/X11/misc", "--text-font", dir + "/t.cpp",
-                                        "--font-table", dir + "/f.cpp", "--sheet", dir});
+    const std::string out =
+        RunFontgen({"--fonts", "/usr/share/fonts/X11/misc", "--text-font", dir + "/t.cpp",
+                    "--font-table", dir + "/f.cpp", "--sheet", dir});
     EXPECT_NE(out.find("rc=0\n"), std::string::npos) << out;
     std::ifstream text(dir + "/t.cpp"), table(dir + "/f.cpp");
     const std::string t((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
     const std::string f((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
     EXPECT_NE(t.find("TextFont8x16[4096]"), std::string::npos);
-    for (const char* name : {"FontGlyphs10[2048]", "FontGlyphs0[2048]", "FontGlyphs8[3584]", "FontGlyphs12[10240]"})
+    for (const char* name :
+         {"FontGlyphs10[2048]", "FontGlyphs0[2048]", "FontGlyphs8[3584]", "FontGlyphs12[10240]"})
         EXPECT_NE(f.find(name), std::string::npos) << name;
     for (const char* png : {"font10.png", "font0.png", "font8.png", "font9.png", "font12.png"})
         EXPECT_GT(std::filesystem::file_size(dir + "/" + png), 100u) << png;

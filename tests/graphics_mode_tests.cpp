@@ -22,7 +22,9 @@
 namespace {
 
 std::vector<std::string> HookLines;
-void RecordLine(std::string_view line) { HookLines.emplace_back(line); }
+void RecordLine(std::string_view line) {
+    HookLines.emplace_back(line);
+}
 
 struct AnnouncementCase {
     int card, width, height;
@@ -72,8 +74,8 @@ struct FontCase {
 
 TEST_F(GraphicsModeTest, DefaultFontFollowsTheResolution) {
     const FontCase cases[] = {
-        {0, 320, 200, 8, 10}, {0, 320, 200, 1, 10}, {0, 640, 200, 4, 0},  {0, 640, 350, 4, 8},
-        {0, 640, 480, 4, 8},   {9, 800, 600, 8, 8}, {2, 1024, 768, 8, 12}, {1, 960, 720, 4, 12},
+        {0, 320, 200, 8, 10}, {0, 320, 200, 1, 10}, {0, 640, 200, 4, 0},   {0, 640, 350, 4, 8},
+        {0, 640, 480, 4, 8},  {9, 800, 600, 8, 8},  {2, 1024, 768, 8, 12}, {1, 960, 720, 4, 12},
     };
     for (const FontCase& c : cases) {
         SelectFont(9, 1, 3);  // something else before
@@ -135,8 +137,9 @@ TEST_F(GraphicsModeTest, UnditheredPaletteModeReadsTheCardsPalette) {
     EXPECT_FALSE(DitherActive);
     for (int i : {0, 1, 15, 100, 255}) {
         std::vector<int> dac = DacEntry(static_cast<uint8_t>(i));
-        EXPECT_EQ(HardwarePalette[i], (Rgb{static_cast<uint8_t>(dac[0] * 4), static_cast<uint8_t>(dac[1] * 4),
-                                           static_cast<uint8_t>(dac[2] * 4)}))
+        EXPECT_EQ(HardwarePalette[i],
+                  (Rgb{static_cast<uint8_t>(dac[0] * 4), static_cast<uint8_t>(dac[1] * 4),
+                       static_cast<uint8_t>(dac[2] * 4)}))
             << i;
     }
 }
@@ -179,8 +182,9 @@ TEST_F(GraphicsModeTest, BiosBuffersArePassedAsSelectorsInProtectedMode) {
     SetProtectedMode(true);
     Enter(0, 320, 200, 8, 8);
     std::vector<int> dac = DacEntry(100);
-    EXPECT_EQ(HardwarePalette[100], (Rgb{static_cast<uint8_t>(dac[0] * 4), static_cast<uint8_t>(dac[1] * 4),
-                                         static_cast<uint8_t>(dac[2] * 4)}));
+    EXPECT_EQ(HardwarePalette[100],
+              (Rgb{static_cast<uint8_t>(dac[0] * 4), static_cast<uint8_t>(dac[1] * 4),
+                   static_cast<uint8_t>(dac[2] * 4)}));
     LeaveGraphicsMode();
     entered = false;
     Enter(0, 640, 480, 4, 24);
@@ -310,7 +314,8 @@ TEST(FillBytes, FillsExactlyTheCountFromAnyAlignment) {
             std::vector<uint8_t> buffer(140, 0xEE);
             FillBytes(buffer.data() + offset, static_cast<uint16_t>(count), 0x5A);
             for (int i = 0; i < 140; ++i)
-                ASSERT_EQ(buffer[i], (i >= offset && i < offset + count) ? 0x5A : 0xEE) << offset << " " << count;
+                ASSERT_EQ(buffer[i], (i >= offset && i < offset + count) ? 0x5A : 0xEE)
+                    << offset << " " << count;
         }
     }
 }

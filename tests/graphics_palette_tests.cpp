@@ -1,4 +1,5 @@
-// graphics_palette_tests.cpp -- what reaches the colour registers: recorded at ports 3C8h, 3C9h and 3DAh.
+// graphics_palette_tests.cpp -- what reaches the colour registers: recorded at ports 3C8h, 3C9h and
+// 3DAh.
 //
 // The recorders replace the emulated DAC's port handlers while a test runs;
 // the fixture puts the card's own handlers back.
@@ -16,7 +17,8 @@
 
 namespace {
 
-std::vector<std::string> Events;  // "s1"/"s0" status reads, "i N" index, "d N" data, "!" with interrupts on
+std::vector<std::string>
+    Events;  // "s1"/"s0" status reads, "i N" index, "d N" data, "!" with interrupts on
 int StatusReads = 0;
 int DataWrites = 0;
 
@@ -104,15 +106,14 @@ TEST_F(PaletteRegisters, SetPaletteGoesWhereTheModeInterpretsColours) {
         const char* card;
         int bits;
         uint8_t logical;
-        int registerWrites;  // data bytes
-        bool logicalPalette; // LogicalPalette takes the palette
+        int registerWrites;   // data bytes
+        bool logicalPalette;  // LogicalPalette takes the palette
     };
     const Case cases[] = {
-        {"et4000", 8, 8, 768, false},   // palette mode: the card's registers
-        {"et4000", 8, 24, 0, true},     // dithered: colours are looked up, the card keeps 3-3-2
-        {"vga", 4, 4, 48, false},       // only the first 16 entries
-        {"w32", 24, 24, 0, true},
-        {"w32", 24, 8, 0, true},        // indices of a direct-colour mode
+        {"et4000", 8, 8, 768, false},  // palette mode: the card's registers
+        {"et4000", 8, 24, 0, true},    // dithered: colours are looked up, the card keeps 3-3-2
+        {"vga", 4, 4, 48, false},      // only the first 16 entries
+        {"w32", 24, 24, 0, true},     {"w32", 24, 8, 0, true},  // indices of a direct-colour mode
     };
     for (const Case& c : cases) {
         Enter(c.card, 640, 480, c.bits, c.logical);
@@ -120,7 +121,8 @@ TEST_F(PaletteRegisters, SetPaletteGoesWhereTheModeInterpretsColours) {
         SetPalette(shade);
         EXPECT_EQ(DataWrites, c.registerWrites) << c.card << " " << c.bits << "/" << int(c.logical);
         EXPECT_EQ(LogicalPalette[17] == shade[17], c.logicalPalette) << c.card << " " << c.bits;
-        EXPECT_EQ(HardwarePalette[3], c.registerWrites ? shade[3] : hardware3) << c.card << " " << c.bits;
+        EXPECT_EQ(HardwarePalette[3], c.registerWrites ? shade[3] : hardware3)
+            << c.card << " " << c.bits;
         LeaveGraphicsMode();
         entered = false;
     }

@@ -49,14 +49,41 @@ struct LineCase {
 
 TEST_F(Mode13Test, LineToPlotsTheStepsOfItsErrorTerm) {
     const LineCase cases[] = {
-        {0, 0, 10, 3, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
+        {0,
+         0,
+         10,
+         3,
+         {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
         {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
         // drawn from the end with the smaller x: the same pixels in reverse
-        {10, 3, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
+        {10,
+         3,
+         0,
+         0,
+         {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
         // flat lines, written as runs along each line
-        {0, 0, 9, 2, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {9, 2}}},
-        {12, 2, 0, 5,
-         {{0, 5}, {1, 5}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 3}, {7, 3}, {8, 3}, {9, 3}, {10, 2}, {11, 2}, {12, 2}}},
+        {0,
+         0,
+         9,
+         2,
+         {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {9, 2}}},
+        {12,
+         2,
+         0,
+         5,
+         {{0, 5},
+          {1, 5},
+          {2, 4},
+          {3, 4},
+          {4, 4},
+          {5, 4},
+          {6, 3},
+          {7, 3},
+          {8, 3},
+          {9, 3},
+          {10, 2},
+          {11, 2},
+          {12, 2}}},
         {5, 9, 5, 6, {{5, 6}, {5, 7}, {5, 8}, {5, 9}}},
         {7, 4, 3, 4, {{3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}}},
     };
@@ -109,7 +136,8 @@ TEST_F(Mode13Test, ThickHorizontalLineFillsItsRowsAndRoundCaps) {
     MoveTo(10, 20);
     LineTo(30, 20);
     PixelSet lit = LitPixels();
-    for (const auto& p : Block(10, 18, 30, 22)) EXPECT_TRUE(lit.count(p)) << p.first << "," << p.second;
+    for (const auto& p : Block(10, 18, 30, 22))
+        EXPECT_TRUE(lit.count(p)) << p.first << "," << p.second;
     EXPECT_TRUE(lit.count({8, 20})) << "left cap";
     EXPECT_TRUE(lit.count({32, 20})) << "right cap";
     for (const auto& [x, y] : lit) {
@@ -133,10 +161,12 @@ TEST_F(Mode13Test, ThickSlantedLineIsABandAlongTheThinOne) {
     for (const auto& [x, y] : thin) {
         EXPECT_TRUE(thick.count({x, y})) << x << "," << y;
         if (x > 22 && x < 58) {
-            EXPECT_TRUE(thick.count({x - 1, y + 1}) && thick.count({x + 1, y - 1})) << x << "," << y;
+            EXPECT_TRUE(thick.count({x - 1, y + 1}) && thick.count({x + 1, y - 1}))
+                << x << "," << y;
         }
     }
-    for (const auto& [x, y] : thick) EXPECT_TRUE(x >= 19 && x <= 61 && y >= 19 && y <= 41) << x << "," << y;
+    for (const auto& [x, y] : thick)
+        EXPECT_TRUE(x >= 19 && x <= 61 && y >= 19 && y <= 41) << x << "," << y;
     EXPECT_EQ(CurrentX, 60);
     EXPECT_EQ(CurrentY, 40);
 }
@@ -217,7 +247,8 @@ TEST_F(Mode13Test, OutlinesKeepOrMoveThePositionAsDocumented) {
     EXPECT_EQ(CurrentX, 60);
     EXPECT_EQ(CurrentY, 60);
     PixelSet lit = LitPixels();
-    EXPECT_TRUE(lit.count({10, 10}) && lit.count({20, 15}) && lit.count({15, 15}) && lit.count({10, 12}));
+    EXPECT_TRUE(lit.count({10, 10}) && lit.count({20, 15}) && lit.count({15, 15}) &&
+                lit.count({10, 12}));
     EXPECT_FALSE(lit.count({15, 12})) << "an outline stays hollow";
     EXPECT_FALSE(lit.count({55, 55})) << "the open polygon is not closed";
 }
@@ -244,8 +275,8 @@ struct ClipCase {
 
 TEST(ClipLine, MovesEndsOntoTheEdgesWithHalvesAwayFromZero) {
     const ClipCase cases[] = {
-        {{5, 0, 100, 100, 1}, 0, 0, 10, 1, false, 5, 0, 10, 1},        // 1 + Round(-0.5) = 0
-        {{0, 0, 100, 100, 1}, -10, 0, 10, 5, false, 0, 2, 10, 5},      // 5 + Round(-2.5) = 2
+        {{5, 0, 100, 100, 1}, 0, 0, 10, 1, false, 5, 0, 10, 1},          // 1 + Round(-0.5) = 0
+        {{0, 0, 100, 100, 1}, -10, 0, 10, 5, false, 0, 2, 10, 5},        // 5 + Round(-2.5) = 2
         {{0, 0, 100, 100, 1}, 50, 50, 150, 53, false, 50, 50, 100, 52},  // 50 + Round(1.5) = 52
         {{0, 0, 100, 100, 1}, 10, -20, 30, 20, false, 20, 0, 30, 20},
         {{0, 0, 100, 100, 1}, -20, 50, 120, 50, false, 0, 50, 100, 50},
@@ -258,7 +289,8 @@ TEST(ClipLine, MovesEndsOntoTheEdgesWithHalvesAwayFromZero) {
         bool outside = ClipLine(x1, y1, x2, y2);
         EXPECT_EQ(outside, c.outside) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
         if (outside || c.outside) continue;
-        EXPECT_EQ((std::vector<int16_t>{x1, y1, x2, y2}), (std::vector<int16_t>{c.cx1, c.cy1, c.cx2, c.cy2}))
+        EXPECT_EQ((std::vector<int16_t>{x1, y1, x2, y2}),
+                  (std::vector<int16_t>{c.cx1, c.cy1, c.cx2, c.cy2}))
             << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
     }
 }
@@ -268,10 +300,12 @@ TEST(SetWindow, SortsAndClampsToTheScreen) {
     SetWindow(-20, 5, 700, 900, 1);
     ClipWindow w;
     GetWindow(w);
-    EXPECT_EQ((std::vector<int>{w.x1, w.y1, w.x2, w.y2, w.clip}), (std::vector<int>{0, 5, 639, 479, 1}));
+    EXPECT_EQ((std::vector<int>{w.x1, w.y1, w.x2, w.y2, w.clip}),
+              (std::vector<int>{0, 5, 639, 479, 1}));
     SetWindow(300, 200, 100, -3, 0);
     GetWindow(w);
-    EXPECT_EQ((std::vector<int>{w.x1, w.y1, w.x2, w.y2, w.clip}), (std::vector<int>{100, 0, 300, 200, 0}));
+    EXPECT_EQ((std::vector<int>{w.x1, w.y1, w.x2, w.y2, w.clip}),
+              (std::vector<int>{100, 0, 300, 200, 0}));
 }
 
 class TrueColorTest : public GraphicsModeTest {};
@@ -318,8 +352,8 @@ TEST_F(GraphicsModeTest, FillRectangleOverWholeLinesWritesTheBytesOfItsSpans) {
         int bits;
         uint8_t logicalBits;
     };
-    const Case cases[] = {{2, 640, 480, 8, 24}, {2, 640, 480, 8, 8}, {16, 640, 480, 16, 24},
-                          {9, 800, 600, 24, 24}};
+    const Case cases[] = {
+        {2, 640, 480, 8, 24}, {2, 640, 480, 8, 8}, {16, 640, 480, 16, 24}, {9, 800, 600, 24, 24}};
     for (const Case& c : cases) {
         Enter(c.card, c.width, c.height, c.bits, c.logicalBits);
         uint32_t bytes = static_cast<uint32_t>(CurrentMode.bytesPerLine) * c.height;
@@ -343,9 +377,8 @@ TEST_F(GraphicsModeTest, RowsWrittenAreReadBackAndLeaveTheirNeighbours) {
         int bits;
         uint8_t logicalBits;
     };
-    const Case cases[] = {{0, 640, 480, 4, 4},          {0, 640, 480, 1, 1},
-                          {8, 1024, 768, 4, 4},         {0, 320, 200, 8, 8},
-                          {9, 640, 480, 24, 24},   {9, 640, 480, 15, 24}};
+    const Case cases[] = {{0, 640, 480, 4, 4}, {0, 640, 480, 1, 1},   {8, 1024, 768, 4, 4},
+                          {0, 320, 200, 8, 8}, {9, 640, 480, 24, 24}, {9, 640, 480, 15, 24}};
     for (const Case& c : cases) {
         Enter(c.card, c.width, c.height, c.bits, c.logicalBits);
         uint32_t per = c.logicalBits > 8 ? 3 : 1;
@@ -363,7 +396,8 @@ TEST_F(GraphicsModeTest, RowsWrittenAreReadBackAndLeaveTheirNeighbours) {
         std::string mode = std::to_string(c.width) + "x" + std::to_string(c.bits);
         for (int x = 0; x <= MaxX; ++x)
             for (uint32_t k = 0; k < per; ++k) {
-                uint8_t expected = (x >= 3 && x <= 42) ? row[(x - 3) * per + k] : background[x * per + k];
+                uint8_t expected =
+                    (x >= 3 && x <= 42) ? row[(x - 3) * per + k] : background[x * per + k];
                 ASSERT_EQ(back[x * per + k], expected) << mode << " x " << x;
             }
         LeaveGraphicsMode();

@@ -24,7 +24,10 @@ inline bool SelectVesaMode(int16_t number, int16_t width, int16_t height, int bi
     m.height = height;
     m.bitsPerPlane = static_cast<int16_t>(bits == 4 ? 1 : bits);
     m.planes = static_cast<int16_t>(bits == 4 ? 4 : 1);
-    m.bytesPerLine = static_cast<uint16_t>(bits == 4 ? width / 8 : bits == 8 ? width : bits == 24 ? 3 * width : 2 * width);
+    m.bytesPerLine = static_cast<uint16_t>(bits == 4    ? width / 8
+                                           : bits == 8  ? width
+                                           : bits == 24 ? 3 * width
+                                                        : 2 * width);
     m.modeNumber = number;
     m.memoryKind = 1;
     m.blueFirst = 1;

@@ -34,7 +34,9 @@ protected:
         ASSERT_TRUE(EnterGraphicsMode(24));
     }
     void TearDown() override {
-        if (HasFailure()) SaveScreenFor(std::string("Text_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (HasFailure())
+            SaveScreenFor(std::string("Text_") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         LeaveGraphicsMode();
     }
     // Whether font `font`'s glyph c has pixel (k, r) set (k from the left).
@@ -44,13 +46,15 @@ protected:
     }
     // Expects the screen's ink to be exactly `text` in font `font`, the first
     // glyph's top-left bit at (x0, y0), running in `direction`.
-    static void ExpectText(uint16_t font, std::string_view text, int size, int direction, int x0, int y0) {
+    static void ExpectText(uint16_t font, std::string_view text, int size, int direction, int x0,
+                           int y0) {
         const BuiltInFont& f = FontTable[FontIndex(font)];
         const ScreenImage screen = Screen();
         std::vector<uint8_t> expected(static_cast<size_t>(screen.width) * screen.height);
         for (size_t i = 0; i < text.size(); ++i) {
             const int advance = static_cast<int>(i) * f.charWidth * size;
-            const int gx = direction == 0 ? x0 + advance : x0, gy = direction == 0 ? y0 : y0 - advance;
+            const int gx = direction == 0 ? x0 + advance : x0,
+                      gy = direction == 0 ? y0 : y0 - advance;
             for (int r = 0; r < f.charHeight; ++r)
                 for (int k = 0; k < f.charWidth; ++k) {
                     if (!GlyphBit(font, static_cast<uint8_t>(text[i]), k, r)) continue;
@@ -59,14 +63,16 @@ protected:
                     const int by = direction == 0 ? gy + r * size : gy - k * size;
                     for (int dy = 0; dy < size; ++dy)
                         for (int dx = 0; dx < size; ++dx)
-                            if (bx + dx >= Window.x1 && by + dy >= Window.y1 && bx + dx <= Window.x2 && by + dy <= Window.y2)
+                            if (bx + dx >= Window.x1 && by + dy >= Window.y1 &&
+                                bx + dx <= Window.x2 && by + dy <= Window.y2)
                                 expected[static_cast<size_t>(by + dy) * screen.width + bx + dx] = 1;
                 }
         }
         const std::vector<uint8_t> ink = InkMask(screen);
         for (int y = 0; y < screen.height; ++y)
             for (int x = 0; x < screen.width; ++x)
-                ASSERT_EQ(ink[static_cast<size_t>(y) * screen.width + x], expected[static_cast<size_t>(y) * screen.width + x])
+                ASSERT_EQ(ink[static_cast<size_t>(y) * screen.width + x],
+                          expected[static_cast<size_t>(y) * screen.width + x])
                     << "pixel " << x << ", " << y;
     }
 };
@@ -146,7 +152,7 @@ TEST_F(TextOnScreen, AlignmentMovesTheTextInBothDirections) {
     };
     // 8 × 14 font, "AB": half width 8, height 14
     const Case cases[] = {
-        {0, 2, 0, 200 - 16, 300 - 14}, {0, 0, 1, 200, 300 - 7}, {1, 0, 2, 200, 300},
+        {0, 2, 0, 200 - 16, 300 - 14}, {0, 0, 1, 200, 300 - 7},     {1, 0, 2, 200, 300},
         {1, 2, 0, 200 - 14, 300 + 16}, {1, 1, 1, 200 - 7, 300 + 8},
     };
     for (const Case& c : cases) {
@@ -157,7 +163,8 @@ TEST_F(TextOnScreen, AlignmentMovesTheTextInBothDirections) {
         DrawText(200, 300, "AB");
         ExpectText(8, "AB", 1, c.direction, c.x, c.y);
         if (HasFailure()) {
-            ADD_FAILURE() << "direction " << c.direction << ", alignment " << c.horizontal << ", " << c.vertical;
+            ADD_FAILURE() << "direction " << c.direction << ", alignment " << c.horizontal << ", "
+                          << c.vertical;
             return;
         }
     }
@@ -231,7 +238,8 @@ TEST(SelectDefaultFont, FollowsTheResolution) {
         {"vga", 640, 480, 4, 8},  {"et4000", 1024, 768, 8, 12}, {"et4000", 800, 600, 8, 8},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(SelectCardMode(c.card, c.width, c.height, c.bits)) << c.width << "x" << c.height;
+        ASSERT_TRUE(SelectCardMode(c.card, c.width, c.height, c.bits))
+            << c.width << "x" << c.height;
         SelectFont(9, 1, 4);
         ASSERT_TRUE(EnterGraphicsMode(24));
         TextSettings s;

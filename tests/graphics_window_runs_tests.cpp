@@ -33,7 +33,9 @@ protected:
         Enter(CardIndexOf(m.card), m.width, m.height, m.bits, m.logicalBits);
     }
 
-    uint32_t FrameBytes() const { return static_cast<uint32_t>(MaxY + 1) * CurrentMode.bytesPerLine; }
+    uint32_t FrameBytes() const {
+        return static_cast<uint32_t>(MaxY + 1) * CurrentMode.bytesPerLine;
+    }
 
     // The frame buffer after the spans, drawn by the span driver or pixel by pixel.
     std::vector<uint8_t> Draw(const std::vector<SpanCase>& spans, bool bySpan) {
@@ -42,11 +44,14 @@ protected:
         for (const SpanCase& s : spans) {
             if (++n % 50 == 0) OutPort(0x80, 0);  // a port write: the window is fetched anew
             SetDrawColor(s.color);
-            if (bySpan) Drivers.Span(s.x1, s.x2, s.y);
+            if (bySpan)
+                Drivers.Span(s.x1, s.x2, s.y);
             else  // palette colours by index, the others dithered as the pattern rows are
                 for (int16_t x = s.x1; x <= s.x2; ++x)
-                    if (LogicalBits <= 8) Drivers.PutIndex(x, s.y, CurrentColorIndex);
-                    else Drivers.PutRGB(x, s.y, CurrentColorRGB);
+                    if (LogicalBits <= 8)
+                        Drivers.PutIndex(x, s.y, CurrentColorIndex);
+                    else
+                        Drivers.PutRGB(x, s.y, CurrentColorRGB);
         }
         return {VideoMemory(), VideoMemory() + FrameBytes()};
     }
@@ -68,12 +73,13 @@ TEST_P(WindowSpans, SpansAtBankEdgesMatchThePixels) {
     auto add = [&](int x1, int x2, uint32_t y) {
         x1 = std::max(x1, 0), x2 = std::min<int>(x2, MaxX);
         if (x1 <= x2 && y <= static_cast<uint32_t>(MaxY))
-            spans.push_back({static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y),
-                             colors[n++ % 3]});
+            spans.push_back({static_cast<int16_t>(x1), static_cast<int16_t>(x2),
+                             static_cast<int16_t>(y), colors[n++ % 3]});
     };
     for (uint32_t edge = 0x10000; edge < FrameBytes(); edge += 0x10000) {
         const uint32_t y = edge / line;
-        const int x = static_cast<int>(edge % line / pixel);  // first pixel starting at or past the edge
+        const int x =
+            static_cast<int>(edge % line / pixel);  // first pixel starting at or past the edge
         for (int d : {-1, 0, 1}) add(x + d, x + d, y);
         add(x - 4, x - 1, y);
         add(x, x + 3, y);
@@ -97,17 +103,21 @@ TEST_P(WindowSpans, RandomSpansMatchThePixels) {
             color = {static_cast<uint8_t>(byte(random)), static_cast<uint8_t>(byte(random)),
                      static_cast<uint8_t>(byte(random))};
         int16_t a = static_cast<int16_t>(x(random)), b = static_cast<int16_t>(x(random));
-        if (coin(random) < 5) b = static_cast<int16_t>(std::min<int>(a + coin(random), MaxX));  // short ones
+        if (coin(random) < 5)
+            b = static_cast<int16_t>(std::min<int>(a + coin(random), MaxX));  // short ones
         spans.push_back({std::min(a, b), std::max(a, b), static_cast<int16_t>(y(random)), color});
     }
     ExpectSameBytes(spans);
 }
 
 INSTANTIATE_TEST_SUITE_P(PackedModes, WindowSpans,
-                         ::testing::Values(ModeCase{"et4000", 640, 480, 8, 8}, ModeCase{"et4000", 640, 480, 8, 24},
-                                           ModeCase{"vesa", 800, 600, 24, 24}, ModeCase{"vesa", 800, 600, 16, 24}),
+                         ::testing::Values(ModeCase{"et4000", 640, 480, 8, 8},
+                                           ModeCase{"et4000", 640, 480, 8, 24},
+                                           ModeCase{"vesa", 800, 600, 24, 24},
+                                           ModeCase{"vesa", 800, 600, 16, 24}),
                          [](const auto& info) {
-                             return std::string(info.param.card) + "_" + std::to_string(info.param.bits) + "_" +
+                             return std::string(info.param.card) + "_" +
+                                    std::to_string(info.param.bits) + "_" +
                                     std::to_string(info.param.logicalBits);
                          });
 

@@ -31,8 +31,10 @@ const std::string CubeMtl = "newmtl blau\nKd 0.2 0.4 0.6\n";
 
 const std::string AsciiStl =
     "solid t\n"
-    "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 2 0 0\n  vertex 0 1 0\n endloop\nendfacet\n"
-    "facet normal 0 0 1\n outer loop\n  vertex 2 0 0\n  vertex 2 1 0\n  vertex 0 1 0\n endloop\nendfacet\n"
+    "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 2 0 0\n  vertex 0 1 0\n "
+    "endloop\nendfacet\n"
+    "facet normal 0 0 1\n outer loop\n  vertex 2 0 0\n  vertex 2 1 0\n  vertex 0 1 0\n "
+    "endloop\nendfacet\n"
     "endsolid t\n";
 
 // Binary STL of the triangles given (nine floats each).
@@ -57,7 +59,8 @@ std::string GridStl(int columns, int rows) {
         return std::vector<float>{static_cast<float>(c), static_cast<float>(r),
                                   static_cast<float>(std::sin(c * 0.3) * std::cos(r * 0.2) * 3.0)};
     };
-    auto triangle = [&](std::vector<float> a, const std::vector<float>& b, const std::vector<float>& c) {
+    auto triangle = [&](std::vector<float> a, const std::vector<float>& b,
+                        const std::vector<float>& c) {
         a.insert(a.end(), b.begin(), b.end());
         a.insert(a.end(), c.begin(), c.end());
         triangles.push_back(a);
@@ -77,9 +80,9 @@ std::string GridStl(int columns, int rows) {
 // 16 × 12, so one unit of the file is 240 scene units around (8, 6).
 const std::string PlaneOff =
     "OFF\n17 6 0\n"
-    "0 0 0\n4 0 0\n4 4 0\n0 4 0\n"               // 0-3 square
-    "8 0 0\n12 0 0\n"                            // 4, 5
-    "0 8 0\n4 8 0\n8 8 0\n8 4 0\n0 4 0\n"         // 6-10 pentagon
+    "0 0 0\n4 0 0\n4 4 0\n0 4 0\n"                        // 0-3 square
+    "8 0 0\n12 0 0\n"                                     // 4, 5
+    "0 8 0\n4 8 0\n8 8 0\n8 4 0\n0 4 0\n"                 // 6-10 pentagon
     "12 4 0\n16 4 0\n16 12 0\n14 12 0\n14 6 0\n12 6 0\n"  // 11-16 L
     "4 0 1 2 3\n"
     "4 4 5 2 2\n"
@@ -93,16 +96,18 @@ std::string ManyObjects(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         text += "o m" + std::to_string(i) + "\n";
-        text += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\nv " + std::to_string(i + 1) +
-                " 0 0\n";
+        text += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\nv " +
+                std::to_string(i + 1) + " 0 0\n";
         const int v = 3 * i + 1;
-        text += "f " + std::to_string(v) + " " + std::to_string(v + 1) + " " + std::to_string(v + 2) + "\n";
+        text += "f " + std::to_string(v) + " " + std::to_string(v + 1) + " " +
+                std::to_string(v + 2) + "\n";
     }
     return text;
 }
 
 // A glTF of one square mesh (material "blau") placed twice, the second 2 units to the right.
-const std::string TwoSquaresGltf = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],
+const std::string TwoSquaresGltf =
+    R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],
 "nodes":[{"mesh":0},{"mesh":0,"translation":[2,0,0]}],
 "meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],
 "materials":[{"name":"blau","pbrMetallicRoughness":{"baseColorFactor":[0,0,1,1]}}],
@@ -132,7 +137,8 @@ Snapshot TakeSnapshot() {
     s.totalPolygons = TotalPolygons;
     for (uint16_t n = 1; n <= BodyCount; ++n) {
         const Body& b = Bodies[n];
-        s.bodies.push_back({b.Matrix, b.Offset, b.Colour, b.PolygonCount, b.CornerCount, b.PointCount});
+        s.bodies.push_back(
+            {b.Matrix, b.Offset, b.Colour, b.PolygonCount, b.CornerCount, b.PointCount});
         for (int32_t i = 0; i < b.CornerCount; ++i) {
             const Corner& c = CornerAt(b.Corners + i);
             s.corners.emplace_back(c.Kind, c.Vertex - b.Points);
@@ -167,7 +173,8 @@ std::string ReadBytes(const std::string& path) {
 }
 
 int64_t CrossZ(const Point& a, const Point& b, const Point& c) {
-    return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
+    return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) -
+           static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
 }
 
 class ImportMeshTest : public ::testing::Test {
@@ -242,7 +249,8 @@ TEST_F(ImportMeshTest, ShowsTheReadersMessages) {
     EXPECT_EQ(l[9], "");
     ASSERT_FALSE(RecordingIo::drawn.empty());
     EXPECT_EQ(RecordingIo::drawn.back(), "100");
-    EXPECT_EQ(ImportRemarks, std::vector<std::string>{"Importiert aus cube.obj (1 Netz, Faktor 1385.64)"});
+    EXPECT_EQ(ImportRemarks,
+              std::vector<std::string>{"Importiert aus cube.obj (1 Netz, Faktor 1385.64)"});
 
     FreeScene();
     RecordingIo::Install();
@@ -265,7 +273,8 @@ TEST_F(ImportMeshTest, StlAsciiAndBinary) {
 
     // The second triangle has two equal corners: dropped.
     FreeScene();
-    ASSERT_TRUE(Import("b.stl", BinaryStl({{0, 0, 0, 2, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 0, 1, 0}})));
+    ASSERT_TRUE(
+        Import("b.stl", BinaryStl({{0, 0, 0, 2, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 0, 1, 0}})));
     ASSERT_EQ(BodyCount, 1);
     EXPECT_EQ(Bodies[1].PolygonCount, 1);
     EXPECT_EQ(Polygon(0), first);
@@ -291,9 +300,15 @@ TEST_F(ImportMeshTest, OffFacesOfAnyCornerCount) {
         EXPECT_LT(CrossZ(face[0], face[1], face[2]), 0) << "face " << f;
     }
     // Reversed and rotated to the first corner whose triple turns as the face does.
-    EXPECT_EQ(pentagon, (std::vector<Point>{{-960, 480, 0}, {0, 480, 0}, {0, -480, 0}, {-1920, -480, 0}, {-1920, 480, 0}}));
+    EXPECT_EQ(pentagon,
+              (std::vector<Point>{
+                  {-960, 480, 0}, {0, 480, 0}, {0, -480, 0}, {-1920, -480, 0}, {-1920, 480, 0}}));
     EXPECT_EQ(ell.size(), 6u);
-    EXPECT_EQ(ell, (std::vector<Point>{{1440, 0, 0}, {1440, 1440, 0}, {1920, 1440, 0}, {1920, -480, 0}, {960, -480, 0},
+    EXPECT_EQ(ell, (std::vector<Point>{{1440, 0, 0},
+                                       {1440, 1440, 0},
+                                       {1920, 1440, 0},
+                                       {1920, -480, 0},
+                                       {960, -480, 0},
                                        {960, 0, 0}}));
 }
 
@@ -362,7 +377,8 @@ TEST_F(ImportMeshTest, RunningOutOfMemoryEndsWithAMessage) {
 TEST_F(ImportMeshTest, MissingFileOffersTheNameAgain) {
     dir.Write("cube.mtl", CubeMtl);
     const std::string cube = dir.Write("cube.obj", CubeObj);
-    const std::string scene = dir.Write("w.3dd", "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nco 1\npa 1 2 3\npe\nke\n");
+    const std::string scene =
+        dir.Write("w.3dd", "ka\ntm 1 0 0 0 1 0 0 0 1\nof 0 0 0\nco 1\npa 1 2 3\npe\nke\n");
     std::string name = (dir.path / "fehlt.obj").string();
     RecordingIo::answers = {"W", cube};
     ASSERT_TRUE(ImportMesh(name));
@@ -393,7 +409,9 @@ TEST_F(ImportMeshTest, MissingFileOffersTheNameAgain) {
 TEST_F(ImportMeshTest, DamagedFilesNeverCrash) {
     dir.Write("cube.mtl", CubeMtl);
     const std::pair<const char*, std::string> originals[] = {
-        {"cube.obj", CubeObj}, {"plane.off", PlaneOff}, {"two.gltf", TwoSquaresGltf},
+        {"cube.obj", CubeObj},
+        {"plane.off", PlaneOff},
+        {"two.gltf", TwoSquaresGltf},
         {"b.stl", BinaryStl({{0, 0, 0, 2, 0, 0, 0, 1, 0}, {1, 1, 1, 2, 0, 0, 0, 1, 0}})}};
     const auto endsCleanly = [](int status) {
         return ::testing::ExitedWithCode(0)(status) || ::testing::ExitedWithCode(1)(status);
@@ -408,9 +426,15 @@ TEST_F(ImportMeshTest, DamagedFilesNeverCrash) {
                 const size_t at = random() % damaged.size();
                 const char c = alphabet[random() % alphabet.size()];
                 switch (random() % 3) {
-                    case 0: damaged[at] = c; break;
-                    case 1: damaged.insert(at, 1, c); break;
-                    default: damaged.erase(at, 1); break;
+                    case 0:
+                        damaged[at] = c;
+                        break;
+                    case 1:
+                        damaged.insert(at, 1, c);
+                        break;
+                    default:
+                        damaged.erase(at, 1);
+                        break;
                 }
             }
             const std::string file = dir.Write(name, damaged);
@@ -428,9 +452,10 @@ TEST_F(ImportMeshTest, DamagedFilesNeverCrash) {
 
 TEST(IsMeshFileName, ByTheExtensionOfTheFileNamePart) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.obj", true},  {"A.STL", true},       {"x/y.ply", true},    {"m.off", true},   {"m.gltf", true},
-        {"m.glb", true},  {"m.3ds", true},       {"m.dae", true},      {"a.3dd", false},  {"a.3DD", false},
-        {"noext", false}, {"dir.obj/file", false}, {"a.kubolux", false}, {"a.", false}, {"", false},
+        {"a.obj", true},      {"A.STL", true},  {"x/y.ply", true}, {"m.off", true},
+        {"m.gltf", true},     {"m.glb", true},  {"m.3ds", true},   {"m.dae", true},
+        {"a.3dd", false},     {"a.3DD", false}, {"noext", false},  {"dir.obj/file", false},
+        {"a.kubolux", false}, {"a.", false},    {"", false},
     };
     for (const auto& [name, mesh] : cases) EXPECT_EQ(IsMeshFileName(name), mesh) << name;
 }
@@ -440,14 +465,17 @@ TEST(IsMeshFileName, ByTheExtensionOfTheFileNamePart) {
 TEST_F(ImportMeshTest, WrittenSceneReadsBackToTheSameModel) {
     dir.Write("cube.mtl", CubeMtl);
     const std::pair<const char*, std::string> meshes[] = {
-        {"cube.obj", CubeObj}, {"a.stl", AsciiStl}, {"plane.off", PlaneOff},
-        {"two.gltf", TwoSquaresGltf}, {"many.obj", ManyObjects(101)}, {"grid.stl", GridStl(300, 20)}};
+        {"cube.obj", CubeObj},          {"a.stl", AsciiStl},
+        {"plane.off", PlaneOff},        {"two.gltf", TwoSquaresGltf},
+        {"many.obj", ManyObjects(101)}, {"grid.stl", GridStl(300, 20)}};
     for (const auto& [name, content] : meshes) {
         ASSERT_TRUE(Import(name, content)) << name;
         for (uint16_t n = 1; n <= BodyCount; ++n) ExpectSameAsTheWalk(Bodies[n]);
         const Snapshot imported = TakeSnapshot();
-        const std::vector<std::string> importLines(RecordingIo::lines.begin() + 3, RecordingIo::lines.end() - 2);
-        const std::string first = (dir.path / "first.3dd").string(), second = (dir.path / "second.3dd").string();
+        const std::vector<std::string> importLines(RecordingIo::lines.begin() + 3,
+                                                   RecordingIo::lines.end() - 2);
+        const std::string first = (dir.path / "first.3dd").string(),
+                          second = (dir.path / "second.3dd").string();
         ASSERT_EQ(WriteSceneFile(first, ImportRemarks), 0) << name;
 
         RecordingIo::Install();
@@ -455,7 +483,8 @@ TEST_F(ImportMeshTest, WrittenSceneReadsBackToTheSameModel) {
         ASSERT_TRUE(ReadScene(readName)) << name;
         EXPECT_EQ(TakeSnapshot(), imported) << name;
         // The same remarks, estimates and totals (the name and memory lines aside).
-        const std::vector<std::string> readLines(RecordingIo::lines.begin() + 3, RecordingIo::lines.end() - 2);
+        const std::vector<std::string> readLines(RecordingIo::lines.begin() + 3,
+                                                 RecordingIo::lines.end() - 2);
         EXPECT_EQ(readLines, importLines) << name;
 
         ASSERT_EQ(WriteSceneFile(second, ImportRemarks), 0) << name;

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
-#include <cstring>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,7 +62,8 @@ std::unique_ptr<ToneMixer> MixerFor(const std::vector<Step>& steps, int64_t firs
 // Renders `total` samples in buffers of `buffer` samples, as the audio callback does.
 std::vector<int16_t> Render(ToneMixer& mixer, int total, int buffer) {
     std::vector<int16_t> out(static_cast<size_t>(total));
-    for (int done = 0; done < total; done += buffer) ToneMixerRender(mixer, out.data() + done, std::min(buffer, total - done));
+    for (int done = 0; done < total; done += buffer)
+        ToneMixerRender(mixer, out.data() + done, std::min(buffer, total - done));
     return out;
 }
 
@@ -77,7 +78,8 @@ TEST(ToneMixerRender, ClockTickOfTwoMillisecondsIsHeardForItsLengthAndPitch) {
 }
 
 TEST(ToneMixerRender, ScriptedSequenceKeepsEveryLengthFrequencyAndGap) {
-    const std::vector<Step> steps = {{440, 100}, {0, 5}, {1000, 1}, {0, 20}, {2000, 50}, {12429, 3}};
+    const std::vector<Step> steps = {{440, 100}, {0, 5},     {1000, 1},
+                                     {0, 20},    {2000, 50}, {12429, 3}};
     auto mixer = MixerFor(steps, 300);
     std::vector<Sounding> tones = FindTones(Render(*mixer, Rate / 2, 512));
     // the last two follow each other without a gap: one stretch of two pitches
@@ -86,9 +88,9 @@ TEST(ToneMixerRender, ScriptedSequenceKeepsEveryLengthFrequencyAndGap) {
     EXPECT_EQ(tones[0].length, 4410);
     EXPECT_NEAR(tones[0].rises, 44, 1);
     EXPECT_EQ(tones[1].start, 300 + 4410 + 221);  // 105 ms after the start, rounded to a sample
-    EXPECT_EQ(tones[1].length, 44);              // 1 ms
+    EXPECT_EQ(tones[1].length, 44);               // 1 ms
     EXPECT_NEAR(tones[1].rises, 1, 1);
-    EXPECT_EQ(tones[2].length, 2205 + 132);      // 50 ms and 3 ms
+    EXPECT_EQ(tones[2].length, 2205 + 132);  // 50 ms and 3 ms
     EXPECT_NEAR(tones[2].rises, 100 + 12429 * 0.003, 2);
 }
 
@@ -123,7 +125,8 @@ TEST(ToneMixerSkipTo, EventsBeforeTheSkipTakeEffect) {
 TEST(ToneMixerPush, FullRingDropsNewerEvents) {
     auto mixer = std::make_unique<ToneMixer>();
     ToneMixerReset(*mixer, Rate, 0);
-    for (uint32_t i = 0; i < ToneRingSize; ++i) ASSERT_TRUE(ToneMixerPush(*mixer, ToneEvent{i, 100}));
+    for (uint32_t i = 0; i < ToneRingSize; ++i)
+        ASSERT_TRUE(ToneMixerPush(*mixer, ToneEvent{i, 100}));
     EXPECT_FALSE(ToneMixerPush(*mixer, ToneEvent{ToneRingSize, 0}));
     std::vector<int16_t> out = Render(*mixer, 2048, 2048);  // rendering frees the ring
     EXPECT_TRUE(ToneMixerPush(*mixer, ToneEvent{4096, 0}));
@@ -132,7 +135,8 @@ TEST(ToneMixerPush, FullRingDropsNewerEvents) {
 // The speaker's ports through SDL's "disk" audio driver, which writes what
 // the callback renders to a file at the device's pace.
 TEST(SpeakerSound, TonesShorterThanABufferReachTheOutputForTheirLength) {
-    const std::string file = (std::filesystem::path(testing::TempDir()) / "speaker-sound.raw").string();
+    const std::string file =
+        (std::filesystem::path(testing::TempDir()) / "speaker-sound.raw").string();
     std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -153,7 +157,9 @@ TEST(SpeakerSound, TonesShorterThanABufferReachTheOutputForTheirLength) {
         OutPort(0x61, InPort(0x61) | 0x03);
         Delay(t.ms);
         OutPort(0x61, InPort(0x61) & 0xFC);
-        heldMs[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
+        heldMs[i] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened)
+                .count();
         SleepHost(30);
     }
     SleepHost(100);  // the latency and the last buffers

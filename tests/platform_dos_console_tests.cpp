@@ -1,4 +1,5 @@
-// platform_dos_console_tests.cpp -- the text console's window, cursor, scrolling and the stdout mirror.
+// platform_dos_console_tests.cpp -- the text console's window, cursor, scrolling and the stdout
+// mirror.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,7 +100,8 @@ TEST_F(Console, ConsoleWindowSetsCornersAndCursor) {
     EXPECT_EQ(WindMin(), 0x040A);
     EXPECT_EQ(WindMax(), 0x0613);
     EXPECT_EQ(BiosCursor(), 0x040A);
-    const uint8_t bad[][4] = {{0, 1, 10, 10}, {5, 1, 4, 10}, {1, 5, 10, 4}, {1, 1, 81, 10}, {1, 1, 10, 26}};
+    const uint8_t bad[][4] = {
+        {0, 1, 10, 10}, {5, 1, 4, 10}, {1, 5, 10, 4}, {1, 1, 81, 10}, {1, 1, 10, 26}};
     for (const auto& w : bad) {
         ConsoleWindow(w[0], w[1], w[2], w[3]);
         EXPECT_EQ(WindMin(), 0x040A);

@@ -12,8 +12,8 @@
 namespace fs = std::filesystem;
 
 TEST(ConfigureDrives, RejectsBadMaps) {
-    const char* bad[] = {"C", "C:/", "=/tmp", "1=/tmp", "C=", "C=relative/dir", "C=/,", ",C=/",
-                         "C=/,c=/tmp", "CD=/tmp", " C=/"};
+    const char* bad[] = {"C",    "C:/",  "=/tmp",      "1=/tmp",  "C=",  "C=relative/dir",
+                         "C=/,", ",C=/", "C=/,c=/tmp", "CD=/tmp", " C=/"};
     for (const char* map : bad) {
         std::string error;
         EXPECT_FALSE(ConfigureDrives(map, error)) << map;

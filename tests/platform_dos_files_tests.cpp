@@ -18,7 +18,8 @@ protected:
     // Contents of a file opened through DosOpen; "<error N>" when it fails.
     std::string ReadThrough(const std::string& path) {
         DosFile file;
-        if (uint16_t error = DosOpen(path, DosAccess::Read, file)) return "<error " + std::to_string(error) + ">";
+        if (uint16_t error = DosOpen(path, DosAccess::Read, file))
+            return "<error " + std::to_string(error) + ">";
         std::string text(DosFileSize(file), '\0');
         uint32_t got = 0;
         EXPECT_EQ(DosRead(file, text.data(), static_cast<uint32_t>(text.size()), got), 0);
@@ -47,16 +48,16 @@ TEST_F(DosFiles, DosOpenMatchesNamesWithoutCase) {
         const char* path;
         const char* expected;
     } cases[] = {
-        {"Scene.3DD", "scene"},        // exact name
-        {"SCENE.3dd", "scene"},        // unique match of another case
-        {"sub/DEEP/f.TXT", "deep"},    // every component resolved
+        {"Scene.3DD", "scene"},      // exact name
+        {"SCENE.3dd", "scene"},      // unique match of another case
+        {"sub/DEEP/f.TXT", "deep"},  // every component resolved
         {"./Sub/../sub/deep/F.TXT", "deep"},
-        {"data.txt", "lower"},         // exact name preferred over a twin
+        {"data.txt", "lower"},  // exact name preferred over a twin
         {"DATA.TXT", "upper"},
-        {"Data.Txt", "<error 2>"},     // two matches, none exact: not found
+        {"Data.Txt", "<error 2>"},  // two matches, none exact: not found
         {"nothing.txt", "<error 2>"},
         {"nodir/x.txt", "<error 3>"},
-        {"Sub", "<error 5>"},          // a directory is no file
+        {"Sub", "<error 5>"},  // a directory is no file
     };
     for (const Case& c : cases) EXPECT_EQ(ReadThrough(c.path), c.expected) << c.path;
     EXPECT_EQ(ReadThrough(Path("scene.3dd")), "scene");
@@ -75,7 +76,10 @@ TEST_F(DosFiles, NamesAreCodePage437InsideAndUtf8OnTheHost) {
     EXPECT_EQ(ReadThrough(rec.name), "latin");  // reached through its unique match
     FindClose(rec);
     DosFile file;
-    ASSERT_EQ(DosCreate("Gr\x94\xE1" "e.txt", file), 0);
+    ASSERT_EQ(DosCreate("Gr\x94\xE1"
+                        "e.txt",
+                        file),
+              0);
     EXPECT_EQ(DosClose(file), 0);
     EXPECT_TRUE(fs::exists(Path("Größe.txt")));
 }
@@ -166,7 +170,7 @@ TEST_F(DosFiles, DosTruncateEndsTheFileAtThePosition) {
 TEST_F(DosFiles, DosFollowLinksGivesTheLinksTarget) {
     fs::create_directory(Path("d"));
     Touch("d/Real.seq");
-    fs::create_symlink("d/Real.seq", Path("link.seq"));      // relative to the link's directory
+    fs::create_symlink("d/Real.seq", Path("link.seq"));       // relative to the link's directory
     fs::create_symlink(Path("link.seq"), Path("chain.seq"));  // a link to a link
     fs::create_symlink(Path("gone"), Path("dangling.seq"));
     EXPECT_EQ(DosFollowLinks("link.seq"), Path("d/Real.seq"));

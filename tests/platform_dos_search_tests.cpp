@@ -17,25 +17,40 @@ TEST(MaskMatches, FollowsDosMasks) {
         const char* name;
         bool matches;
     } cases[] = {
-        {"*.*", "SCENE.3DD", true},  {"*.*", "README", true},     {"*.*", ".hidden", true},
-        {"*.3DD", "scene.3dd", true}, {"*.3dd", "CUBE.3DD", true}, {"*.3DD", "scene.seq", false},
+        {"*.*", "SCENE.3DD", true},
+        {"*.*", "README", true},
+        {"*.*", ".hidden", true},
+        {"*.3DD", "scene.3dd", true},
+        {"*.3dd", "CUBE.3DD", true},
+        {"*.3DD", "scene.seq", false},
         {"*.3DD", "scene.3dd.bak", false},
-        {"?.TXT", "A.TXT", true},     {"?.TXT", "AB.TXT", false},  {"?.TXT", ".TXT", false},
-        {"*", "README", true},        {"*", "A.B", true},
+        {"?.TXT", "A.TXT", true},
+        {"?.TXT", "AB.TXT", false},
+        {"?.TXT", ".TXT", false},
+        {"*", "README", true},
+        {"*", "A.B", true},
         {"README.*", "readme", true},  // ".*" also takes a name without extension
         {"README.*", "README.TXT", true},
-        {"*.", "README", true},       {"*.", "A.TXT", false},
-        {"A*B?.C", "AxxBy.C", true},  {"A*B?.C", "AB.C", false},
-        {"scene.3dd", "SCENE.3DD", true}, {"SCENE.3DD", "scene.3dx", false},
-        {"\x84*", "\x8E" "RGER", true},    // code page 437 letters without case: ä, Ä
+        {"*.", "README", true},
+        {"*.", "A.TXT", false},
+        {"A*B?.C", "AxxBy.C", true},
+        {"A*B?.C", "AB.C", false},
+        {"scene.3dd", "SCENE.3DD", true},
+        {"SCENE.3DD", "scene.3dx", false},
+        {"\x84*",
+         "\x8E"
+         "RGER",
+         true},  // code page 437 letters without case: ä, Ä
         {"", "A", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
 }
 
 TEST(PackDosTime, PacksFields) {
     EXPECT_EQ(PackDosTime(1980, 1, 1, 0, 0, 0), 0x00210000);
-    EXPECT_EQ(PackDosTime(1994, 3, 5, 14, 7, 31), (14 << 25) | (3 << 21) | (5 << 16) | (14 << 11) | (7 << 5) | 15);
+    EXPECT_EQ(PackDosTime(1994, 3, 5, 14, 7, 31),
+              (14 << 25) | (3 << 21) | (5 << 16) | (14 << 11) | (7 << 5) | 15);
     EXPECT_LT(PackDosTime(2050, 1, 1, 0, 0, 0), 0);  // year bit 31 set
 }
 
@@ -103,8 +118,8 @@ TEST_F(DosSearch, FindFirstReportsAttributesSizesAndTimes) {
     when.tm_sec = 30;
     when.tm_isdst = -1;
     const std::time_t stamp = std::mktime(&when);
-    fs::last_write_time(Path("five.txt"),
-                        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(stamp)));
+    fs::last_write_time(Path("five.txt"), std::chrono::file_clock::from_sys(
+                                              std::chrono::system_clock::from_time_t(stamp)));
 
     SearchRec rec;
     ASSERT_EQ(FindFirst("FIVE.TXT", 0, rec), 0);
@@ -175,10 +190,14 @@ TEST(DosSeparators, BackslashSeparatesWithADriveOrWithoutSlash) {
         const char* path;
         const char* expected;
     } cases[] = {
-        {"C:\\SZENEN\\UHR.3DD", "C:/SZENEN/UHR.3DD"}, {"c:UHR\\X.3DD", "c:UHR/X.3DD"},
-        {"SZENEN\\UHR.3DD", "SZENEN/UHR.3DD"},         {"\\SZENEN\\", "/SZENEN/"},
-        {"./a\\b.3dd", "./a\\b.3dd"},                  {"/tmp/a\\b", "/tmp/a\\b"},
-        {"C:/x\\y", "C:/x/y"},                         {"1:/x\\y", "1:/x\\y"},
+        {"C:\\SZENEN\\UHR.3DD", "C:/SZENEN/UHR.3DD"},
+        {"c:UHR\\X.3DD", "c:UHR/X.3DD"},
+        {"SZENEN\\UHR.3DD", "SZENEN/UHR.3DD"},
+        {"\\SZENEN\\", "/SZENEN/"},
+        {"./a\\b.3dd", "./a\\b.3dd"},
+        {"/tmp/a\\b", "/tmp/a\\b"},
+        {"C:/x\\y", "C:/x/y"},
+        {"1:/x\\y", "1:/x\\y"},
     };
     for (const auto& c : cases) EXPECT_EQ(DosSeparators(c.path), c.expected) << c.path;
 }
@@ -188,8 +207,9 @@ TEST(DosNameStart, FileNamePartFollowsTheSeparatorRule) {
         const char* path;
         std::size_t start;
     } cases[] = {
-        {"UHR.3DD", 0},   {"C:UHR", 2},      {"C:\\SZ.D\\UHR", 8}, {"SZ.D\\UHR", 5},
-        {"./a.b/c", 6},   {"./x\\y.z", 2},  {"/", 1},                {"", 0},
+        {"UHR.3DD", 0},   {"C:UHR", 2},   {"C:\\SZ.D\\UHR", 8},
+        {"SZ.D\\UHR", 5}, {"./a.b/c", 6}, {"./x\\y.z", 2},
+        {"/", 1},         {"", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(DosNameStart(c.path), c.start) << c.path;
 }

@@ -19,7 +19,8 @@ class DosTempDir : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
-        std::string templ = (std::filesystem::temp_directory_path() / "kubolux-dos-XXXXXX").string();
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "kubolux-dos-XXXXXX").string();
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
         // the canonical form, as getcwd reports it
         dir = std::filesystem::canonical(templ).string();
@@ -44,6 +45,6 @@ protected:
         std::ofstream(Path(name), std::ios::binary) << contents;
     }
 
-    std::string dir;                  // the test's directory (absolute, canonical)
-    std::filesystem::path previous;   // current directory before the test
+    std::string dir;                 // the test's directory (absolute, canonical)
+    std::filesystem::path previous;  // current directory before the test
 };

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 Registers Mouse(uint16_t function) {
     Registers r;
     r.ax = function;
@@ -150,7 +149,8 @@ TEST(InstallMouseDriver, WithoutMouseResetAnswersZero) {
 class SpeakerPorts : public testing::Test {
 protected:
     void SetUp() override {
-        path = testing::TempDir() + "/speaker_trace_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        path = testing::TempDir() + "/speaker_trace_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         setenv("KUBOLUX_TRACE", path.c_str(), 1);
         std::string error;
         ASSERT_TRUE(OpenTrace(error)) << error;

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 void CleanPc() {
     ResetHostInput();
     ResetKeyboardRing();
@@ -47,7 +46,9 @@ void Idle() {
     Interrupt(0x28, r);
 }
 
-uint16_t BdaWord(uint16_t offset) { return ReadWord(RealAddress(BiosDataSegment, offset)); }
+uint16_t BdaWord(uint16_t offset) {
+    return ReadWord(RealAddress(BiosDataSegment, offset));
+}
 
 class KeyboardService : public testing::Test {
 protected:
@@ -127,7 +128,8 @@ TEST_F(KeyboardService, NoKeyEntersWhileInterruptsAreDisabled) {
     EXPECT_EQ(PeekKey(), 0);  // a poll is no window either while disabled
     Idle();
     EXPECT_TRUE(KeyboardRingEmpty());
-    EnableInterrupts();  // the window: the host key comes in, the script key waits for an empty ring
+    EnableInterrupts();  // the window: the host key comes in, the script key waits for an empty
+                         // ring
     EXPECT_EQ(KeyboardRingCount(), 1);
     EXPECT_EQ(ReadKey(), 0x3920);
     EXPECT_EQ(ReadKey(), 0x1C0D);
@@ -147,7 +149,7 @@ TEST_F(KeyboardService, ShotIsTakenWhenTheRingIsEmptyAfterTheKeyBefore) {
     EXPECT_EQ(PeekKey(), 0x1C0D);
     EXPECT_EQ(ReadKey(), 0x1C0D);
     EXPECT_FALSE(std::filesystem::exists(path));  // the program has not come back yet
-    EXPECT_EQ(PeekKey(), 0x011B);                  // picture first, then the next key
+    EXPECT_EQ(PeekKey(), 0x011B);                 // picture first, then the next key
     EXPECT_TRUE(std::filesystem::exists(path));
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -178,7 +180,9 @@ TEST_F(KeyboardService, HostTextTypesItsCodePage437Characters) {
 
 // ---- the end of the script --------------------------------------------------
 
-void OlderHandler() { std::fprintf(stderr, "older(%d)\n", ExitCode); }
+void OlderHandler() {
+    std::fprintf(stderr, "older(%d)\n", ExitCode);
+}
 ExitHandler SavedBeforeNewer = nullptr;
 void NewerHandler() {
     std::fprintf(stderr, "newer ");
@@ -329,7 +333,8 @@ TEST(PacePicture, HoldsPicturesToTheSpeedOnTheVirtualClock) {
     PacePicture();
     PacePicture();
     EXPECT_EQ(ElapsedMilliseconds(), 550u);
-    for (const char* bad : {"", "-1", "fast", "30fps"}) EXPECT_FALSE(SetPictureSpeed(bad, error)) << bad;
+    for (const char* bad : {"", "-1", "fast", "30fps"})
+        EXPECT_FALSE(SetPictureSpeed(bad, error)) << bad;
     SetPictureSpeedValue(-1);
     StopVirtualClock();
 }
@@ -387,7 +392,8 @@ TEST(ParseDecimal, RangeSignAndLengthAreCheckedWithoutOverflow) {
 }
 
 TEST(StartVirtualClock, RejectsMalformedTimes) {
-    for (const char* bad : {"", "12:00", "24:00:00", "12:60:00", "12:00:60", "1:00:00", "12-00-00", "12:00:00x"}) {
+    for (const char* bad :
+         {"", "12:00", "24:00:00", "12:60:00", "12:00:60", "1:00:00", "12-00-00", "12:00:00x"}) {
         std::string error;
         EXPECT_FALSE(StartVirtualClock(bad, error)) << bad;
         EXPECT_NE(error.find("KUBOLUX_CLOCK"), std::string::npos);

@@ -50,9 +50,10 @@ TEST(ParseKeyScript, KeyNamesAndTextGiveTheirKeystrokeWords) {
 TEST(ParseKeyScript, OtherTokenKindsCarryTheirValues) {
     std::vector<ScriptToken> tokens;
     std::string error;
-    ASSERT_TRUE(ParseKeyScript("wait:250 WAIT:0 shot:out/pic-1.png mouse:-5,7 button:left button:Right "
-                               "button:both button:none Ctrl+Break",
-                               tokens, error))
+    ASSERT_TRUE(
+        ParseKeyScript("wait:250 WAIT:0 shot:out/pic-1.png mouse:-5,7 button:left button:Right "
+                       "button:both button:none Ctrl+Break",
+                       tokens, error))
         << error;
     ASSERT_EQ(tokens.size(), 9u);
     EXPECT_EQ(tokens[0].kind, ScriptToken::Wait);
@@ -74,9 +75,10 @@ TEST(ParseKeyScript, OtherTokenKindsCarryTheirValues) {
 TEST(ParseKeyScript, NumbersMayHaveLeadingZerosOfAnyLength) {
     std::vector<ScriptToken> tokens;
     std::string error;
-    ASSERT_TRUE(ParseKeyScript("wait:0000000000000000000250 mouse:-00000000000000000005,+0000000000000000000007 "
-                               "wait:4294967295",
-                               tokens, error))
+    ASSERT_TRUE(ParseKeyScript(
+        "wait:0000000000000000000250 mouse:-00000000000000000005,+0000000000000000000007 "
+        "wait:4294967295",
+        tokens, error))
         << error;
     ASSERT_EQ(tokens.size(), 3u);
     EXPECT_EQ(tokens[0].ms, 250u);

@@ -20,7 +20,9 @@ struct FakeWindowState {
     uint64_t waitedMs = 0;
 } Fake;
 
-bool StartFake(std::string&) { return true; }
+bool StartFake(std::string&) {
+    return true;
+}
 void Nothing() {}
 void FakeWait(uint32_t ms) {
     ++Fake.waits;
@@ -110,7 +112,8 @@ TEST_F(Presenting, HeadlessNeverPresentsNorWaits) {
     UseDisplayForTests(HeadlessDisplay);
     uint64_t shown = PresentCount();
     WriteByte(0xB8000, 'C');
-    AppendScript({ScriptToken{}, ScriptToken{}});  // keys, so the idle call does not end the program
+    AppendScript(
+        {ScriptToken{}, ScriptToken{}});  // keys, so the idle call does not end the program
     for (int i = 0; i < 20; ++i) PeekAndIdle();
     PacePicture();
     EXPECT_EQ(PresentCount(), shown);

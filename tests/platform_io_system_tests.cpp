@@ -23,9 +23,9 @@ namespace {
 
 // Every automation variable off, as in a clean shell.
 void ClearAutomation() {
-    for (const char* name : {"KUBOLUX_VIDEO", "KUBOLUX_KEYS", "KUBOLUX_KEYS_FILE", "KUBOLUX_SCREENSHOT", "KUBOLUX_CARD",
-                             "KUBOLUX_CLOCK", "KUBOLUX_SPEED", "KUBOLUX_MOUSE", "KUBOLUX_TRACE",
-                             "KUBOLUX_DRIVES"})
+    for (const char* name : {"KUBOLUX_VIDEO", "KUBOLUX_KEYS", "KUBOLUX_KEYS_FILE",
+                             "KUBOLUX_SCREENSHOT", "KUBOLUX_CARD", "KUBOLUX_CLOCK", "KUBOLUX_SPEED",
+                             "KUBOLUX_MOUSE", "KUBOLUX_TRACE", "KUBOLUX_DRIVES"})
         unsetenv(name);
     setenv("KUBOLUX_VIDEO", "headless", 1);
 }
@@ -61,7 +61,9 @@ void HandlerB() {
     std::fprintf(stderr, "B");
     ExitProc = SavedB;
 }
-void HandlerC() { std::fprintf(stderr, "C(%d)", ExitCode); }
+void HandlerC() {
+    std::fprintf(stderr, "C(%d)", ExitCode);
+}
 
 // C first, then B, then A: each saves the one before.
 void InstallChain() {
@@ -153,16 +155,27 @@ void StartWithoutDisplay(const NoDisplayCase& c) {
     setenv("KUBOLUX_VIDEO", "window", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    if (c.driver)
+        setenv("SDL_VIDEODRIVER", c.driver, 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     Start();
     WriteStdoutLn("Syntax: prog");
     Registers r;
     switch (c.need) {
-    case 1: r.ax = 0x0100; Interrupt(0x16, r); break;  // is a key waiting?
-    case 2: Interrupt(0x28, r); break;
-    case 3: r.ax = 0x0013; Interrupt(0x10, r); break;
-    default: break;
+        case 1:
+            r.ax = 0x0100;
+            Interrupt(0x16, r);
+            break;  // is a key waiting?
+        case 2:
+            Interrupt(0x28, r);
+            break;
+        case 3:
+            r.ax = 0x0013;
+            Interrupt(0x10, r);
+            break;
+        default:
+            break;
     }
     r.ax = 0x0003;  // back to text: no window needed for that
     Interrupt(0x10, r);
@@ -226,10 +239,14 @@ TEST(PlatformStart, ArgumentsBecomeCodePage437AndCanBeRemoved) {
             if (!PlatformStarted() || ParamCount() != 2) Halt(2);
             if (ParamStr(2) != std::string("Pr\x84zision.3dd")) Halt(3);
             RemoveParam(1);
-            if (ParamCount() != 1 || ParamStr(1) != std::string("Pr\x84zision.3dd") || !ParamStr(2).empty()) Halt(4);
+            if (ParamCount() != 1 || ParamStr(1) != std::string("Pr\x84zision.3dd") ||
+                !ParamStr(2).empty())
+                Halt(4);
             if (ParamStr(0).find("platform_io_system_tests") == std::string::npos) Halt(5);
             std::string dir = ProgramDirectory();
-            if (dir.empty() || dir.back() != '/' || !std::filesystem::exists(dir + "platform_io_system_tests")) Halt(6);
+            if (dir.empty() || dir.back() != '/' ||
+                !std::filesystem::exists(dir + "platform_io_system_tests"))
+                Halt(6);
             Halt(0);
         },
         testing::ExitedWithCode(0), "");
@@ -255,7 +272,9 @@ TEST(PlatformStart, KeysComeFromTheVariableThenTheFile) {
 }
 
 std::string ScreenshotPath;
-void ReportScreenshot() { std::fprintf(stderr, "shot:%d", std::filesystem::exists(ScreenshotPath) ? 1 : 0); }
+void ReportScreenshot() {
+    std::fprintf(stderr, "shot:%d", std::filesystem::exists(ScreenshotPath) ? 1 : 0);
+}
 
 // Without settings: the vesa card, a mouse, drive C: at the root, pictures
 // unpaced headless and at most 30 a second in a window.
@@ -329,7 +348,9 @@ TEST(PlatformStart, TraceHoldsTheProgramsEventsOnly) {
     std::filesystem::remove(trace);
 }
 
-void ExitFromMain() { std::fprintf(stderr, "chain ran"); }
+void ExitFromMain() {
+    std::fprintf(stderr, "chain ran");
+}
 
 TEST(PlatformStart, ReturnFromMainRunsTheChain) {
     EXPECT_EXIT(

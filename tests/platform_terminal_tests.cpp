@@ -10,7 +10,8 @@ namespace {
 
 std::vector<uint16_t> Words(const std::vector<TerminalKey>& keys) {
     std::vector<uint16_t> words;
-    for (const TerminalKey& k : keys) words.push_back(k.isBreak ? 0xFFFF : k.word);  // FFFFh: Ctrl-Break
+    for (const TerminalKey& k : keys)
+        words.push_back(k.isBreak ? 0xFFFF : k.word);  // FFFFh: Ctrl-Break
     return words;
 }
 
@@ -36,7 +37,8 @@ struct Cells {
     }
 };
 
-std::string Draw(const Cells& cells, TerminalScreen& shown, TextCursor cursor = {}, bool blinkMode = true) {
+std::string Draw(const Cells& cells, TerminalScreen& shown, TextCursor cursor = {},
+                 bool blinkMode = true) {
     std::string out;
     DrawTextScreen(cells.bytes, blinkMode, cursor, shown, out);
     return out;
@@ -52,8 +54,8 @@ TEST(DecodeTerminalInput, KeysBecomePcKeystrokes) {
     const Case cases[] = {
         {"\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
         {"\x1bOA\x1bOB\x1bOC\x1bOD", {0x4800, 0x5000, 0x4D00, 0x4B00}},  // application cursor keys
-        {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00,
-                                                               0x4700, 0x4F00}},
+        {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+         {0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00}},
         {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0x4900, 0x5100, 0x5200, 0x5300}},
         {"\x1bOP\x1b[15~\x1b[21~\x1b[24~\x1b[[A", {0x3B00, 0x3F00, 0x4400, 0x8600, 0x3B00}},
         {"\x1b[1;5A\x1b[1;5D\x1b[5;5~\x1b[1;2P\x1b[1;3Q", {0x8D00, 0x7300, 0x8400, 0x5400, 0x6900}},
@@ -61,12 +63,14 @@ TEST(DecodeTerminalInput, KeysBecomePcKeystrokes) {
         {"\x01\x1a\x08\x0a", {0x1E01, 0x2C1A, 0x2308, 0x240A}},  // Ctrl+A, Ctrl+Z, Ctrl+H, Ctrl+J
         {"\x03", {0xFFFF}},
         {"aZ 9", {0x1E61, 0x2C5A, 0x3920, 0x0A39}},
-        {"\xc3\xa4\xc3\x9f\xe2\x95\x94", {0x2884, 0x0CE1, 0x00C9}},  // ä, ß at their German keys; ╔ has no key
+        {"\xc3\xa4\xc3\x9f\xe2\x95\x94",
+         {0x2884, 0x0CE1, 0x00C9}},                   // ä, ß at their German keys; ╔ has no key
         {"\xe2\x82\xac\xf0\x9f\x98\x80x", {0x2D78}},  // € and 😀 are not in code page 437
         {"\x1bx\x1b\x1b[A", {0x2D00, 0x011B, 0x4800}},  // Alt+x; Esc before a cursor key
-        {"\x1b[200~\x1b[I\x1b[?1;2c", {}},               // sequences that are no keys
+        {"\x1b[200~\x1b[I\x1b[?1;2c", {}},              // sequences that are no keys
     };
-    for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.words) << testing::PrintToString(std::string(c.bytes));
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.bytes), c.words) << testing::PrintToString(std::string(c.bytes));
 }
 
 TEST(DecodeTerminalInput, CutOffSequencesWaitUnlessComplete) {
@@ -86,7 +90,8 @@ TEST(DecodeTerminalInput, CutOffSequencesWaitUnlessComplete) {
     for (const Case& c : cases) {
         const std::string bytes = c.bytes;
         std::vector<TerminalKey> keys;
-        EXPECT_EQ(DecodeTerminalInput(bytes, false, 0x7F, keys), c.used) << testing::PrintToString(bytes);
+        EXPECT_EQ(DecodeTerminalInput(bytes, false, 0x7F, keys), c.used)
+            << testing::PrintToString(bytes);
         EXPECT_EQ(Words(keys), c.words) << testing::PrintToString(bytes);
         EXPECT_EQ(Decode(bytes), c.completeWords) << testing::PrintToString(bytes);
     }
@@ -99,13 +104,14 @@ TEST(DecodeTerminalInput, EraseByteDecidesWhatBackspaceIs) {
 
 TEST(DrawTextScreen, FirstPictureDrawsEveryCellInItsColours) {
     Cells cells(0x1F);
-    cells.Put(0, 0, 0xC9, 0x1F);  // ╔ white on blue
-    cells.Put(0, 1, 0x84, 0x71);  // ä blue on light grey
-    cells.Put(24, 79, 'z', 0x4E); // yellow on red, the last cell
+    cells.Put(0, 0, 0xC9, 0x1F);   // ╔ white on blue
+    cells.Put(0, 1, 0x84, 0x71);   // ä blue on light grey
+    cells.Put(24, 79, 'z', 0x4E);  // yellow on red, the last cell
     TerminalScreen shown;
     const std::string out = Draw(cells, shown);
     EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
-    EXPECT_NE(out.find("\x1b[1;1H\x1b[0;97;44m\xe2\x95\x94\x1b[0;34;47m\xc3\xa4\x1b[0;97;44m "), std::string::npos);
+    EXPECT_NE(out.find("\x1b[1;1H\x1b[0;97;44m\xe2\x95\x94\x1b[0;34;47m\xc3\xa4\x1b[0;97;44m "),
+              std::string::npos);
     EXPECT_NE(out.find("\x1b[0;93;41mz"), std::string::npos);
     // one cursor move per row, none within a row
     size_t moves = 0;

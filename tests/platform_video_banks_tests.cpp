@@ -9,18 +9,26 @@ namespace {
 
 // The chips' bank procedures, programmed as the graphics library does.
 void BankNone(uint16_t) {}
-void BankEt3000(uint16_t b) { OutPort(0x3CD, static_cast<uint8_t>(b | b << 3 | 0x40)); }
-void BankEt4000(uint16_t b) { OutPort(0x3CD, static_cast<uint8_t>(b | b << 4)); }
+void BankEt3000(uint16_t b) {
+    OutPort(0x3CD, static_cast<uint8_t>(b | b << 3 | 0x40));
+}
+void BankEt4000(uint16_t b) {
+    OutPort(0x3CD, static_cast<uint8_t>(b | b << 4));
+}
 void BankW32(uint16_t b) {
     OutPort(0x3CD, static_cast<uint8_t>((b & 0x0F) * 0x11));
     OutPort(0x3CB, static_cast<uint8_t>((InPort(0x3CB) & 0xCC) | ((b & 0x30) >> 4) | (b & 0x30)));
 }
-void BankTrident(uint16_t b) { SetIndexed(0x3C4, 0x0E, static_cast<uint8_t>(b ^ 2)); }
+void BankTrident(uint16_t b) {
+    SetIndexed(0x3C4, 0x0E, static_cast<uint8_t>(b ^ 2));
+}
 void BankParadise(uint16_t b) {
     OutPortWord(0x3CE, 0x050F);
     OutPortWord(0x3CE, static_cast<uint16_t>((b << 4) << 8 | 0x09));
 }
-void BankOak(uint16_t b) { OutPort(0x3DF, static_cast<uint8_t>((b & 0x0F) | b << 4)); }
+void BankOak(uint16_t b) {
+    OutPort(0x3DF, static_cast<uint8_t>((b & 0x0F) | b << 4));
+}
 void BankAti(uint16_t b) {
     OutPort(0x1CE, 0xB2);
     uint8_t v = static_cast<uint8_t>((InPort(0x1CF) & 0xE1) | b << 1);
@@ -43,20 +51,26 @@ enum class SetBy { Bios, VideoSeven, Trident, Vesa, TrueE0, HiColorBl, TrueF0 };
 
 bool EnterMode(SetBy how, uint16_t mode) {
     switch (how) {
-    case SetBy::Bios: Video(mode & 0xFF); return BiosMode() == mode;
-    case SetBy::VideoSeven:
-        if (Video(0x6F05, mode).ax != 0x0010) return false;
-        OutPortWord(0x3C4, 0xEA06);
-        return true;
-    case SetBy::Trident:
-        Video(mode & 0xFF);
-        SetIndexed(0x3C4, 0x0B, 0);
-        GetIndexed(0x3C4, 0x0B);
-        return BiosMode() == mode;
-    case SetBy::Vesa: return Video(0x4F02, mode).ax == 0x004F;
-    case SetBy::TrueE0: return Video(0x10E0, mode).ax == 0x0010;
-    case SetBy::HiColorBl: return Video(0x10F0, mode).ax == 0x0010;
-    case SetBy::TrueF0: return Video(0x10F0, static_cast<uint16_t>(mode << 8 | 0xFF)).ax == 0x0010;
+        case SetBy::Bios:
+            Video(mode & 0xFF);
+            return BiosMode() == mode;
+        case SetBy::VideoSeven:
+            if (Video(0x6F05, mode).ax != 0x0010) return false;
+            OutPortWord(0x3C4, 0xEA06);
+            return true;
+        case SetBy::Trident:
+            Video(mode & 0xFF);
+            SetIndexed(0x3C4, 0x0B, 0);
+            GetIndexed(0x3C4, 0x0B);
+            return BiosMode() == mode;
+        case SetBy::Vesa:
+            return Video(0x4F02, mode).ax == 0x004F;
+        case SetBy::TrueE0:
+            return Video(0x10E0, mode).ax == 0x0010;
+        case SetBy::HiColorBl:
+            return Video(0x10F0, mode).ax == 0x0010;
+        case SetBy::TrueF0:
+            return Video(0x10F0, static_cast<uint16_t>(mode << 8 | 0xFF)).ax == 0x0010;
     }
     return false;
 }
@@ -71,7 +85,9 @@ struct BankCase {
     uint16_t vesaStep = 1;
 };
 
-std::ostream& operator<<(std::ostream& os, const BankCase& c) { return os << c.card << " mode " << std::hex << c.mode; }
+std::ostream& operator<<(std::ostream& os, const BankCase& c) {
+    return os << c.card << " mode " << std::hex << c.mode;
+}
 
 class CardBanks : public ::testing::TestWithParam<BankCase> {};
 
@@ -93,28 +109,27 @@ constexpr uint32_t K64 = 0x10000;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCard, CardBanks,
-    ::testing::Values(
-        BankCase{"vga", SetBy::Bios, 0x13, BankNone, 3, 0},
-        BankCase{"et3000", SetBy::Bios, 0x2E, BankEt3000, 4, 4 * K64},
-        BankCase{"et4000", SetBy::Bios, 0x38, BankEt4000, 11, 11 * K64},
-        BankCase{"video7", SetBy::VideoSeven, 0x69, BankVideoSeven, 6, 6 * K64},
-        BankCase{"video7", SetBy::VideoSeven, 0x67, BankVideoSeven, 3, 3 * K64},
-        BankCase{"ati", SetBy::Bios, 0x64, BankAti, 9, 9 * K64},
-        BankCase{"trident8800", SetBy::Trident, 0x5D, BankTrident, 4, 4 * K64},
-        BankCase{"trident8900", SetBy::Trident, 0x62, BankTrident, 11, 11 * K64},
-        BankCase{"paradise", SetBy::Bios, 0x60, BankParadise, 10, 10 * K64},
-        BankCase{"oak", SetBy::Bios, 0x59, BankOak, 7, 7 * K64},
-        BankCase{"vesa", SetBy::Vesa, 0x103, BankVesa, 5, 5 * K64, 1},
-        BankCase{"vesa", SetBy::Vesa, 0x101, BankVesa, 3, 3 * K64, 16},
-        BankCase{"vesa", SetBy::Vesa, 0x118, BankVesa, 35, 35 * K64, 1},
-        BankCase{"speedstar24", SetBy::TrueE0, 0x2E, BankEt4000, 14, 14 * K64},
-        BankCase{"speedstar24x", SetBy::Bios, 0x72, BankParadise, 13, 13 * K64},
-        BankCase{"et4000hicolor", SetBy::Bios, 0x30, BankEt4000, 6, 6 * K64},
-        BankCase{"genoa", SetBy::HiColorBl, 0x3E, BankEt4000, 12, 12 * K64},
-        BankCase{"megaeva", SetBy::TrueF0, 0x2E, BankEt4000, 13, 13 * K64},
-        BankCase{"atiwonxl", SetBy::Bios, 0x73, BankAti, 14, 14 * K64},
-        BankCase{"w32", SetBy::Bios, 0x3F, BankW32, 19, 19 * K64},
-        BankCase{"w32", SetBy::TrueF0, 0x2E, BankW32, 13, 13 * K64}));
+    ::testing::Values(BankCase{"vga", SetBy::Bios, 0x13, BankNone, 3, 0},
+                      BankCase{"et3000", SetBy::Bios, 0x2E, BankEt3000, 4, 4 * K64},
+                      BankCase{"et4000", SetBy::Bios, 0x38, BankEt4000, 11, 11 * K64},
+                      BankCase{"video7", SetBy::VideoSeven, 0x69, BankVideoSeven, 6, 6 * K64},
+                      BankCase{"video7", SetBy::VideoSeven, 0x67, BankVideoSeven, 3, 3 * K64},
+                      BankCase{"ati", SetBy::Bios, 0x64, BankAti, 9, 9 * K64},
+                      BankCase{"trident8800", SetBy::Trident, 0x5D, BankTrident, 4, 4 * K64},
+                      BankCase{"trident8900", SetBy::Trident, 0x62, BankTrident, 11, 11 * K64},
+                      BankCase{"paradise", SetBy::Bios, 0x60, BankParadise, 10, 10 * K64},
+                      BankCase{"oak", SetBy::Bios, 0x59, BankOak, 7, 7 * K64},
+                      BankCase{"vesa", SetBy::Vesa, 0x103, BankVesa, 5, 5 * K64, 1},
+                      BankCase{"vesa", SetBy::Vesa, 0x101, BankVesa, 3, 3 * K64, 16},
+                      BankCase{"vesa", SetBy::Vesa, 0x118, BankVesa, 35, 35 * K64, 1},
+                      BankCase{"speedstar24", SetBy::TrueE0, 0x2E, BankEt4000, 14, 14 * K64},
+                      BankCase{"speedstar24x", SetBy::Bios, 0x72, BankParadise, 13, 13 * K64},
+                      BankCase{"et4000hicolor", SetBy::Bios, 0x30, BankEt4000, 6, 6 * K64},
+                      BankCase{"genoa", SetBy::HiColorBl, 0x3E, BankEt4000, 12, 12 * K64},
+                      BankCase{"megaeva", SetBy::TrueF0, 0x2E, BankEt4000, 13, 13 * K64},
+                      BankCase{"atiwonxl", SetBy::Bios, 0x73, BankAti, 14, 14 * K64},
+                      BankCase{"w32", SetBy::Bios, 0x3F, BankW32, 19, 19 * K64},
+                      BankCase{"w32", SetBy::TrueF0, 0x2E, BankW32, 13, 13 * K64}));
 
 struct RefusedCase {
     const char* card;
@@ -138,16 +153,17 @@ TEST_P(UnknownModes, AreIgnoredAndTheOldModeStays) {
     EXPECT_NE(Video(0x6F05, 0x00FE).ax, 0x0010);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCard, UnknownModes,
-                         ::testing::Values(RefusedCase{"vga", 0x2E}, RefusedCase{"et3000", 0x38},
-                                           RefusedCase{"et4000", 0x5D}, RefusedCase{"video7", 0x2E},
-                                           RefusedCase{"ati", 0x2E}, RefusedCase{"trident8800", 0x5E},
-                                           RefusedCase{"trident8900", 0x64}, RefusedCase{"paradise", 0x62},
-                                           RefusedCase{"oak", 0x5F}, RefusedCase{"vesa", 0x2E},
-                                           RefusedCase{"speedstar24", 0x72}, RefusedCase{"speedstar24x", 0x2E},
-                                           RefusedCase{"et4000hicolor", 0x3F}, RefusedCase{"genoa", 0x3E},
-                                           RefusedCase{"megaeva", 0x62}, RefusedCase{"atiwonxl", 0x74},
-                                           RefusedCase{"w32", 0x62}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryCard, UnknownModes,
+    ::testing::Values(RefusedCase{"vga", 0x2E}, RefusedCase{"et3000", 0x38},
+                      RefusedCase{"et4000", 0x5D}, RefusedCase{"video7", 0x2E},
+                      RefusedCase{"ati", 0x2E}, RefusedCase{"trident8800", 0x5E},
+                      RefusedCase{"trident8900", 0x64}, RefusedCase{"paradise", 0x62},
+                      RefusedCase{"oak", 0x5F}, RefusedCase{"vesa", 0x2E},
+                      RefusedCase{"speedstar24", 0x72}, RefusedCase{"speedstar24x", 0x2E},
+                      RefusedCase{"et4000hicolor", 0x3F}, RefusedCase{"genoa", 0x3E},
+                      RefusedCase{"megaeva", 0x62}, RefusedCase{"atiwonxl", 0x74},
+                      RefusedCase{"w32", 0x62}));
 
 TEST(SelectEmulatedCard, RejectsUnknownNamesAndStartsInTextMode) {
     EXPECT_FALSE(SelectEmulatedCard("hercules"));
@@ -188,7 +204,8 @@ TEST(VideoWindowEpoch, MovesWhenTheWindowCanChange) {
     epoch = VideoWindowEpoch;
     Video(0x0003);
     EXPECT_NE(VideoWindowEpoch, epoch);
-    EXPECT_EQ(VideoWindowPointer(0xA0000, 0x10000, true), nullptr);  // text mode: no graphics window
+    EXPECT_EQ(VideoWindowPointer(0xA0000, 0x10000, true),
+              nullptr);  // text mode: no graphics window
 }
 
 TEST(ParadiseBanks, NeedTheUnlock) {

@@ -1,4 +1,5 @@
-// The screen as captured: text cells, planar and packed pixels through the attribute registers and the DAC.
+// The screen as captured: text cells, planar and packed pixels through the attribute registers and
+// the DAC.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -98,7 +99,9 @@ struct DirectCase {
     Rgb8 expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const DirectCase& c) { return os << c.card << " " << std::hex << c.bx; }
+std::ostream& operator<<(std::ostream& os, const DirectCase& c) {
+    return os << c.card << " " << std::hex << c.bx;
+}
 
 class DirectColour : public ::testing::TestWithParam<DirectCase> {};
 
@@ -118,12 +121,31 @@ TEST_P(DirectColour, PixelsAreShownInTheModesFormat) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, DirectColour,
     ::testing::Values(
-        DirectCase{"vesa", 0x4F02, 0x110, 640, 480, 1280 + 2, {0x00, 0x7C, 0}, {255, 0, 0}},        // 5-5-5 red
-        DirectCase{"vesa", 0x4F02, 0x111, 640, 480, 1280 + 2, {0xE0, 0x07, 0}, {0, 255, 0}},        // 5-6-5 green
-        DirectCase{"vesa", 0x4F02, 0x112, 640, 480, 1920 + 3, {0x10, 0x20, 0x30}, {0x30, 0x20, 0x10}},  // blue first
-        DirectCase{"speedstar24", 0x10E0, 0x2E, 640, 480, 2048 + 3, {0x10, 0x20, 0x30}, {0x10, 0x20, 0x30}},
-        DirectCase{"genoa", 0x10F0, 0x3E, 640, 480, 2048 + 3, {0x10, 0x20, 0x30}, {0x30, 0x20, 0x10}},
-        DirectCase{"speedstar24x", 0x0072, 0, 640, 480, 1920 + 3, {0x10, 0x20, 0x30}, {0x10, 0x20, 0x30}},
+        DirectCase{
+            "vesa", 0x4F02, 0x110, 640, 480, 1280 + 2, {0x00, 0x7C, 0}, {255, 0, 0}},  // 5-5-5 red
+        DirectCase{
+            "vesa", 0x4F02, 0x111, 640, 480, 1280 + 2, {0xE0, 0x07, 0}, {0, 255, 0}},  // 5-6-5
+                                                                                       // green
+        DirectCase{"vesa",
+                   0x4F02,
+                   0x112,
+                   640,
+                   480,
+                   1920 + 3,
+                   {0x10, 0x20, 0x30},
+                   {0x30, 0x20, 0x10}},  // blue first
+        DirectCase{"speedstar24",
+                   0x10E0,
+                   0x2E,
+                   640,
+                   480,
+                   2048 + 3,
+                   {0x10, 0x20, 0x30},
+                   {0x10, 0x20, 0x30}},
+        DirectCase{
+            "genoa", 0x10F0, 0x3E, 640, 480, 2048 + 3, {0x10, 0x20, 0x30}, {0x30, 0x20, 0x10}},
+        DirectCase{
+            "speedstar24x", 0x0072, 0, 640, 480, 1920 + 3, {0x10, 0x20, 0x30}, {0x10, 0x20, 0x30}},
         DirectCase{"atiwonxl", 0x0073, 0, 800, 600, 1600 + 2, {0x1F, 0x00, 0}, {0, 0, 255}}));
 
 TEST(WritePng, WritesTheImageThatReadsBack) {
@@ -170,13 +192,12 @@ TEST(WriteScreenshot, DisplayAspectOnlyWhenAskedFor) {
         int width, nativeHeight, aspectHeight;
     } cases[] = {
         {"vga", 0x0003, 640, 400, 480},  // text
-        {"vga", 0x0013, 320, 200, 240},
-        {"vga", 0x000E, 640, 200, 480},
-        {"vga", 0x0010, 640, 350, 480},
-        {"vga", 0x0012, 640, 480, 480},
+        {"vga", 0x0013, 320, 200, 240}, {"vga", 0x000E, 640, 200, 480},
+        {"vga", 0x0010, 640, 350, 480}, {"vga", 0x0012, 640, 480, 480},
     };
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("kubolux_video_aspect_" + std::to_string(::getpid()) + ".png");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("kubolux_video_aspect_" + std::to_string(::getpid()) + ".png");
     for (const Case& c : cases) {
         ASSERT_TRUE(SelectEmulatedCard(c.card));
         Video(c.mode);
@@ -184,7 +205,8 @@ TEST(WriteScreenshot, DisplayAspectOnlyWhenAskedFor) {
             ::setenv("KUBOLUX_SCREENSHOT_ASPECT", setting, 1);
             ASSERT_TRUE(WriteScreenshot(path.string()));
             const int height = std::string(setting) == "1" ? c.aspectHeight : c.nativeHeight;
-            EXPECT_EQ(PngSize(path), std::make_pair(c.width, height)) << std::hex << c.mode << " '" << setting << "'";
+            EXPECT_EQ(PngSize(path), std::make_pair(c.width, height))
+                << std::hex << c.mode << " '" << setting << "'";
         }
     }
     ::unsetenv("KUBOLUX_SCREENSHOT_ASPECT");
@@ -196,7 +218,8 @@ TEST(ScaleToDisplayAspect, RepeatsTheNearestRows) {
     image.width = 1;
     image.height = 200;
     image.pixelAspect = 4.0 * 200 / (3.0 * 320);
-    for (int y = 0; y < 200; ++y) image.rgb.insert(image.rgb.end(), {static_cast<uint8_t>(y), 0, 0});
+    for (int y = 0; y < 200; ++y)
+        image.rgb.insert(image.rgb.end(), {static_cast<uint8_t>(y), 0, 0});
     ScaleToDisplayAspect(image);
     ASSERT_EQ(image.height, 240);
     EXPECT_EQ(image.pixelAspect, 1.0);

@@ -13,10 +13,13 @@ TEST(Cp437ToUtf8, ConvertsHighHalfAndOptionallyControlGlyphs) {
 }
 
 TEST(Utf8ToCp437, ConvertsAndReplacesWhatIsMissing) {
-    EXPECT_EQ(Utf8ToCp437("Größe ±"), std::string("Gr\x94\xE1" "e \xF1"));
+    EXPECT_EQ(Utf8ToCp437("Größe ±"), std::string("Gr\x94\xE1"
+                                                  "e \xF1"));
     EXPECT_EQ(Utf8ToCp437("€"), "?");
-    EXPECT_EQ(Utf8ToCp437("a\xFF" "b"), "a?b");  // broken sequence
-    EXPECT_EQ(Utf8ToCp437("\xC3"), "?");         // cut short
+    EXPECT_EQ(Utf8ToCp437("a\xFF"
+                          "b"),
+              "a?b");                     // broken sequence
+    EXPECT_EQ(Utf8ToCp437("\xC3"), "?");  // cut short
 }
 
 TEST(Cp437ToUnicode, RoundTripsEveryByte) {

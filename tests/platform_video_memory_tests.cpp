@@ -1,4 +1,5 @@
-// Memory image, selectors and limits, DOS blocks, block transfers; interrupt vectors and real-mode calls.
+// Memory image, selectors and limits, DOS blocks, block transfers; interrupt vectors and real-mode
+// calls.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,8 +21,8 @@ TEST_F(ProtectedModeTest, PredefinedSelectorsMapTheirSegments) {
         uint16_t selector;
         uint32_t base;
     };
-    for (Case c : {Case{SelectorA000, 0xA0000}, Case{SelectorB000, 0xB0000}, Case{SelectorB800, 0xB8000},
-                   Case{Selector0040, 0x400}}) {
+    for (Case c : {Case{SelectorA000, 0xA0000}, Case{SelectorB000, 0xB0000},
+                   Case{SelectorB800, 0xB8000}, Case{Selector0040, 0x400}}) {
         EXPECT_EQ(c.selector, c.base >> 4);
         EXPECT_EQ(LinearAddress(FarPtr{c.selector, 0x10}), c.base + 0x10);
         EXPECT_EQ(LinearAddress(FarPtr{c.selector, 0xFFFF}), c.base + 0xFFFF);
@@ -51,9 +52,12 @@ using ProtectedModeDeathTest = ProtectedModeTest;
 TEST_F(ProtectedModeDeathTest, AccessBeyondTheLimitIsAProtectionFault) {
     uint16_t s = AllocateSelector();
     SetSelectorLimit(s, 0x00FF);
-    EXPECT_EXIT(FarRead8(FarPtr{s, 0x0100}), ::testing::ExitedWithCode(216), "Allgemeiner Schutzfehler");
-    EXPECT_EXIT(FarRead16(FarPtr{s, 0x00FF}), ::testing::ExitedWithCode(216), "Allgemeiner Schutzfehler");
-    EXPECT_EXIT(LinearAddress(FarPtr{0x1238, 0}), ::testing::ExitedWithCode(216), "Allgemeiner Schutzfehler");
+    EXPECT_EXIT(FarRead8(FarPtr{s, 0x0100}), ::testing::ExitedWithCode(216),
+                "Allgemeiner Schutzfehler");
+    EXPECT_EXIT(FarRead16(FarPtr{s, 0x00FF}), ::testing::ExitedWithCode(216),
+                "Allgemeiner Schutzfehler");
+    EXPECT_EXIT(LinearAddress(FarPtr{0x1238, 0}), ::testing::ExitedWithCode(216),
+                "Allgemeiner Schutzfehler");
     FreeSelector(s);
     EXPECT_EXIT(FarRead8(FarPtr{s, 0}), ::testing::ExitedWithCode(216), "Allgemeiner Schutzfehler");
 }
@@ -62,7 +66,8 @@ TEST(LinearAddress, RealModeUsesSegmentsAndFaultsPastTheSegmentEnd) {
     SetProtectedMode(false);
     EXPECT_EQ(LinearAddress(FarPtr{0x1234, 0x0010}), 0x12350u);
     EXPECT_EQ(LinearAddress(FarPtr{0x1234, 0xFFFE}, 2), 0x12340u + 0xFFFE);
-    EXPECT_EXIT(LinearAddress(FarPtr{0x1234, 0xFFFF}, 2), ::testing::ExitedWithCode(216), "Allgemeiner Schutzfehler");
+    EXPECT_EXIT(LinearAddress(FarPtr{0x1234, 0xFFFF}, 2), ::testing::ExitedWithCode(216),
+                "Allgemeiner Schutzfehler");
 }
 
 TEST(AllocateDosBlock, GivesDisjointBlocksWithSelectorAndSegment) {
@@ -75,7 +80,8 @@ TEST(AllocateDosBlock, GivesDisjointBlocksWithSelectorAndSegment) {
     SetProtectedMode(true);
     FarWrite8(FarPtr{s1, 511}, 0x99);
     EXPECT_EQ(ReadByte(g1 * 16u + 511), 0x99);
-    EXPECT_EXIT(FarRead8(FarPtr{s1, 512}), ::testing::ExitedWithCode(216), "Allgemeiner Schutzfehler");
+    EXPECT_EXIT(FarRead8(FarPtr{s1, 512}), ::testing::ExitedWithCode(216),
+                "Allgemeiner Schutzfehler");
     SetProtectedMode(false);
     // freeing makes room again, the same place is found first
     ASSERT_TRUE(FreeDosBlock(s1));
@@ -209,9 +215,9 @@ TEST(RealModeInterrupt, RefusesAnUnusableStack) {
     SetInterruptVector(0xF2, ProbeHandler);
     Registers r;
     SawRealMode = false;
-    EXPECT_FALSE(RealModeInterrupt(0xF2, r, 0x3000, 0));         // no room below SP
-    EXPECT_FALSE(RealModeInterrupt(0xF2, r, 0xA000, 0x0800));    // video memory
-    EXPECT_FALSE(RealModeInterrupt(0xF2, r, 0x0000, 0x0100));    // vector table
+    EXPECT_FALSE(RealModeInterrupt(0xF2, r, 0x3000, 0));       // no room below SP
+    EXPECT_FALSE(RealModeInterrupt(0xF2, r, 0xA000, 0x0800));  // video memory
+    EXPECT_FALSE(RealModeInterrupt(0xF2, r, 0x0000, 0x0100));  // vector table
     EXPECT_FALSE(SawRealMode);
 }
 

@@ -20,7 +20,9 @@ inline Registers Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t d
     return r;
 }
 
-inline uint8_t BiosMode() { return Video(0x0F00).al(); }
+inline uint8_t BiosMode() {
+    return Video(0x0F00).al();
+}
 
 inline void SetIndexed(uint16_t port, uint8_t index, uint8_t value) {
     OutPort(port, index);

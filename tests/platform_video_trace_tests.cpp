@@ -20,7 +20,7 @@ TEST(SetCardMode, TracesEveryModeSetAndNothingElse) {
     Video(0x00FE);          // unknown: not set, not traced
     Video(0x10E0, 0x002E);  // the 24-bit 2Eh
     Video(0x0003);
-    Video(0x0E07, 7);       // BEL through the teletype
+    Video(0x0E07, 7);  // BEL through the teletype
     ASSERT_TRUE(SelectEmulatedCard("vesa"));
     Video(0x4F02, 0x112);
     std::ifstream in(path);

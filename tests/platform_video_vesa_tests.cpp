@@ -36,11 +36,12 @@ TEST_F(VesaBios, ControllerBlockListsTheModesInOrder) {
     EXPECT_GE(Word(4), 0x0100);
     uint32_t list = RealAddress(Word(16), Word(14));
     std::vector<uint16_t> modes;
-    for (uint16_t m; (m = ReadWord(list)) != 0xFFFF && modes.size() < 64; list += 2) modes.push_back(m);
-    const std::vector<uint16_t> expected = {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107,
-                                            0x10D, 0x10E, 0x10F, 0x110, 0x111, 0x112, 0x113, 0x114,
-                                            0x115, 0x116, 0x117, 0x118, 0x160, 0x161, 0x162, 0x163,
-                                            0x164, 0x165, 0x166, 0x167};
+    for (uint16_t m; (m = ReadWord(list)) != 0xFFFF && modes.size() < 64; list += 2)
+        modes.push_back(m);
+    const std::vector<uint16_t> expected = {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106,
+                                            0x107, 0x10D, 0x10E, 0x10F, 0x110, 0x111, 0x112,
+                                            0x113, 0x114, 0x115, 0x116, 0x117, 0x118, 0x160,
+                                            0x161, 0x162, 0x163, 0x164, 0x165, 0x166, 0x167};
     EXPECT_EQ(modes, expected);
     EXPECT_EQ(modes[16], 0x115);
 }
@@ -52,12 +53,15 @@ struct InfoCase {
 };
 
 TEST_F(VesaBios, ModeInformationAtItsOffsets) {
-    for (InfoCase c : {InfoCase{0x101, 4, 640, 640, 480, 1, 8}, InfoCase{0x104, 64, 128, 1024, 768, 4, 4},
-                       InfoCase{0x115, 64, 2400, 800, 600, 1, 24}, InfoCase{0x117, 64, 2048, 1024, 768, 1, 16},
-                       InfoCase{0x160, 64, 1152, 1152, 864, 1, 8}, InfoCase{0x161, 64, 640, 640, 480, 1, 8},
-                       InfoCase{0x162, 64, 2560, 1280, 720, 1, 16}, InfoCase{0x163, 64, 3840, 1280, 720, 1, 24},
-                       InfoCase{0x164, 64, 3840, 1920, 1080, 1, 16}, InfoCase{0x165, 64, 5760, 1920, 1080, 1, 24},
-                       InfoCase{0x166, 64, 5120, 2560, 1440, 1, 16}, InfoCase{0x167, 64, 7680, 2560, 1440, 1, 24}}) {
+    for (InfoCase c :
+         {InfoCase{0x101, 4, 640, 640, 480, 1, 8}, InfoCase{0x104, 64, 128, 1024, 768, 4, 4},
+          InfoCase{0x115, 64, 2400, 800, 600, 1, 24}, InfoCase{0x117, 64, 2048, 1024, 768, 1, 16},
+          InfoCase{0x160, 64, 1152, 1152, 864, 1, 8}, InfoCase{0x161, 64, 640, 640, 480, 1, 8},
+          InfoCase{0x162, 64, 2560, 1280, 720, 1, 16}, InfoCase{0x163, 64, 3840, 1280, 720, 1, 24},
+          InfoCase{0x164, 64, 3840, 1920, 1080, 1, 16},
+          InfoCase{0x165, 64, 5760, 1920, 1080, 1, 24},
+          InfoCase{0x166, 64, 5120, 2560, 1440, 1, 16},
+          InfoCase{0x167, 64, 7680, 2560, 1440, 1, 24}}) {
         SCOPED_TRACE(c.mode);
         ASSERT_EQ(Call(0x4F01, c.mode).ax, 0x004F);
         EXPECT_EQ(Word(0) & 0x13, 0x13);  // supported, extended information, graphics
@@ -119,7 +123,7 @@ TEST_F(VesaBios, WindowPositionIsInGranularityUnits) {
     EXPECT_EQ(Video(0x4F05, 0x0001, 0, 9).ax, 0x004F);
     EXPECT_EQ(Video(0x4F05, 0x0101).dx, 9);
     EXPECT_NE(Video(0x4F05, 0x0002, 0, 1).ax, 0x004F);  // no window C
-    ASSERT_EQ(Video(0x4F02, 0x103).ax, 0x004F);  // 64 KiB granularity
+    ASSERT_EQ(Video(0x4F02, 0x103).ax, 0x004F);         // 64 KiB granularity
     Video(0x4F05, 0x0000, 0, 3);
     WriteByte(0xA0001, 0x67);
     EXPECT_EQ(VideoMemory()[3 * 65536 + 1], 0x67);

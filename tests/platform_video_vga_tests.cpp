@@ -66,14 +66,17 @@ TEST_F(PlanarMode, FillMemoryRunStoresWhatSingleWritesStore) {
         uint8_t mode, rotate, setReset, enable, bitMask, mapMask;
     };
     const Case cases[] = {
-        {0x00, 0x00, 0x05, 0x0F, 0xFF, 0x0F}, {0x00, 0x03, 0x0A, 0x06, 0x3C, 0x0F}, {0x00, 0x08, 0x00, 0x00, 0xF0, 0x0B},
-        {0x00, 0x12, 0x0C, 0x01, 0x81, 0x0F}, {0x00, 0x1D, 0x03, 0x00, 0xFF, 0x07}, {0x01, 0x00, 0x00, 0x00, 0x00, 0x0F},
-        {0x02, 0x00, 0x00, 0x00, 0x5A, 0x0F}, {0x02, 0x18, 0x00, 0x00, 0xFF, 0x0E}, {0x03, 0x02, 0x09, 0x00, 0xEE, 0x0F},
+        {0x00, 0x00, 0x05, 0x0F, 0xFF, 0x0F}, {0x00, 0x03, 0x0A, 0x06, 0x3C, 0x0F},
+        {0x00, 0x08, 0x00, 0x00, 0xF0, 0x0B}, {0x00, 0x12, 0x0C, 0x01, 0x81, 0x0F},
+        {0x00, 0x1D, 0x03, 0x00, 0xFF, 0x07}, {0x01, 0x00, 0x00, 0x00, 0x00, 0x0F},
+        {0x02, 0x00, 0x00, 0x00, 0x5A, 0x0F}, {0x02, 0x18, 0x00, 0x00, 0xFF, 0x0E},
+        {0x03, 0x02, 0x09, 0x00, 0xEE, 0x0F},
     };
     constexpr uint32_t Count = 300, Single = 1000, Run = 2000;
     for (const Case& c : cases) {
         for (uint32_t a = 0; a < Count; ++a)
-            for (int p = 0; p < 4; ++p) Plane(p, Single + a) = Plane(p, Run + a) = static_cast<uint8_t>(a * 7 + p * 61);
+            for (int p = 0; p < 4; ++p)
+                Plane(p, Single + a) = Plane(p, Run + a) = static_cast<uint8_t>(a * 7 + p * 61);
         for (int p = 0; p < 4; ++p) Plane(p, 0) = static_cast<uint8_t>(0x35 * (p + 1));
         SetIndexed(0x3CE, 0x05, c.mode);
         SetIndexed(0x3CE, 0x03, c.rotate);
@@ -82,12 +85,14 @@ TEST_F(PlanarMode, FillMemoryRunStoresWhatSingleWritesStore) {
         SetIndexed(0x3CE, 0x08, c.bitMask);
         SetIndexed(0x3C4, 0x02, c.mapMask);
         ReadByte(RealAddress(0xA000, 0));  // the latches both ways use
-        for (uint32_t a = 0; a < Count; ++a) WriteByte(RealAddress(0xA000, static_cast<uint16_t>(Single + a)), 0xC6);
+        for (uint32_t a = 0; a < Count; ++a)
+            WriteByte(RealAddress(0xA000, static_cast<uint16_t>(Single + a)), 0xC6);
         FillMemory(RealAddress(0xA000, Run), Count, 0xC6);
         for (uint32_t a = 0; a < Count; ++a)
             for (int p = 0; p < 4; ++p)
                 ASSERT_EQ(Plane(p, Run + a), Plane(p, Single + a))
-                    << "mode " << int(c.mode) << " rotate " << int(c.rotate) << " plane " << p << " byte " << a;
+                    << "mode " << int(c.mode) << " rotate " << int(c.rotate) << " plane " << p
+                    << " byte " << a;
     }
 }
 
@@ -150,7 +155,8 @@ TEST(VideoBios, SetsModeByteCursorAndPage) {
 TEST(VideoBios, TeletypeHandlesControlsAndScrolls) {
     ASSERT_TRUE(SelectEmulatedCard("vga"));
     Video(0x0003);
-    for (char c : std::string("AB\bC\r\nD")) Video(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c)), 7);
+    for (char c : std::string("AB\bC\r\nD"))
+        Video(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c)), 7);
     uint8_t* m = VideoMemory();
     EXPECT_EQ(m[0], 'A');
     EXPECT_EQ(m[2], 'C');
@@ -186,7 +192,8 @@ TEST(VideoBios, TeletypeDrawsGlyphsInGraphicsModes) {
     Video(0x0E41, 14);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(VideoMemory()[y * 320 + x], (TextFont8x16['A' * 16 + 2 * y] >> (7 - x) & 1) ? 14 : 0);
+            EXPECT_EQ(VideoMemory()[y * 320 + x],
+                      (TextFont8x16['A' * 16 + 2 * y] >> (7 - x) & 1) ? 14 : 0);
     EXPECT_EQ(Video(0x0300).dx, 0x0001);
     Video(0x0012);  // planar: colour 5 into planes 0 and 2
     Video(0x0E41, 5);
@@ -206,8 +213,10 @@ TEST(VideoBios, TeletypeDrawsNothingAtACursorOffTheScreen) {
     } cases[] = {{0x13, 0x1A00}, {0x13, 0x0028}, {0x107, 0xFFFF}, {0x12, 0xFF4F}};
     ASSERT_TRUE(SelectEmulatedCard("vesa"));
     for (const auto& c : cases) {
-        if (c.mode < 0x100) Video(c.mode);
-        else ASSERT_EQ(Video(0x4F02, c.mode).ax, 0x004F);
+        if (c.mode < 0x100)
+            Video(c.mode);
+        else
+            ASSERT_EQ(Video(0x4F02, c.mode).ax, 0x004F);
         Video(0x0200, 0, 0, c.cursor);
         Video(0x0EDB, 15);  // a full block
         uint32_t set = 0;

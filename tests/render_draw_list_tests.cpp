@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render_scene_support.h"
 #include "render/filled_picture.h"
 #include "render/projection.h"
 #include "render/view_state.h"
+#include "render_scene_support.h"
 #include "scene/scene_model.h"
 #include "scene/sphere.h"
 #include "scene/transform.h"
@@ -38,10 +38,13 @@ protected:
     }
     // A clockwise triangle at depth Z whose third corner lies below the origin.
     static std::vector<std::pair<uint8_t, Point>> Base() {
-        return {{CornerStart, {10, 20, Z}}, {CornerVisibleEdge, {300, 20, Z}}, {CornerVisibleEdge, {10, -200, Z}}};
+        return {{CornerStart, {10, 20, Z}},
+                {CornerVisibleEdge, {300, 20, Z}},
+                {CornerVisibleEdge, {10, -200, Z}}};
     }
     static int16_t ExtentOf(int32_t ax, int32_t ay) {
-        return static_cast<int16_t>(std::trunc(std::sqrt(static_cast<double>((ay * ay + ax * ax) / 2))));
+        return static_cast<int16_t>(
+            std::trunc(std::sqrt(static_cast<double>((ay * ay + ax * ax) / 2))));
     }
 };
 
@@ -57,7 +60,9 @@ TEST_F(DrawList, FlatTriangleTakesTheCornerThatIsNeitherNearNorFar) {
 
 TEST_F(DrawList, MiddleDepthCornerGivesTheExtent) {
     // P1 nearest, P2 farthest: P0 decides; near and far are the depths of P1 and P2
-    Polygon({{CornerStart, {0, 0, Z}}, {CornerVisibleEdge, {0, 400, -5700}}, {CornerVisibleEdge, {400, 0, -5500}}});
+    Polygon({{CornerStart, {0, 0, Z}},
+             {CornerVisibleEdge, {0, 400, -5700}},
+             {CornerVisibleEdge, {400, 0, -5500}}});
     const std::vector<DrawItem> items = Items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].NearDepth, -5700);
@@ -124,7 +129,8 @@ TEST_F(DrawList, DroppedPolygonLeavesItsLaterCornersUnprojected) {
     ASSERT_EQ(items.size(), 1u);
     const Body& b = Bodies[1];
     EXPECT_EQ(items[0].FirstCorner, b.Corners + 4);
-    EXPECT_EQ(PointAt(CornerAt(b.Corners + 3).Vertex).ScreenDone, 0);  // (-77, 300): never projected
+    EXPECT_EQ(PointAt(CornerAt(b.Corners + 3).Vertex).ScreenDone,
+              0);  // (-77, 300): never projected
     EXPECT_EQ(PointAt(CornerAt(b.Corners + 7).Vertex).ScreenDone, 1);
     // without culling both are drawn and every corner is projected
     BackFaceCulling = false;
@@ -143,7 +149,9 @@ TEST_F(DrawList, ManyPolygonsComeInTheTotalOrder) {
     for (int n = 0; n < 3000; ++n) {
         const int16_t x = static_cast<int16_t>(std::rand() % 400 - 200), s = pick(sizes);
         const int16_t z0 = pick(depths), z1 = std::rand() % 3 == 0 ? z0 : pick(depths);
-        Polygon({{CornerStart, {x, 0, z0}}, {CornerVisibleEdge, {x, s, z1}}, {CornerVisibleEdge, {static_cast<int16_t>(x + s), 0, z0}}});
+        Polygon({{CornerStart, {x, 0, z0}},
+                 {CornerVisibleEdge, {x, s, z1}},
+                 {CornerVisibleEdge, {static_cast<int16_t>(x + s), 0, z0}}});
     }
     const std::vector<DrawItem> items = Items();
     ASSERT_EQ(items.size(), 3000u);
@@ -154,14 +162,16 @@ TEST_F(DrawList, ManyPolygonsComeInTheTotalOrder) {
         if (a.Extent != b.Extent) return a.Extent > b.Extent;
         return a.FirstCorner > b.FirstCorner;
     });
-    for (std::size_t i = 0; i < items.size(); ++i) ASSERT_EQ(items[i].FirstCorner, expected[i].FirstCorner) << i;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        ASSERT_EQ(items[i].FirstCorner, expected[i].FirstCorner) << i;
 }
 
 TEST_F(DrawList, EqualPolygonsComeLaterFirst) {
     for (int n = 0; n < 5; ++n) Polygon(Base());
     const std::vector<DrawItem> items = Items();
     ASSERT_EQ(items.size(), 5u);
-    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].FirstCorner, Bodies[1].Corners + 3 * (4 - i));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i].FirstCorner, Bodies[1].Corners + 3 * (4 - i));
 }
 
 }  // namespace

@@ -1,22 +1,23 @@
-// render_picture_entry_tests.cpp -- DrawPicture and the two styles on the emulated 800 × 600 × 24 screen:
-// what a wire-frame picture leaves alone, the fill colour at full brightness, the clock dial's rounding.
+// render_picture_entry_tests.cpp -- DrawPicture and the two styles on the emulated 800 × 600 × 24
+// screen: what a wire-frame picture leaves alone, the fill colour at full brightness, the clock
+// dial's rounding.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "graphics_mode_fixture.h"
-#include "render_scene_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
+#include "graphics_mode_fixture.h"
 #include "platform/video.h"
 #include "render/filled_picture.h"
 #include "render/picture.h"
 #include "render/projection.h"
 #include "render/view_state.h"
 #include "render/wire_frame.h"
+#include "render_scene_support.h"
 #include "scene/scene_model.h"
 #include "scene/sphere.h"
 #include "scene/transform.h"
@@ -45,7 +46,8 @@ protected:
     static void Square(int16_t x, int16_t y, int16_t size) {
         AddCorner(CornerStart, {x, y, Z});
         AddCorner(CornerVisibleEdge, {x, static_cast<int16_t>(y + size), Z});
-        AddCorner(CornerVisibleEdge, {static_cast<int16_t>(x + size), static_cast<int16_t>(y + size), Z});
+        AddCorner(CornerVisibleEdge,
+                  {static_cast<int16_t>(x + size), static_cast<int16_t>(y + size), Z});
         AddCorner(CornerVisibleEdge | CornerLast, {static_cast<int16_t>(x + size), y, Z});
         ++Bodies[BodyCount].PolygonCount;
         ++TotalPolygons;
@@ -56,7 +58,9 @@ protected:
         return c;
     }
     // The pixel of a picture-unit point.
-    static void Pixel(int16_t px, int16_t py, int16_t& x, int16_t& y) { PictureToPixel(px, py, x, y); }
+    static void Pixel(int16_t px, int16_t py, int16_t& x, int16_t& y) {
+        PictureToPixel(px, py, x, y);
+    }
 };
 
 TEST_F(PictureEntry, WireFrameLeavesAnEarlierDialAlone) {
@@ -85,7 +89,8 @@ TEST_F(PictureEntry, FullBrightnessFillsInTheBodyColour) {
     Square(-300, -300, 600);
     LightSource = {0, 0, -30000};  // along the normal: brightness 255
     DrawPicture();
-    EXPECT_EQ(At(static_cast<int16_t>(ProjCenterX), static_cast<int16_t>(ProjCenterY)), (Rgb{200, 100, 50}));
+    EXPECT_EQ(At(static_cast<int16_t>(ProjCenterX), static_cast<int16_t>(ProjCenterY)),
+              (Rgb{200, 100, 50}));
     LightSource = {30000, 0, Z};  // in the plane: brightness 128
     DrawPicture();
     EXPECT_EQ(At(static_cast<int16_t>(ProjCenterX), static_cast<int16_t>(ProjCenterY)),
@@ -99,7 +104,8 @@ TEST_F(PictureEntry, ClockDialRoundsTheExactCosineAndSine) {
     auto box = [&] {
         std::vector<Rgb> pixels;
         for (int16_t y = static_cast<int16_t>(cy - 41); y <= cy - 34; ++y)
-            for (int16_t x = static_cast<int16_t>(cx + 60); x <= cx + 66; ++x) pixels.push_back(At(x, y));
+            for (int16_t x = static_cast<int16_t>(cx + 60); x <= cx + 66; ++x)
+                pixels.push_back(At(x, y));
         return pixels;
     };
     DrawClockDial();
@@ -108,8 +114,8 @@ TEST_F(PictureEntry, ClockDialRoundsTheExactCosineAndSine) {
     // the hour mark of 30°: rx 63, ry 37, inner end one sixth of them in
     SetDrawColorNearest(ColorGrey);
     SetLineWidth(0, 0, 3);
-    DrawLine(static_cast<int16_t>(cx + 53), static_cast<int16_t>(cy - 31), static_cast<int16_t>(cx + 63),
-             static_cast<int16_t>(cy - 37));
+    DrawLine(static_cast<int16_t>(cx + 53), static_cast<int16_t>(cy - 31),
+             static_cast<int16_t>(cx + 63), static_cast<int16_t>(cy - 37));
     SetLineWidth(0, 0, 1);
     EXPECT_EQ(dial, box());
 }

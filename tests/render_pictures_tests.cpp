@@ -5,20 +5,20 @@
 #include <utility>
 #include <vector>
 
-#include "graphics_mode_fixture.h"
-#include "render_scene_support.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "graphics_mode_fixture.h"
 #include "platform/video.h"
 #include "render/filled_picture.h"
 #include "render/picture.h"
 #include "render/projection.h"
 #include "render/view_state.h"
 #include "render/wire_frame.h"
+#include "render_scene_support.h"
 #include "scene/scene_model.h"
 #include "scene/sphere.h"
 #include "scene/transform.h"
@@ -30,7 +30,9 @@ void NewBody(Rgb colour) {
     Bodies[BodyCount].Colour = colour;
 }
 
-void Polygon(const CornerList& corners) { AddTestPolygon(corners); }
+void Polygon(const CornerList& corners) {
+    AddTestPolygon(corners);
+}
 
 // A triangle at depth z, clockwise on the screen (front facing), of the given size.
 CornerList Triangle(int16_t z, int16_t size, int16_t x = 0) {
@@ -87,7 +89,7 @@ TEST_F(Render, ProjectionOncePerPicture) {
     ScenePoint& p = PointAt(CornerAt(Bodies[1].Corners + 1).Vertex);
     ProjectToPicture(p);
     EXPECT_EQ(p.Screen, (Point{0, 300, -5600}));  // k = 1
-    p.Screen.x = 77;  // a second request keeps the stored projection
+    p.Screen.x = 77;                              // a second request keeps the stored projection
     ProjectToPicture(p);
     EXPECT_EQ(p.Screen.x, 77);
 }
@@ -101,9 +103,11 @@ TEST_F(Render, ProjectionRoundsTheProductHalfToEven) {
         FocalLength = focal[n % 6];
         ViewDistance = 9600;
         ScenePoint p;
-        p.World = {static_cast<int16_t>(std::rand() % 65536 - 32768), static_cast<int16_t>(std::rand() % 65536 - 32768),
+        p.World = {static_cast<int16_t>(std::rand() % 65536 - 32768),
+                   static_cast<int16_t>(std::rand() % 65536 - 32768),
                    static_cast<int16_t>(std::rand() % 65536 - 32768)};
-        if (n % 4 == 0) p.World.z = static_cast<int16_t>(FocalLength - ViewDistance + 2);  // k = f / 2: halves
+        if (n % 4 == 0)
+            p.World.z = static_cast<int16_t>(FocalLength - ViewDistance + 2);  // k = f / 2: halves
         ProjectToPicture(p);
         const Point screen = p.Screen;
         const float k = PerspectiveFactor(p.World.z);
@@ -148,7 +152,9 @@ TEST_F(Render, ShortPolygonsAreSkippedWithoutTakingTheNextOnesCorners) {
 
 TEST_F(Render, BackFacesAreDropped) {
     NewBody(ColorWhite);
-    Polygon({{CornerStart, {0, 0, 0}}, {CornerVisibleEdge, {100, 0, 0}}, {CornerVisibleEdge, {0, 100, 0}}});
+    Polygon({{CornerStart, {0, 0, 0}},
+             {CornerVisibleEdge, {100, 0, 0}},
+             {CornerVisibleEdge, {0, 100, 0}}});
     std::vector<DrawItem> items;
     BuildDrawList(items);
     EXPECT_TRUE(items.empty());  // counter-clockwise with y up
@@ -160,10 +166,10 @@ TEST_F(Render, BackFacesAreDropped) {
 TEST_F(Render, BrightnessFromTheLight) {
     // the front-facing triangle's normal points at the viewer (-z)
     Point p0{0, 0, 0}, p1{0, 100, 0}, p2{100, 0, 0};
-    EXPECT_EQ(LightLevel(p0, p1, p2, {0, 0, -5000}), 127);    // along the normal: 255
-    EXPECT_EQ(LightLevel(p0, p1, p2, {5000, 3000, 0}), 0);    // in the plane: 128
+    EXPECT_EQ(LightLevel(p0, p1, p2, {0, 0, -5000}), 127);  // along the normal: 255
+    EXPECT_EQ(LightLevel(p0, p1, p2, {5000, 3000, 0}), 0);  // in the plane: 128
     EXPECT_EQ(LightLevel(p0, p1, p2, {0, 0, 5000}), -127);
-    EXPECT_EQ(LightLevel(p0, p0, p2, {0, 0, -5000}), 0);      // degenerate: edge-on
+    EXPECT_EQ(LightLevel(p0, p0, p2, {0, 0, -5000}), 0);  // degenerate: edge-on
     EXPECT_FALSE(FacesAway(p0, p0, p0));
     NewBody(ColorWhite);
     LightSource = {0, 0, -30000};
@@ -210,11 +216,11 @@ TEST_F(RenderOnScreen, LightingOffFillsBlackWithOutlines) {
     PictureToPixel(600, -600, x1, y1);
     Rgb body{200, 100, 50};
     EXPECT_EQ(At((x0 + x1) / 2, (y0 + y1) / 2), ColorBlack);
-    EXPECT_EQ(At(x0, (y0 + y1) / 2), body);   // edge into corner 2 (left side)
+    EXPECT_EQ(At(x0, (y0 + y1) / 2), body);        // edge into corner 2 (left side)
     EXPECT_EQ(At((x0 + x1) / 2, y0), ColorBlack);  // hidden edge (top) stays unlined
-    EXPECT_EQ(At(x1, (y0 + y1) / 2), body);   // edge into corner 4 (right side)
-    EXPECT_EQ(At((x0 + x1) / 2, y1), body);   // closing edge (bottom)
-    EXPECT_EQ(At(5, 5), ColorBlack);          // the picture window was cleared
+    EXPECT_EQ(At(x1, (y0 + y1) / 2), body);        // edge into corner 4 (right side)
+    EXPECT_EQ(At((x0 + x1) / 2, y1), body);        // closing edge (bottom)
+    EXPECT_EQ(At(5, 5), ColorBlack);               // the picture window was cleared
     SurfaceMode = false;
 }
 

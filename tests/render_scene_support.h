@@ -1,4 +1,5 @@
-// render_scene_support.h -- small scenes, a known view and an 800 × 600 picture for the renderer tests.
+// render_scene_support.h -- small scenes, a known view and an 800 × 600 picture for the renderer
+// tests.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Mode 3, a cleared whole-screen window, the console table in use.
 class SceneConsoleIo : public ::testing::Test {
 protected:

@@ -89,13 +89,15 @@ TEST_F(SceneBuild, WindowMatchesTheWalkOnRandomCorners) {
 // World, counters; with and without a body transform, over many windows.
 TEST_F(SceneBuild, PolygonsAtOnceEqualCornersOneByOne) {
     std::mt19937 random(5);
-    std::uniform_int_distribution<int> coordinate(-4, 4), corners(1, 6);  // 729 points: shared and evicted
+    std::uniform_int_distribution<int> coordinate(-4, 4),
+        corners(1, 6);  // 729 points: shared and evicted
     std::vector<Point> points;
     std::vector<uint32_t> sizes;
     for (int n = 0; n < 6000; ++n) {
         sizes.push_back(static_cast<uint32_t>(corners(random)));
         for (uint32_t c = 0; c < sizes.back(); ++c)
-            points.push_back({static_cast<int16_t>(coordinate(random)), static_cast<int16_t>(coordinate(random)),
+            points.push_back({static_cast<int16_t>(coordinate(random)),
+                              static_cast<int16_t>(coordinate(random)),
                               static_cast<int16_t>(coordinate(random) * 5)});
     }
     for (const bool turned : {false, true}) {

@@ -61,8 +61,8 @@ TEST(ReadSceneInteger, StopsRightBehindTheLastDigit) {
 // Three numbers in one call read as three calls of ReadSceneInteger do:
 // common ones, signs, hex, line ends between them and the end of the text.
 TEST(ReadSceneIntegers, ReadsAsOneCallPerNumber) {
-    const std::string texts[] = {"1 -2 30000\r\n", "+1 $1f -$2\r\n", "7\r\n 8\n9", "12 70000",
-                                 " 5\t6  -0\r\nls", "4 2"};
+    const std::string texts[] = {"1 -2 30000\r\n", "+1 $1f -$2\r\n",  "7\r\n 8\n9",
+                                 "12 70000",       " 5\t6  -0\r\nls", "4 2"};
     for (const std::string& text : texts) {
         OpenSceneMemory(text);
         int16_t one[3] = {};
@@ -410,9 +410,12 @@ TEST(OpenSceneFile, LongNumbersReadInTheBlockAndAcrossItsEdge) {
             int16_t integer = 0, after = 0;
             float real = 0;
             const bool read = c.real ? ReadSceneReal(real) : ReadSceneInteger(integer);
-            EXPECT_TRUE(read) << c.name << " at " << start << ": " << SceneBadNumber().substr(0, 20);
-            if (c.real) EXPECT_EQ(real, c.value) << c.name << " at " << start;
-            else EXPECT_EQ(integer, static_cast<int16_t>(c.value)) << c.name << " at " << start;
+            EXPECT_TRUE(read) << c.name << " at " << start << ": "
+                              << SceneBadNumber().substr(0, 20);
+            if (c.real)
+                EXPECT_EQ(real, c.value) << c.name << " at " << start;
+            else
+                EXPECT_EQ(integer, static_cast<int16_t>(c.value)) << c.name << " at " << start;
             // the reading position lies right behind the number
             EXPECT_TRUE(ReadSceneInteger(after));
             EXPECT_EQ(after, 7) << c.name << " at " << start;
@@ -429,7 +432,8 @@ TEST(OpenSceneFile, LongRunsThatAreNoNumberAreRefusedWithTheirFirst255Characters
     const std::string run = std::string(299, '1') + "x";
     TempDir dir;
     for (const std::size_t start : {std::size_t{30000}, std::size_t{65536 - 100}}) {
-        const std::string content = "rm " + std::string(start - 5 - 3, '.') + "\r\nof " + run + "\r\n";
+        const std::string content =
+            "rm " + std::string(start - 5 - 3, '.') + "\r\nof " + run + "\r\n";
         const std::string path = dir.Write("bad.3dd", content);
         DosFile file;
         ASSERT_EQ(DosOpen(path, DosAccess::Read, file), 0);

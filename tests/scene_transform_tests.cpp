@@ -123,14 +123,29 @@ TEST(RotatePoint, WideRowsRoundLikeTheExtendedSum) {
     };
     const Matrix ties = {{{0.75f, 0x1p-40f, 0}, {0.25f, 0x1p-40f, 0}, {1, 2, 3}}};
     const Matrix edge = {{{0x1p20f, 0x1p-24f, 0}, {0x1p20f, 0x1p-25f, 0}, {0, 0, 0}}};
-    const Matrix tiny = {{{0x1p-30f, 0x1p-60f, 0x1.8p-45f}, {0x1.fffffep0f, -0x1p-40f, 0x1p-44f}, {0.5f, 0, 0x1p-46f}}};
+    const Matrix tiny = {{{0x1p-30f, 0x1p-60f, 0x1.8p-45f},
+                          {0x1.fffffep0f, -0x1p-40f, 0x1p-44f},
+                          {0.5f, 0, 0x1p-46f}}};
     const Case cases[] = {
-        {ties, {2, 0, 0}},     {ties, {2, 1, 0}},      {ties, {2, -1, 0}},     {ties, {-2, 1, 0}},
-        {ties, {-2, -1, 0}},   {ties, {-2, 0, 0}},     {ties, {10, 0, 0}},     {ties, {-10, 0, 0}},
-        {ties, {14, 0, 0}},    {ties, {14, -1, 1}},    {ties, {-32768, -32768, -32768}},
-        {ties, {32767, 32767, 32767}},                 {edge, {32767, 1, 0}},  {edge, {-32768, -1, 5}},
-        {edge, {12345, 32767, 0}},                     {tiny, {32767, 32767, 32767}},
-        {tiny, {-32768, 32767, -32768}},               {tiny, {1, 1, 1}},      {tiny, {0, 0, 0}},
+        {ties, {2, 0, 0}},
+        {ties, {2, 1, 0}},
+        {ties, {2, -1, 0}},
+        {ties, {-2, 1, 0}},
+        {ties, {-2, -1, 0}},
+        {ties, {-2, 0, 0}},
+        {ties, {10, 0, 0}},
+        {ties, {-10, 0, 0}},
+        {ties, {14, 0, 0}},
+        {ties, {14, -1, 1}},
+        {ties, {-32768, -32768, -32768}},
+        {ties, {32767, 32767, 32767}},
+        {edge, {32767, 1, 0}},
+        {edge, {-32768, -1, 5}},
+        {edge, {12345, 32767, 0}},
+        {tiny, {32767, 32767, 32767}},
+        {tiny, {-32768, 32767, -32768}},
+        {tiny, {1, 1, 1}},
+        {tiny, {0, 0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RotatePoint(c.m, c.p), ExtendedReference(c.m, ZeroPoint, c.p))
@@ -151,7 +166,8 @@ TEST(RotatePoint, TurnedViewsMatchTheExtendedSum) {
             for (auto& row : m)
                 for (float& e : row) e = std::ldexp(e, power(random));
         for (int i = 0; i < 40; ++i) {
-            const Point p{static_cast<int16_t>(coordinate(random)), static_cast<int16_t>(coordinate(random)),
+            const Point p{static_cast<int16_t>(coordinate(random)),
+                          static_cast<int16_t>(coordinate(random)),
                           static_cast<int16_t>(coordinate(random))};
             ASSERT_EQ(RotatePoint(m, p), ExtendedReference(m, ZeroPoint, p)) << round;
         }

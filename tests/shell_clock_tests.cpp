@@ -27,8 +27,8 @@ const HandCase Cases[] = {
 
 TEST(ClockHandAngles, ExactProductsStoredAsFloat) {
     for (const HandCase& c : Cases) {
-        SCOPED_TRACE(testing::Message() << c.time.hour << ":" << c.time.minute << ":" << c.time.second << " hands "
-                                        << c.hands);
+        SCOPED_TRACE(testing::Message() << c.time.hour << ":" << c.time.minute << ":"
+                                        << c.time.second << " hands " << c.hands);
         float angles[3] = {1.0f, 1.0f, 1.0f};
         ClockHandAngles(c.time, c.hands, angles);
         EXPECT_EQ(angles[0], c.hour);

@@ -1,4 +1,5 @@
-// shell_geometry_tests.cpp -- the screen geometry of the projection for a mode's size, aspect and font.
+// shell_geometry_tests.cpp -- the screen geometry of the projection for a mode's size, aspect and
+// font.
 #include <gtest/gtest.h>
 
 #include "graphics/graphics_state.h"
@@ -20,13 +21,53 @@ struct GeometryCase {
 
 const GeometryCase Cases[] = {
     // square pixels, 8-pixel text: the width decides (640 / 453 is below 1.5)
-    {"640x480", 639, 479, 10000, 0, 27, 640.0f / 3000, 640.0f / 3000, 320, 213, {0, 0, 639, 426, 1}},
+    {"640x480",
+     639,
+     479,
+     10000,
+     0,
+     27,
+     640.0f / 3000,
+     640.0f / 3000,
+     320,
+     213,
+     {0, 0, 639, 426, 1}},
     // 320 × 200 with pixels 1.2 times as high as wide: 320 / 207 is above 1.5, the height decides
-    {"320x200", 319, 199, 8333, 10, 27, 207.0f / 2000, 207.0f / 2000 * 0.8333f, 155, 86, {0, 0, 310, 172, 1}},
+    {"320x200",
+     319,
+     199,
+     8333,
+     10,
+     27,
+     207.0f / 2000,
+     207.0f / 2000 * 0.8333f,
+     155,
+     86,
+     {0, 0, 310, 172, 1}},
     // the viewer's 800 × 600 with the 14-pixel font
-    {"800x600", 799, 599, 10000, 8, 47, 800.0f / 3000, 800.0f / 3000, 400, 267, {0, 0, 799, 533, 1}},
+    {"800x600",
+     799,
+     599,
+     10000,
+     8,
+     47,
+     800.0f / 3000,
+     800.0f / 3000,
+     400,
+     267,
+     {0, 0, 799, 533, 1}},
     // 640 × 350: h = trunc(303 · 10000 / 7750 - 1) = 389, 640 / 390 is above 1.5
-    {"640x350", 639, 349, 7750, 8, 47, 390.0f / 2000, 390.0f / 2000 * 0.775f, 292, 151, {0, 0, 584, 302, 1}},
+    {"640x350",
+     639,
+     349,
+     7750,
+     8,
+     47,
+     390.0f / 2000,
+     390.0f / 2000 * 0.775f,
+     292,
+     151,
+     {0, 0, 584, 302, 1}},
 };
 
 TEST(ComputeScreenGeometry, ForSizeAspectAndFont) {

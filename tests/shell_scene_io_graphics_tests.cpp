@@ -1,27 +1,27 @@
-// ReadScene through the viewer's graphics-mode messages, fields and keyboard on the emulated screen.
+// ReadScene through the viewer's graphics-mode messages, fields and keyboard on the emulated
+// screen.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "graphics_mode_fixture.h"
-#include "key_script_support.h"
 #include "cardcfg/card_table.h"
 #include "dialogs/keyboard.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "graphics_mode_fixture.h"
+#include "key_script_support.h"
 #include "platform/host_input.h"
 #include "platform/video.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
-#include "shell/scene_io_graphics.h"
 #include "scene_test_io.h"
+#include "shell/scene_io_graphics.h"
 
 namespace {
-
 
 const std::string Scene =
     "rm Ein Dreieck\r\n"

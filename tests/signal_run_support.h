@@ -25,7 +25,8 @@ namespace signal_run {
 
 inline int RunAndSignal(const std::filesystem::path& program, const std::vector<std::string>& args,
                         const std::filesystem::path& cwd, std::map<std::string, std::string> env,
-                        const std::filesystem::path& output, const std::function<bool()>& ready, int signal) {
+                        const std::filesystem::path& output, const std::function<bool()>& ready,
+                        int signal) {
     env["PATH"] = "/usr/bin:/bin";
     if (const char* asan = std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = asan;
     std::vector<std::string> words{program.string()};

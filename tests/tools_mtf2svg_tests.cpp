@@ -1,4 +1,5 @@
-// mtf2svg: the metafile example, malformed lines, and the drawing rasterised against the filled picture.
+// mtf2svg: the metafile example, malformed lines, and the drawing rasterised against the filled
+// picture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +50,9 @@ protected:
     // The SVG of `name` rasterised at the 800 × 600 mode's scale.
     Image Rasterised(const std::string& svg) {
         const std::string png = svg + ".png";
-        EXPECT_EQ(RunProgram({"rsvg-convert", "-z", "0.26666666", Path(svg), "-o", Path(png)}).exitCode, 0);
+        EXPECT_EQ(
+            RunProgram({"rsvg-convert", "-z", "0.26666666", Path(svg), "-o", Path(png)}).exitCode,
+            0);
         Image image = Shot(png);
         EXPECT_EQ(image.width, 800);
         EXPECT_GE(image.height, 533);
@@ -64,11 +67,13 @@ protected:
 };
 
 TEST_F(Mtf2Svg, TheTriangleExample) {
-    Write("WUERF001.MTF", "bb 0 0 2999 1999\r\ntc 200 10 0\r\nfp 3 1500 1000 1600 1000 1500 1100\r\n");
+    Write("WUERF001.MTF",
+          "bb 0 0 2999 1999\r\ntc 200 10 0\r\nfp 3 1500 1000 1600 1000 1500 1100\r\n");
     ASSERT_EQ(Convert("WUERF001.MTF"), 0) << output;
     EXPECT_EQ(ReadText(dir / "WUERF001.svg"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3000\" height=\"2000\" viewBox=\"0 0 3000 2000\">\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3000\" height=\"2000\" "
+              "viewBox=\"0 0 3000 2000\">\n"
               "<rect width=\"3000\" height=\"2000\" fill=\"#000000\"/>\n"
               "<g fill-rule=\"evenodd\">\n"
               "<polygon fill=\"#c80a00\" points=\"1500,1000 1600,1000 1500,900\"/>\n"
@@ -76,8 +81,10 @@ TEST_F(Mtf2Svg, TheTriangleExample) {
     // An empty metafile (a wire-frame picture) is the black plane; the target may be named.
     Write("LEER.MTF", "");
     ASSERT_EQ(Convert("LEER.MTF bild.svg"), 0) << output;
-    EXPECT_NE(ReadText(dir / "bild.svg").find("<g fill-rule=\"evenodd\">\n</g>"), std::string::npos);
-    for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().extension(), ".TMP");
+    EXPECT_NE(ReadText(dir / "bild.svg").find("<g fill-rule=\"evenodd\">\n</g>"),
+              std::string::npos);
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".TMP");
 }
 
 TEST_F(Mtf2Svg, MalformedLinesNameTheirNumber) {
@@ -99,7 +106,8 @@ TEST_F(Mtf2Svg, MalformedLinesNameTheirNumber) {
     for (const auto& [text, line] : cases) {
         Write("X.MTF", text);
         EXPECT_EQ(Convert("X.MTF"), 1) << text;
-        EXPECT_NE(output.find("X.MTF, Zeile " + std::to_string(line) + ": fehlerhafter Eintrag"), std::string::npos)
+        EXPECT_NE(output.find("X.MTF, Zeile " + std::to_string(line) + ": fehlerhafter Eintrag"),
+                  std::string::npos)
             << text << output;
         EXPECT_FALSE(fs::exists(dir / "X.svg")) << text;
     }
@@ -113,7 +121,9 @@ TEST_F(Mtf2Svg, MalformedLinesNameTheirNumber) {
 // through the renderer's metafile hooks.
 std::string metafile;
 
-void PictureLine() { AppendMetafilePictureLine(metafile); }
+void PictureLine() {
+    AppendMetafilePictureLine(metafile);
+}
 
 void PolygonLines(Rgb colour, uint16_t count, const int16_t* xy) {
     AppendMetafilePolygonLines(metafile, colour, count, xy);
@@ -130,10 +140,14 @@ void BuildScene() {
         AddTestPolygon({{CornerStart, {x, static_cast<int16_t>(-s / 2), z}},
                         {CornerVisibleEdge, {x, s, static_cast<int16_t>(z + 300)}},
                         {CornerVisibleEdge, {static_cast<int16_t>(x + s), s, z}},
-                        {CornerVisibleEdge, {static_cast<int16_t>(x + s + 400), static_cast<int16_t>(-s), z}}});
-        AddTestPolygon({{CornerStart, {static_cast<int16_t>(x - 500), -1200, static_cast<int16_t>(z - 200)}},
-                        {CornerVisibleEdge, {static_cast<int16_t>(x + 200), 900, static_cast<int16_t>(z - 200)}},
-                        {CornerVisibleEdge, {static_cast<int16_t>(x + 900), -1200, static_cast<int16_t>(z - 600)}}});
+                        {CornerVisibleEdge,
+                         {static_cast<int16_t>(x + s + 400), static_cast<int16_t>(-s), z}}});
+        AddTestPolygon(
+            {{CornerStart, {static_cast<int16_t>(x - 500), -1200, static_cast<int16_t>(z - 200)}},
+             {CornerVisibleEdge,
+              {static_cast<int16_t>(x + 200), 900, static_cast<int16_t>(z - 200)}},
+             {CornerVisibleEdge,
+              {static_cast<int16_t>(x + 900), -1200, static_cast<int16_t>(z - 600)}}});
     }
     RotateY(ViewMatrix, 0.3f);
     RotateX(ViewMatrix, -0.2f);
@@ -166,10 +180,12 @@ TEST_F(Mtf2Svg, RasterisedDrawingIsTheFilledPicture) {
     ExpectSamePicture(screen, drawn, 20000);
 }
 
-// A metafile the viewer writes while it plays a filled picture, against its screenshot of that picture.
+// A metafile the viewer writes while it plays a filled picture, against its screenshot of that
+// picture.
 TEST_F(Mtf2Svg, ViewersMetafileIsItsPicture) {
     // One filled picture turned 30° and tilted, recorded, then played with metafile output.
-    const std::string keys = IntoManual + " \"c\" Left Left Left Left Left Up Up \"s\" Enter \"m\" \"p\" Enter" +
+    const std::string keys = IntoManual +
+                             " \"c\" Left Left Left Left Left Up Up \"s\" Enter \"m\" \"p\" Enter" +
                              ShotKey("before.png") + ShotKey("shown.png") + " wait:100 Esc Esc";
     RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"}, keys);
     ASSERT_EQ(run.exitCode, 0) << run.out;

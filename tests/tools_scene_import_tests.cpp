@@ -35,16 +35,19 @@ TEST_F(SceneImport, WritesTheSceneStableToTheByte) {
     ASSERT_EQ(Import("wuerfel.obj a.3dd"), 0) << output;
     ASSERT_EQ(Import("WUERFEL.OBJ b.3dd"), 0) << output;  // names match without regard to case
     const std::string a = ReadText(dir / "a.3dd");
-    EXPECT_EQ(a.rfind("rm Importiert aus wuerfel.obj (1 Netz, Faktor 1385.64)\r\nka\r\ntm 1 0 0 0 1 0 0 0 1\r\n"
+    EXPECT_EQ(a.rfind("rm Importiert aus wuerfel.obj (1 Netz, Faktor 1385.64)\r\nka\r\ntm 1 0 0 0 "
+                      "1 0 0 0 1\r\n"
                       "of 0 0 0\r\nco 0 255 0\r\npa -1386 1386 -1386\r\nls 1386 1386 -1386\r\n",
                       0),
               0u)
         << a;
-    EXPECT_EQ(a.substr(a.find("\r\n")), ReadText(dir / "b.3dd").substr(ReadText(dir / "b.3dd").find("\r\n")));
+    EXPECT_EQ(a.substr(a.find("\r\n")),
+              ReadText(dir / "b.3dd").substr(ReadText(dir / "b.3dd").find("\r\n")));
     ASSERT_EQ(Import("wuerfel.obj a.3dd"), 0) << output;
     EXPECT_EQ(ReadText(dir / "a.3dd"), a);
     EXPECT_NE(output.find("Körper: 1, Polygone: 6"), std::string::npos) << output;
-    for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().extension(), ".TMP");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".TMP");
 }
 
 TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
@@ -71,7 +74,8 @@ TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
 TEST_F(SceneImport, ViewerOpensTheMeshAsItsScene) {
     ASSERT_EQ(Import("wuerfel.obj w2.3dd"), 0) << output;
     // Manual control's picture, as wire frame and filled.
-    const std::string keys = IntoManual + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
+    const std::string keys =
+        IntoManual + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") + "Esc Esc";
     RunResult mesh = Run({"wuerfel.obj", "/d9600", "/f2000"}, keys);
     EXPECT_EQ(mesh.exitCode, 0) << mesh.out;
     fs::rename(dir / "wire.png", dir / "mesh-wire.png");
@@ -81,12 +85,14 @@ TEST_F(SceneImport, ViewerOpensTheMeshAsItsScene) {
     for (const std::string style : {"wire", "filled"}) {
         const Image a = Shot("mesh-" + style + ".png"), b = Shot(style + ".png");
         EXPECT_TRUE(a.SameRows(b, 0, PictureBottom)) << style;
-        const int green = a.Count(0, 0, 799, PictureBottom, [](Pixel p) { return p.g > 0 && p.r == 0 && p.b == 0; });
+        const int green = a.Count(0, 0, 799, PictureBottom,
+                                  [](Pixel p) { return p.g > 0 && p.r == 0 && p.b == 0; });
         EXPECT_GT(green, style == "wire" ? 1000 : 40000) << style;
     }
 
     // The sequence of the mesh is named after it, as for a scene file.
-    RunResult record = Run({"wuerfel.obj", "/d9600", "/f2000"}, IntoManual + " \"s\" Enter Esc Esc");
+    RunResult record =
+        Run({"wuerfel.obj", "/d9600", "/f2000"}, IntoManual + " \"s\" Enter Esc Esc");
     EXPECT_EQ(record.exitCode, 0) << record.out;
     EXPECT_EQ(fs::file_size(dir / "wuerfel.SEQ"), 100u);
 

@@ -31,7 +31,8 @@ bool ReadGif(const fs::path& path, Gif& gif) {
         DGifSavedExtensionToGCB(file, i, &control);
         gif.delays.push_back(control.DelayTime);
         const SavedImage& saved = file->SavedImages[i];
-        const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : file->SColorMap;
+        const ColorMapObject* map =
+            saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : file->SColorMap;
         Image image;
         image.width = saved.ImageDesc.Width;
         image.height = saved.ImageDesc.Height;
@@ -64,9 +65,11 @@ protected:
 TEST_F(SceneRender, FramesAreTheViewersPictures) {
     for (const int demo : {1, 2, 3}) {
         const std::string folder = "demo" + std::to_string(demo);
-        ASSERT_EQ(Render("wuerfel.3dd --demo " + std::to_string(demo) + " --frames " + folder), 0) << output;
+        ASSERT_EQ(Render("wuerfel.3dd --demo " + std::to_string(demo) + " --frames " + folder), 0)
+            << output;
         const int pictures = demo == 1 ? 34 : demo == 2 ? 20 : 48;
-        EXPECT_NE(output.find("Bild " + std::to_string(pictures) + "/" + std::to_string(pictures)), std::string::npos)
+        EXPECT_NE(output.find("Bild " + std::to_string(pictures) + "/" + std::to_string(pictures)),
+                  std::string::npos)
             << output;
         EXPECT_TRUE(fs::exists(dir / folder / ("bild00" + std::to_string(pictures) + ".png")));
         EXPECT_FALSE(fs::exists(dir / folder / ("bild00" + std::to_string(pictures + 1) + ".png")));
@@ -77,7 +80,8 @@ TEST_F(SceneRender, FramesAreTheViewersPictures) {
         RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"}, keys);
         EXPECT_EQ(run.exitCode, 255) << run.out;
         for (int n = 1; n <= pictures; ++n)
-            EXPECT_TRUE(Frame(folder, n) == Shot("v" + std::to_string(n) + ".png")) << "demo " << demo << " picture " << n;
+            EXPECT_TRUE(Frame(folder, n) == Shot("v" + std::to_string(n) + ".png"))
+                << "demo " << demo << " picture " << n;
     }
 }
 
@@ -100,20 +104,24 @@ TEST_F(SceneRender, SequenceFramesAreTheViewersPlayback) {
     // each: its shot n + 1 is the screen after picture n.
     std::string shots;
     for (int n = 1; n <= 4; ++n) shots += ShotKey("p" + std::to_string(n) + ".png");
-    RunResult play = Run({"wuerfel.3dd", "/d9600", "/f2000"}, IntoManual + " \"p\" Enter" + shots + " wait:100 Esc Esc");
+    RunResult play = Run({"wuerfel.3dd", "/d9600", "/f2000"},
+                         IntoManual + " \"p\" Enter" + shots + " wait:100 Esc Esc");
     EXPECT_EQ(play.exitCode, 0) << play.out;
     for (int n = 1; n <= 3; ++n) {
         EXPECT_TRUE(Frame("f", n) == Shot("p" + std::to_string(n + 1) + ".png")) << "picture " << n;
         EXPECT_TRUE(gif.images[n - 1] == Frame("f", n)) << "picture " << n;
     }
     // The sample house and its sequence, all 42 pictures.
-    ASSERT_TRUE(fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "haus.seq", dir / "haus.seq"));
+    ASSERT_TRUE(
+        fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "haus.seq", dir / "haus.seq"));
     ASSERT_EQ(Render("haus.3dd haus.seq --frames h"), 0) << output;
     shots.clear();
     for (int n = 1; n <= 43; ++n) shots += ShotKey("h" + std::to_string(n) + ".png");
-    play = Run({"haus.3dd", "/d9600", "/f2000"}, IntoManual + " \"p\" Enter" + shots + " wait:100 Esc Esc");
+    play = Run({"haus.3dd", "/d9600", "/f2000"},
+               IntoManual + " \"p\" Enter" + shots + " wait:100 Esc Esc");
     EXPECT_EQ(play.exitCode, 0) << play.out;
-    for (int n = 1; n <= 42; ++n) EXPECT_TRUE(Frame("h", n) == Shot("h" + std::to_string(n + 1) + ".png")) << n;
+    for (int n = 1; n <= 42; ++n)
+        EXPECT_TRUE(Frame("h", n) == Shot("h" + std::to_string(n + 1) + ".png")) << n;
 }
 
 TEST_F(SceneRender, GifHoldsEveryFrameWithItsDelay) {
@@ -172,10 +180,12 @@ TEST(WriteAnimatedGif, QuantisesTrueColourFramesToOnePalette) {
         frames[f].height = 64;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                frames[f].rgb.insert(frames[f].rgb.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
-                                                           static_cast<uint8_t>(f * 100)});
+                frames[f].rgb.insert(frames[f].rgb.end(),
+                                     {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
+                                      static_cast<uint8_t>(f * 100)});
     }
-    const fs::path path = fs::temp_directory_path() / ("kubolux_gif_" + std::to_string(::getpid()) + ".gif");
+    const fs::path path =
+        fs::temp_directory_path() / ("kubolux_gif_" + std::to_string(::getpid()) + ".gif");
     ASSERT_TRUE(WriteAnimatedGif(path.string(), frames, 10));
     Gif gif;
     ASSERT_TRUE(ReadGif(path, gif));
@@ -183,7 +193,8 @@ TEST(WriteAnimatedGif, QuantisesTrueColourFramesToOnePalette) {
     ASSERT_EQ(gif.frames, 3);
     for (int f = 0; f < 3; ++f) {
         double error = 0;
-        for (size_t i = 0; i < frames[f].rgb.size(); ++i) error += std::abs(frames[f].rgb[i] - gif.images[f].rgb[i]);
+        for (size_t i = 0; i < frames[f].rgb.size(); ++i)
+            error += std::abs(frames[f].rgb[i] - gif.images[f].rgb[i]);
         EXPECT_LT(error / frames[f].rgb.size(), 8.0) << f;
     }
     EXPECT_FALSE(WriteAnimatedGif(path.string(), {}, 10));

@@ -1,4 +1,5 @@
-// viewer_e2e_clock_tests.cpp -- the clock animation under option U, run headless on the virtual clock.
+// viewer_e2e_clock_tests.cpp -- the clock animation under option U, run headless on the virtual
+// clock.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,9 +12,15 @@ namespace {
 
 constexpr double PixelsPerUnit = 800.0 / 3000.0;
 
-bool IsGrey(Pixel p) { return p.r > 20 && p.r == p.g && p.g == p.b; }
-bool IsYellowish(Pixel p) { return p.r > 20 && p.r == p.g && p.b == 0; }
-bool IsRed(Pixel p) { return p.r > 20 && p.g == 0 && p.b == 0; }
+bool IsGrey(Pixel p) {
+    return p.r > 20 && p.r == p.g && p.g == p.b;
+}
+bool IsYellowish(Pixel p) {
+    return p.r > 20 && p.r == p.g && p.b == 0;
+}
+bool IsRed(Pixel p) {
+    return p.r > 20 && p.g == 0 && p.b == 0;
+}
 
 // The pixel `units` picture units from the origin, `degrees` clockwise from 12 o'clock.
 Pixel Along(const Image& image, double degrees, double units) {
@@ -27,14 +34,16 @@ class Clock : public ViewerTest {
 protected:
     // The first picture of option U at `time`, with the scale 1 of /d4000 /f2000.
     Image FirstPicture(const std::string& scene, const std::string& time) {
-        RunResult run = Run({scene, "/d4000", "/f2000", "/u"}, "Esc Esc", {{"KUBOLUX_CLOCK", time}});
+        RunResult run =
+            Run({scene, "/d4000", "/f2000", "/u"}, "Esc Esc", {{"KUBOLUX_CLOCK", time}});
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return Shot("start.png");
     }
     // Runs option U on the clock scene for `seconds` of virtual time from `time`.
     RunResult RunFor(const std::string& scene, const std::string& time, int seconds) {
-        RunResult run = Run({scene, "/d4000", "/f2000", "/u"}, "wait:" + std::to_string(seconds * 1000) + " Esc Esc",
-                            {{"KUBOLUX_CLOCK", time}});
+        RunResult run =
+            Run({scene, "/d4000", "/f2000", "/u"},
+                "wait:" + std::to_string(seconds * 1000) + " Esc Esc", {{"KUBOLUX_CLOCK", time}});
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return run;
     }
@@ -55,7 +64,8 @@ TEST_F(Clock, ThreeHandsShowHoursMinutesAndSeconds) {
     EXPECT_TRUE(IsYellowish(Along(image, 184.5, 600))) << Along(image, 184.5, 600);
     EXPECT_TRUE(IsRed(Along(image, 270, 600))) << Along(image, 270, 600);
     // nothing where no hand points
-    for (double degrees : {0.0, 45.0, 135.0, 315.0}) EXPECT_TRUE(Along(image, degrees, 400) == Pixel{}) << degrees;
+    for (double degrees : {0.0, 45.0, 135.0, 315.0})
+        EXPECT_TRUE(Along(image, degrees, 400) == Pixel{}) << degrees;
 }
 
 TEST_F(Clock, TwoBodiesShowHoursAndSeconds) {
@@ -69,8 +79,9 @@ TEST_F(Clock, TwoBodiesShowHoursAndSeconds) {
 
 TEST_F(Clock, HandsFollowTheSeconds) {
     // the second hand after ten more seconds of virtual time: 60° further on
-    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:10000" + ShotKey("later.png") + "Esc Esc",
-                        {{"KUBOLUX_CLOCK", "03:30:45"}});
+    RunResult run =
+        Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:10000" + ShotKey("later.png") + "Esc Esc",
+            {{"KUBOLUX_CLOCK", "03:30:45"}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image later = Shot("later.png");
     EXPECT_FALSE(IsRed(Along(later, 270, 600)));
@@ -92,12 +103,14 @@ TEST_F(Clock, TicksWhenTheMinuteChanges) {
 }
 
 TEST_F(Clock, ReplaysTheSequenceOnlyWhenTheSceneHasOne) {
-    const std::vector<std::string> replay = {"tone 8000 33",  "tone 12000 66", "tone 8000 41", "tone 12000 82",
-                                             "tone 8000 49",  "tone 12000 98", "tone 8000 57", "tone 12000 114"};
+    const std::vector<std::string> replay = {"tone 8000 33",  "tone 12000 66", "tone 8000 41",
+                                             "tone 12000 82", "tone 8000 49",  "tone 12000 98",
+                                             "tone 8000 57",  "tone 12000 114"};
     auto replayTones = [](const RunResult& run) {
         std::vector<std::string> tones;
         for (const std::string& line : run.trace)
-            if (line.rfind("tone 8000 ", 0) == 0 || line.rfind("tone 12000 ", 0) == 0) tones.push_back(line);
+            if (line.rfind("tone 8000 ", 0) == 0 || line.rfind("tone 12000 ", 0) == 0)
+                tones.push_back(line);
         return tones;
     };
     // without uhr.SEQ the countdown of 30 seconds passes and nothing happens
@@ -112,12 +125,14 @@ TEST_F(Clock, ReplaysTheSequenceOnlyWhenTheSceneHasOne) {
         EXPECT_TRUE(replayTones(RunFor(name, "10:00:00", 25)).empty()) << name;
     }
     // the scene chosen for item 7 ("u" in the picker: uhr.3dd) names the sequence from then on
-    RunResult loaded = Run({"wuerfel.3dd", "/d4000", "/f2000", "/u"},
-                           "Esc \"47\" Enter \"u\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
+    RunResult loaded = Run(
+        {"wuerfel.3dd", "/d4000", "/f2000", "/u"},
+        "Esc \"47\" Enter \"u\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
     EXPECT_EQ(loaded.exitCode, 0) << loaded.out;
     EXPECT_EQ(replayTones(loaded), replay);
-    RunResult away = Run({"uhr.3dd", "/d4000", "/f2000", "/u"},
-                         "Esc \"47\" Enter \"w\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
+    RunResult away = Run(
+        {"uhr.3dd", "/d4000", "/f2000", "/u"},
+        "Esc \"47\" Enter \"w\" Enter Enter Enter \"74\" " + IntoManual + " wait:45000 Esc Esc");
     EXPECT_EQ(away.exitCode, 0) << away.out;
     EXPECT_TRUE(replayTones(away).empty());
 }

@@ -31,8 +31,10 @@ class CommandLine : public ViewerTest {
 protected:
     // Item 4's picture (rows of the picture window) after `answers` went to
     // the distance dialog, if any; the run must end normally.
-    Image Picture(const std::vector<std::string>& args, const std::string& answers = "", const fs::path& cwd = {}) {
-        RunResult run = Run(args, answers + " " + IntoManual + ShotKey("picture.png") + "Esc Esc", {}, cwd);
+    Image Picture(const std::vector<std::string>& args, const std::string& answers = "",
+                  const fs::path& cwd = {}) {
+        RunResult run =
+            Run(args, answers + " " + IntoManual + ShotKey("picture.png") + "Esc Esc", {}, cwd);
         EXPECT_EQ(run.exitCode, 0) << run.out;
         Image image = Shot("picture.png");
         fs::remove(dir / "picture.png");
@@ -86,9 +88,10 @@ TEST_F(CommandLine, DistanceOrFocalLengthThatIsNoNumberAsksForBoth) {
         std::vector<std::string> options;
         int exitCode;
     } cases[] = {
-        {{"/d9600", "/f2000"}, 0}, {{"/dabc", "/f2000"}, 128}, {{"/d9600", "/fzwei"}, 128},
-        {{"/d", "/f2000"}, 128},   {{"/d12x", "/f2000"}, 128}, {{"/d 9600", "/f 2000"}, 0},
-        {{"/d0", "/f2000"}, 128},  {{}, 128},
+        {{"/d9600", "/f2000"}, 0},   {{"/dabc", "/f2000"}, 128},
+        {{"/d9600", "/fzwei"}, 128}, {{"/d", "/f2000"}, 128},
+        {{"/d12x", "/f2000"}, 128},  {{"/d 9600", "/f 2000"}, 0},
+        {{"/d0", "/f2000"}, 128},    {{}, 128},
     };
     for (const Case& c : cases) {
         RunResult run = Run(With({"wuerfel.3dd"}, c.options), "Esc");
@@ -99,23 +102,29 @@ TEST_F(CommandLine, DistanceOrFocalLengthThatIsNoNumberAsksForBoth) {
 TEST_F(CommandLine, OneOfDistanceAndFocalLengthAsksBothWithTheDefaults) {
     const Image reference = Picture(With({"wuerfel.3dd"}, Defaults));
     ASSERT_GT(reference.NonBlack(0, 0, 799, PictureBottom), 0);
-    ASSERT_FALSE(Picture({"wuerfel.3dd", "/d5000", "/f2000"}).SameRows(reference, 0, PictureBottom));
-    ASSERT_FALSE(Picture({"wuerfel.3dd", "/d9600", "/f1000"}).SameRows(reference, 0, PictureBottom));
+    ASSERT_FALSE(
+        Picture({"wuerfel.3dd", "/d5000", "/f2000"}).SameRows(reference, 0, PictureBottom));
+    ASSERT_FALSE(
+        Picture({"wuerfel.3dd", "/d9600", "/f1000"}).SameRows(reference, 0, PictureBottom));
     // Enter twice keeps the offered values: 9600 and 2000, not the given one
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"/d5000"}, {"/f1000"}, {"/d5000", "/fx"}, {"/dx", "/f1000"}})
-        EXPECT_TRUE(Picture(With({"wuerfel.3dd"}, options), "Enter Enter").SameRows(reference, 0, PictureBottom))
+        EXPECT_TRUE(Picture(With({"wuerfel.3dd"}, options), "Enter Enter")
+                        .SameRows(reference, 0, PictureBottom))
             << ::testing::PrintToString(options);
     // values above 65535 and below 0 wrap to 16 bits
-    EXPECT_TRUE(Picture({"wuerfel.3dd", "/d75136", "/f67536"}).SameRows(reference, 0, PictureBottom));
-    EXPECT_TRUE(Picture({"wuerfel.3dd", "/d-55936", "/f2000"}).SameRows(reference, 0, PictureBottom));
+    EXPECT_TRUE(
+        Picture({"wuerfel.3dd", "/d75136", "/f67536"}).SameRows(reference, 0, PictureBottom));
+    EXPECT_TRUE(
+        Picture({"wuerfel.3dd", "/d-55936", "/f2000"}).SameRows(reference, 0, PictureBottom));
     // and the dialog looks the same as with neither value given: 9600 offered
     const Image dialog = FirstScreen({"wuerfel.3dd", "/d5000"}, 128);
     EXPECT_EQ(dialog, FirstScreen({"wuerfel.3dd"}, 128));
     const std::string prompt = "Entfernung des Betrachters: ";
     const Place at = FindText(dialog, prompt, {255, 255, 255});
     ASSERT_TRUE(at.Found());
-    EXPECT_TRUE(TextAt(dialog, at.x + 8 * static_cast<int>(prompt.size()), at.y, "9600", {0, 0, 0}));
+    EXPECT_TRUE(
+        TextAt(dialog, at.x + 8 * static_cast<int>(prompt.size()), at.y, "9600", {0, 0, 0}));
     // the focal length is asked next with 2000
     RunResult focal = Run({"wuerfel.3dd", "/f1000"}, "Enter" + ShotKey("focal.png") + "Esc");
     EXPECT_EQ(focal.exitCode, 128);
@@ -130,11 +139,14 @@ TEST_F(CommandLine, InvalidPrecisionAsksForItBeforeTheSceneIsRead) {
     const Image p1 = Picture(With(spheres, {"/p1"}));
     const Image p3 = Picture(With(spheres, {"/p3"}));
     ASSERT_FALSE(p1.SameRows(p3, 0, PictureBottom));
-    EXPECT_TRUE(Picture(With(spheres, {"/p32"})).SameRows(Picture(With(spheres, {"-P32"})), 0, PictureBottom));
+    EXPECT_TRUE(Picture(With(spheres, {"/p32"}))
+                    .SameRows(Picture(With(spheres, {"-P32"})), 0, PictureBottom));
     for (const std::string option : {"/p0", "/p33", "/px", "/p", "/p-1"}) {
-        EXPECT_TRUE(Picture(With(spheres, {option}), "\"1\" Enter").SameRows(p1, 0, PictureBottom)) << option;
+        EXPECT_TRUE(Picture(With(spheres, {option}), "\"1\" Enter").SameRows(p1, 0, PictureBottom))
+            << option;
         // Esc keeps the factor the program starts with
-        EXPECT_TRUE(Picture(With(spheres, {option}), "Esc").SameRows(p3, 0, PictureBottom)) << option;
+        EXPECT_TRUE(Picture(With(spheres, {option}), "Esc").SameRows(p3, 0, PictureBottom))
+            << option;
     }
 }
 
@@ -159,11 +171,15 @@ TEST_F(CommandLine, ValidPrecisionAfterAnInvalidOneWinsOverTheDialog) {
     const Image p3 = Picture(With(spheres, {"/p3"}));
     ASSERT_FALSE(p1.SameRows(p3, 0, PictureBottom));
     // the dialog is shown for the invalid one; its answer counts only when no valid value follows
-    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1"}), "\"3\" Enter").SameRows(p1, 0, PictureBottom));
-    EXPECT_TRUE(FindText(Shot("start.png"), "Präzisionsfaktor (1..32): "_cp437, {255, 255, 255}).Found());
+    EXPECT_TRUE(
+        Picture(With(spheres, {"/p0", "/p1"}), "\"3\" Enter").SameRows(p1, 0, PictureBottom));
+    EXPECT_TRUE(
+        FindText(Shot("start.png"), "Präzisionsfaktor (1..32): "_cp437, {255, 255, 255}).Found());
     EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1"}), "Esc").SameRows(p1, 0, PictureBottom));
-    EXPECT_TRUE(Picture(With(spheres, {"/p1", "/p0"}), "\"3\" Enter").SameRows(p3, 0, PictureBottom));
-    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1", "/px"}), "\"3\" Enter").SameRows(p3, 0, PictureBottom));
+    EXPECT_TRUE(
+        Picture(With(spheres, {"/p1", "/p0"}), "\"3\" Enter").SameRows(p3, 0, PictureBottom));
+    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1", "/px"}), "\"3\" Enter")
+                    .SameRows(p3, 0, PictureBottom));
 }
 
 TEST_F(CommandLine, SlashArgumentIsAFileNameOnlyWhenItNamesAnExistingFile) {
@@ -176,7 +192,8 @@ TEST_F(CommandLine, SlashArgumentIsAFileNameOnlyWhenItNamesAnExistingFile) {
         EXPECT_EQ(run.out, "Unbekannter Parameter " + argument + "\n\n" + Usage) << argument;
     }
     const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
-    for (const std::string& name : {dir.string() + "/wuerfel.3dd", dir.string() + "/wuerfel", dir.string() + "/WUERFEL"})
+    for (const std::string& name :
+         {dir.string() + "/wuerfel.3dd", dir.string() + "/wuerfel", dir.string() + "/WUERFEL"})
         EXPECT_TRUE(Picture(With({name}, Defaults)).SameRows(cube, 0, PictureBottom)) << name;
 }
 
@@ -186,19 +203,24 @@ TEST_F(CommandLine, BackslashSeparatesWithADriveLetterOrWithoutSlash) {
     const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
     std::string dos = "C:" + dir.string();
     std::replace(dos.begin(), dos.end(), '/', '\\');
-    for (const std::string& name : {dos + "\\sub.d\\wuerfel.3dd", dos + "\\SUB.D\\WUERFEL", std::string("sub.d\\wuerfel"),
-                                   std::string(".\\sub.d\\wuerfel.3dd"), std::string("./a\\b.3dd")})
+    for (const std::string& name :
+         {dos + "\\sub.d\\wuerfel.3dd", dos + "\\SUB.D\\WUERFEL", std::string("sub.d\\wuerfel"),
+          std::string(".\\sub.d\\wuerfel.3dd"), std::string("./a\\b.3dd")})
         EXPECT_TRUE(Picture(With({name}, Defaults)).SameRows(cube, 0, PictureBottom)) << name;
-    // with a "/" and no drive the backslash is part of the name: "sub.d\wuerfel.3dd" does not exist in "./"
+    // with a "/" and no drive the backslash is part of the name: "sub.d\wuerfel.3dd" does not exist
+    // in "./"
     RunResult literal = Run(With({"./sub.d\\wuerfel.3dd"}, Defaults), "\"a\"");
     EXPECT_EQ(literal.exitCode, 128) << literal.out;
 }
 
 TEST_F(CommandLine, LastSceneNameCounts) {
     const Image cube = Picture(With({"wuerfel.3dd"}, Defaults));
-    EXPECT_TRUE(Picture(With({"haus.3dd", "wuerfel.3dd"}, Defaults)).SameRows(cube, 0, PictureBottom));
-    EXPECT_TRUE(Picture({"fehlt.3dd", "/d9600", "kugeln", "/f2000", "wuerfel.3dd"}).SameRows(cube, 0, PictureBottom));
-    EXPECT_FALSE(Picture(With({"wuerfel.3dd", "haus.3dd"}, Defaults)).SameRows(cube, 0, PictureBottom));
+    EXPECT_TRUE(
+        Picture(With({"haus.3dd", "wuerfel.3dd"}, Defaults)).SameRows(cube, 0, PictureBottom));
+    EXPECT_TRUE(Picture({"fehlt.3dd", "/d9600", "kugeln", "/f2000", "wuerfel.3dd"})
+                    .SameRows(cube, 0, PictureBottom));
+    EXPECT_FALSE(
+        Picture(With({"wuerfel.3dd", "haus.3dd"}, Defaults)).SameRows(cube, 0, PictureBottom));
 }
 
 TEST_F(CommandLine, ExtensionIsAppendedWhenTheFileNamePartHasNoDot) {
@@ -209,8 +231,14 @@ TEST_F(CommandLine, ExtensionIsAppendedWhenTheFileNamePartHasNoDot) {
     struct Case {
         std::string cwd, name;
     } cases[] = {
-        {"", "wuerfel"},       {"", "WUERFEL"},  {"", "wuerfel.txt"},       {"", "./wuerfel.3dd"},
-        {"", "./wuerfel"},     {"tief", "../wuerfel"}, {"tief", "../sub.d/wuerfel"}, {"", "sub.d/wuerfel"},
+        {"", "wuerfel"},
+        {"", "WUERFEL"},
+        {"", "wuerfel.txt"},
+        {"", "./wuerfel.3dd"},
+        {"", "./wuerfel"},
+        {"tief", "../wuerfel"},
+        {"tief", "../sub.d/wuerfel"},
+        {"", "sub.d/wuerfel"},
         {"", dir.string() + "/wuerfel"},
     };
     for (const Case& c : cases)
@@ -234,7 +262,8 @@ TEST_F(CommandLine, WithoutSceneNameThePickerAsksThenTheReader) {
     EXPECT_TRUE(Picture(Defaults, "\"w\" Enter").SameRows(cube, 0, PictureBottom));
     EXPECT_EQ(Shot("start.png").width, 640);
     // Esc in the picker: the reader asks for the name
-    EXPECT_TRUE(Picture(Defaults, "Esc" + ShotKey("asked.png") + "\"wuerfel\" Enter").SameRows(cube, 0, PictureBottom));
+    EXPECT_TRUE(Picture(Defaults, "Esc" + ShotKey("asked.png") + "\"wuerfel\" Enter")
+                    .SameRows(cube, 0, PictureBottom));
     EXPECT_TRUE(FindText(Shot("asked.png"), "Bild-Dateiname: ", {255, 255, 255}).Found());
     // Esc at the name: no scene, an empty picture
     RunResult none = Run(Defaults, "Esc Esc " + IntoManual + ShotKey("empty.png") + "Esc Esc");
@@ -259,14 +288,16 @@ TEST_F(CommandLine, DashWithUpperCaseWorksLikeSlashWithLowerCase) {
 
 TEST_F(CommandLine, QStartsWithManualControlThenShowsTheMenu) {
     const Image fromMenu = Picture(With({"wuerfel.3dd"}, Defaults));
-    RunResult run = Run(With({"wuerfel.3dd", "/q"}, Defaults), ShotKey("direct.png") + "Esc" + ShotKey("menu.png") + "Esc");
+    RunResult run = Run(With({"wuerfel.3dd", "/q"}, Defaults),
+                        ShotKey("direct.png") + "Esc" + ShotKey("menu.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(Shot("direct.png").SameRows(fromMenu, 0, PictureBottom));
     EXPECT_EQ(MenuMarks(Shot("menu.png")), Marks({4}));
 }
 
 TEST_F(CommandLine, UStartsWithTheClockInFilledPicturesWithoutStatusField) {
-    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, ShotKey("direct.png") + "Esc" + ShotKey("menu.png") + "Esc",
+    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"},
+                        ShotKey("direct.png") + "Esc" + ShotKey("menu.png") + "Esc",
                         {{"KUBOLUX_CLOCK", "12:00:00"}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image direct = Shot("direct.png");
@@ -289,10 +320,12 @@ TEST_F(CommandLine, KeysTypedAheadWhileTheSceneIsRead) {
 }
 
 TEST_F(CommandLine, SceneSyntaxErrorNamesItsPlaceOnTheHostsStderr) {
-    std::ofstream(dir / "X.3dd", std::ios::binary) << "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 1\r\npa 0 0 0\r\npe\r\n";
+    std::ofstream(dir / "X.3dd", std::ios::binary)
+        << "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 1\r\npa 0 0 0\r\npe\r\n";
     RunResult run = Run(With({"X.3dd"}, Defaults), "");
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.out.find("X.3dd:7:1: erwartet \"ke\", gefunden Dateiende\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("X.3dd:7:1: erwartet \"ke\", gefunden Dateiende\n"), std::string::npos)
+        << run.out;
     // the screen keeps the reader's own text
     fs::remove(dir / "end.png");
     Run(With({"X.3dd"}, Defaults), "", {{"KUBOLUX_SCREENSHOT", Path("end.png")}});
@@ -320,7 +353,9 @@ TEST_F(CommandLine, ExitCodes) {
     };
     for (const Case& c : cases) {
         RunResult run = Run(c.args, c.keys);
-        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args) << " keys " << c.keys << "\n" << run.out;
+        EXPECT_EQ(run.exitCode, c.exitCode)
+            << ::testing::PrintToString(c.args) << " keys " << c.keys << "\n"
+            << run.out;
     }
 }
 

@@ -16,10 +16,14 @@ namespace {
 const std::vector<std::string> Cube = {"wuerfel.3dd", "/d9600", "/f2000"};
 const std::vector<std::string> House = {"haus.3dd", "/d9600", "/f2000"};
 
-std::string Xs(int n) { return n > 0 ? " \"" + std::string(n, 'x') + "\" " : " "; }
+std::string Xs(int n) {
+    return n > 0 ? " \"" + std::string(n, 'x') + "\" " : " ";
+}
 
 // Marks only `item`: item 4 is marked at start.
-std::string Only(int item) { return item == 4 ? "" : "\"4" + std::to_string(item) + "\" "; }
+std::string Only(int item) {
+    return item == 4 ? "" : "\"4" + std::to_string(item) + "\" ";
+}
 
 class Demos : public ViewerTest {};
 
@@ -32,13 +36,13 @@ TEST_F(Demos, EachTakesOneKeyPerPictureUntilEsc) {
         {1, Xs(40), 40 - 34},  // 1 + 8 turns about Z, 10 about X, 15 about Y
         {2, Xs(30), 30 - 20},
         {3, Xs(60), 60 - 48},
-        {1, "Esc" + Xs(5), 5},                     // at the first picture
-        {1, Xs(2) + "Esc" + Xs(5), 5},             // during the turn about Z: X and Y are skipped too
-        {1, Xs(12) + "Esc" + Xs(5), 5},            // during the turn about X
+        {1, "Esc" + Xs(5), 5},           // at the first picture
+        {1, Xs(2) + "Esc" + Xs(5), 5},   // during the turn about Z: X and Y are skipped too
+        {1, Xs(12) + "Esc" + Xs(5), 5},  // during the turn about X
         {2, Xs(3) + "Esc" + Xs(5), 5},
         {3, Xs(3) + "Esc" + Xs(5), 5},
-        {1, "Space Esc" + Xs(40), 40 - 33},        // Esc ends the pause and is ignored
-        {1, "Up PgDn" + Xs(40), 40 - 32},          // extended keys do nothing
+        {1, "Space Esc" + Xs(40), 40 - 33},  // Esc ends the pause and is ignored
+        {1, "Up PgDn" + Xs(40), 40 - 32},    // extended keys do nothing
     };
     for (const Case& c : cases) {
         RunResult run = Run(Cube, Only(c.item) + "Enter " + c.keys + " Esc");
@@ -48,21 +52,26 @@ TEST_F(Demos, EachTakesOneKeyPerPictureUntilEsc) {
 }
 
 TEST_F(Demos, EscDuringDemo1ReturnsToTheMenuAtOnce) {
-    RunResult run = Run(Cube, "\"41\"" + ShotKey("menu.png") + "Enter \"x\" Esc" + ShotKey("after.png") + "Esc");
+    RunResult run = Run(
+        Cube, "\"41\"" + ShotKey("menu.png") + "Enter \"x\" Esc" + ShotKey("after.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(Shot("after.png"), Shot("menu.png"));
 }
 
 TEST_F(Demos, SpacePausesAndCOrBEndingThePauseActAtOnce) {
-    RunResult run = Run(Cube, "\"41\" Enter Space" + ShotKey("paused.png") + "\"c\"" + ShotKey("filled.png") + "Space" +
-                                  ShotKey("paused2.png") + "\"b\"" + ShotKey("unlit.png") + "Esc Esc");
+    RunResult run = Run(Cube, "\"41\" Enter Space" + ShotKey("paused.png") + "\"c\"" +
+                                  ShotKey("filled.png") + "Space" + ShotKey("paused2.png") +
+                                  "\"b\"" + ShotKey("unlit.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image paused = Shot("paused.png"), filled = Shot("filled.png"), unlit = Shot("unlit.png");
     // the status field: help lines from its first row (553), the angles 0 0 0 below the headings
     const Pixel grey{128, 128, 128};
-    EXPECT_TRUE(TextAt(paused, 0, 553, "Alpha Beta  Gamma    [C]:Wechsel Linien/Flächen"_cp437, grey));
-    EXPECT_TRUE(TextAt(paused, 21 * 8, 553 + 17, "[B]:Beleuchtung ein/aus, [Esc]:Abbruch", grey));  // lines of 14 + 3
-    for (int column = 0; column < 3; ++column) EXPECT_TRUE(TextAt(paused, 8 + 48 * column, 569, "0", grey)) << column;
+    EXPECT_TRUE(
+        TextAt(paused, 0, 553, "Alpha Beta  Gamma    [C]:Wechsel Linien/Flächen"_cp437, grey));
+    EXPECT_TRUE(TextAt(paused, 21 * 8, 553 + 17, "[B]:Beleuchtung ein/aus, [Esc]:Abbruch",
+                       grey));  // lines of 14 + 3
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(TextAt(paused, 8 + 48 * column, 569, "0", grey)) << column;
     // wire frame: the cube's front and back squares, nothing filled
     EXPECT_TRUE(paused.Black(CentreX, CentreY));
     const int wireInk = paused.NonBlack(0, 0, 799, PictureBottom);
@@ -82,8 +91,8 @@ TEST_F(Demos, SpacePausesAndCOrBEndingThePauseActAtOnce) {
 TEST_F(Demos, SurfaceModeLastsUntilTheTitleMenu) {
     // Demo 1 switched to filled pictures: manual control in the same pass draws filled,
     // after the title menu it draws the wire frame again
-    RunResult run = Run(Cube, "\"1\" Enter \"c\" Esc Space Space" + ShotKey("same_pass.png") + "Esc \"1\" " +
-                                  IntoManual + ShotKey("next_pass.png") + "Esc Esc");
+    RunResult run = Run(Cube, "\"1\" Enter \"c\" Esc Space Space" + ShotKey("same_pass.png") +
+                                  "Esc \"1\" " + IntoManual + ShotKey("next_pass.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_FALSE(Shot("same_pass.png").Black(CentreX, CentreY));
     const Image next = Shot("next_pass.png");
@@ -101,7 +110,8 @@ int Strays(const Image& a, const Image& b) {
             for (int dy = -1; dy <= 1 && !near; ++dy)
                 for (int dx = -1; dx <= 1 && !near; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < b.width && ny <= PictureBottom && !b.Black(nx, ny);
+                    near = nx >= 0 && ny >= 0 && nx < b.width && ny <= PictureBottom &&
+                           !b.Black(nx, ny);
                 }
             strays += !near;
         }
@@ -113,7 +123,8 @@ TEST_F(Demos, Demo1InWireFrameErasesEveryPicture) {
     // others is left (the shot waits for the 34th picture's look at the keyboard;
     // the "x" after it goes to that picture or to the help screen)
     RunResult plain = Run(House, IntoManual + ShotKey("plain.png") + "Esc Esc");
-    RunResult run = Run(House, "\"1\" Enter" + Xs(33) + ShotKey("after.png") + "\"x\" Space Space Esc Esc");
+    RunResult run =
+        Run(House, "\"1\" Enter" + Xs(33) + ShotKey("after.png") + "\"x\" Space Space Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image before = Shot("plain.png"), after = Shot("after.png");
     EXPECT_GT(before.NonBlack(0, 0, 799, PictureBottom), 1000);
@@ -127,7 +138,8 @@ TEST_F(Demos, Demo2RestoresTheBodies) {
     const Image reference = Shot("before.png");
     // Demo 2, then manual control's picture; all 20 pictures, or stopped by Esc
     for (const std::string& keys : {Xs(20), Xs(4) + "Esc"}) {
-        RunResult run = Run(House, "\"2\" Enter" + keys + " Space Space" + ShotKey("after.png") + "Esc Esc");
+        RunResult run =
+            Run(House, "\"2\" Enter" + keys + " Space Space" + ShotKey("after.png") + "Esc Esc");
         EXPECT_EQ(run.exitCode, 0) << keys << run.out;
         EXPECT_TRUE(Shot("after.png").SameRows(reference, 0, PictureBottom)) << keys;
     }
@@ -139,7 +151,8 @@ TEST_F(Demos, Demo2RestoresTheBodies) {
 TEST_F(Demos, Demo3RestoresTheDistance) {
     // item 7 offers the current distance: the dialog after Demo 3 looks as without it
     auto dialog = [&](const std::vector<std::string>& args, const std::string& keys) {
-        RunResult run = Run(args, keys + "\"w\" Enter" + ShotKey("dialog.png") + "Esc");  // wuerfel.3dd in the picker
+        RunResult run = Run(args, keys + "\"w\" Enter" + ShotKey("dialog.png") +
+                                      "Esc");  // wuerfel.3dd in the picker
         EXPECT_EQ(run.exitCode, 128) << keys << run.out;
         Image image = Shot("dialog.png");
         fs::remove(dir / "dialog.png");
@@ -152,11 +165,14 @@ TEST_F(Demos, Demo3RestoresTheDistance) {
 }
 
 TEST_F(Demos, RunsWithTheSameScriptGiveTheSameScreens) {
-    const std::string keys = "\"41\" Enter" + Xs(3) + "\"c\"" + Xs(4) + ShotKey("shot.png") + "Esc Esc";
+    const std::string keys =
+        "\"41\" Enter" + Xs(3) + "\"c\"" + Xs(4) + ShotKey("shot.png") + "Esc Esc";
     struct Case {
         std::vector<std::string> args;
         std::string keys;
-    } cases[] = {{House, keys}, {{"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:7000" + ShotKey("shot.png") + "Esc Esc"}};
+    } cases[] = {
+        {House, keys},
+        {{"uhr.3dd", "/d4000", "/f2000", "/u"}, "wait:7000" + ShotKey("shot.png") + "Esc Esc"}};
     for (const Case& c : cases) {
         Run(c.args, c.keys);
         const Image first = Shot("shot.png");
@@ -170,7 +186,8 @@ TEST_F(Demos, RunsWithTheSameScriptGiveTheSameScreens) {
 TEST_F(Demos, Demo3KeepsTheLastOrientation) {
     // manual control's picture after Demo 3: turned, at the old distance
     RunResult plain = Run(Cube, IntoManual + ShotKey("plain.png") + "Esc Esc");
-    RunResult run = Run(Cube, "\"3\" Enter" + Xs(48) + " Space Space" + ShotKey("after.png") + "Esc Esc");
+    RunResult run =
+        Run(Cube, "\"3\" Enter" + Xs(48) + " Space Space" + ShotKey("after.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image plainPicture = Shot("plain.png"), after = Shot("after.png");
     EXPECT_FALSE(after.SameRows(plainPicture, 0, PictureBottom));

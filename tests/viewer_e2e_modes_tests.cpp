@@ -1,4 +1,5 @@
-// viewer_e2e_modes_tests.cpp -- the viewer in modes other than 800 × 600 VESA: VGA 320 × 200, HiColor rows.
+// viewer_e2e_modes_tests.cpp -- the viewer in modes other than 800 × 600 VESA: VGA 320 × 200,
+// HiColor rows.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -72,9 +73,11 @@ protected:
         fs::create_directories(dir / name);
         program = dir / name / "KUBOLUX4";
         fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", program);
-        std::ofstream(dir / name / "GRAFCARD.CFG", std::ios::binary)
-            << "GC 1.0\r\n" << cardIndex << "\r\n" << row << "\r\n";
-        RunResult run = Run({"haus.3dd", "/d9600", "/f2000"}, IntoManual + " \"c\"" + ShotKey(name + ".png") + "Esc Esc",
+        std::ofstream(dir / name / "GRAFCARD.CFG", std::ios::binary) << "GC 1.0\r\n"
+                                                                     << cardIndex << "\r\n"
+                                                                     << row << "\r\n";
+        RunResult run = Run({"haus.3dd", "/d9600", "/f2000"},
+                            IntoManual + " \"c\"" + ShotKey(name + ".png") + "Esc Esc",
                             {{"KUBOLUX_CARD", card}});
         EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.out;
         return Shot(name + ".png");
@@ -82,16 +85,16 @@ protected:
 };
 
 TEST_F(HiColorViewer, Et4000HiColorRowsShowTheSamePictureAsAnotherFifteenBitCard) {
-    // ET4000 HiColor rows 17..20 and SpeedStar 24 rows 18..21: 640 × 350, 640 × 400, 640 × 480, 800 × 600
-    const struct {
-        int width, height;
-    } sizes[] = {{640, 350}, {640, 400}, {640, 480}, {800, 600}};
+    // ET4000 HiColor rows 17..20 and SpeedStar 24 rows 18..21: 640 × 350, 640 × 400, 640 × 480, 800
+    // × 600
+    const struct { int width, height; } sizes[] = {{640, 350}, {640, 400}, {640, 480}, {800, 600}};
     for (int i = 0; i < 4; ++i) {
         const Image hiColor = FilledPicture("et4000hicolor", 12, 17 + i);
         const Image speedStar = FilledPicture("speedstar24", 10, 18 + i);
         EXPECT_EQ(hiColor.width, sizes[i].width);
         EXPECT_EQ(hiColor.height, sizes[i].height);
-        EXPECT_GT(hiColor.NonBlack(0, 0, hiColor.width - 1, hiColor.height / 2), 1000) << sizes[i].width;
+        EXPECT_GT(hiColor.NonBlack(0, 0, hiColor.width - 1, hiColor.height / 2), 1000)
+            << sizes[i].width;
         EXPECT_TRUE(hiColor == speedStar) << sizes[i].width << " x " << sizes[i].height;
     }
 }
@@ -107,8 +110,8 @@ protected:
         fs::create_directories(dir / "bin");
         program = dir / "bin" / "KUBOLUX4";
         if (!fs::exists(program)) fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", program);
-        std::ofstream(dir / "bin" / "GRAFCARD.CFG", std::ios::binary)
-            << "GC 1.0\r\n9\r\n" << modeRow << "\r\n";
+        std::ofstream(dir / "bin" / "GRAFCARD.CFG", std::ios::binary) << "GC 1.0\r\n9\r\n"
+                                                                      << modeRow << "\r\n";
     }
 };
 
@@ -127,7 +130,8 @@ TEST_F(WideViewer, ModernModesShowTheWholePictureCentred) {
         SCOPED_TRACE(c.modeLine);
         Configure(c.row);
         // manual control at once (no help screen), Esc to the title menu, Esc
-        RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000", "/q"}, ShotKey("picture.png") + "Esc Esc");
+        RunResult run =
+            Run({"wuerfel.3dd", "/d9600", "/f2000", "/q"}, ShotKey("picture.png") + "Esc Esc");
         EXPECT_EQ(run.exitCode, 0) << run.out;
         EXPECT_NE(run.out.find(std::string(c.modeLine) + "\n"), std::string::npos) << run.out;
         EXPECT_EQ(run.TraceCount(c.trace), 1);

@@ -1,4 +1,5 @@
-// viewer_e2e_picker_tests.cpp -- the viewer's scene choice in the file picker, at start-up and for item 7.
+// viewer_e2e_picker_tests.cpp -- the viewer's scene choice in the file picker, at start-up and for
+// item 7.
 #include <chrono>
 #include <thread>
 
@@ -35,7 +36,8 @@ const std::vector<std::string> Distances = {"/d9600", "/f2000"};
 
 TEST_F(ScenePicker, WithoutASceneNameThePickerListsTheScenesSortedByName) {
     fs::create_directory(dir / "mehr");
-    RunResult run = Run(Distances, "Esc Esc " + IntoManual + " Esc Esc");  // no scene at all: an empty picture
+    RunResult run =
+        Run(Distances, "Esc Esc " + IntoManual + " Esc Esc");  // no scene at all: an empty picture
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const grafconf_e2e::TextScreen s = TextShot("start.png");
     // window 1,1-40,24: the directory on top, the mask below
@@ -43,9 +45,11 @@ TEST_F(ScenePicker, WithoutASceneNameThePickerListsTheScenesSortedByName) {
     EXPECT_EQ(s.Char(40, 24), 0xBC);
     EXPECT_NE(s.Text(1, 1, 40).find(" " + dir.string() + "/ "), std::string::npos);
     EXPECT_NE(s.Text(24, 1, 40).find(" *.3DD "), std::string::npos);
-    const std::vector<std::string> rows = {"C:          ", ".           ", "..          ", "mehr        ",
-                                           "haus     3dd", "kugeln   3dd", "uhr      3dd", "wuerfel  3dd"};
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(RowText(s, static_cast<int>(i) + 1), rows[i]) << i;
+    const std::vector<std::string> rows = {"C:          ", ".           ", "..          ",
+                                           "mehr        ", "haus     3dd", "kugeln   3dd",
+                                           "uhr      3dd", "wuerfel  3dd"};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(RowText(s, static_cast<int>(i) + 1), rows[i]) << i;
     EXPECT_EQ(s.Attr(2, 6), 0x70);  // the first file highlighted
     EXPECT_EQ(RowText(s, 9), std::string(12, ' '));
 }
@@ -54,20 +58,22 @@ TEST_F(ScenePicker, TheChosenSceneIsOpened) {
     const Image house = PictureOf({"haus.3dd", "/d9600", "/f2000"}, "");
     const Image clock = PictureOf({"uhr.3dd", "/d9600", "/f2000"}, "");
     ASSERT_FALSE(house.SameRows(clock, 0, PictureBottom));
-    EXPECT_TRUE(PictureOf(Distances, "Enter").SameRows(house, 0, PictureBottom));  // the highlight: haus.3dd
+    EXPECT_TRUE(PictureOf(Distances, "Enter")
+                    .SameRows(house, 0, PictureBottom));  // the highlight: haus.3dd
     EXPECT_TRUE(PictureOf(Distances, "Down Down Enter").SameRows(clock, 0, PictureBottom));
 }
 
 TEST_F(ScenePicker, ItemSevenChoosesTheNextSceneInThePicker) {
     // item 7 alone from the cube: "h" takes haus.3dd, the distance dialog follows
     RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"},
-                        "\"47\" Enter" + ShotKey("picker.png") + "\"h\" Enter Enter Enter \"74\" " + IntoManual +
-                            ShotKey("picture.png") + "Esc Esc");
+                        "\"47\" Enter" + ShotKey("picker.png") + "\"h\" Enter Enter Enter \"74\" " +
+                            IntoManual + ShotKey("picture.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const grafconf_e2e::TextScreen s = TextShot("picker.png");
     EXPECT_EQ(RowText(s, 7), "wuerfel  3dd");
     const Image picture = Shot("picture.png");
-    EXPECT_TRUE(picture.SameRows(PictureOf({"haus.3dd", "/d9600", "/f2000"}, ""), 0, PictureBottom));
+    EXPECT_TRUE(
+        picture.SameRows(PictureOf({"haus.3dd", "/d9600", "/f2000"}, ""), 0, PictureBottom));
 }
 
 TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
@@ -75,15 +81,16 @@ TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
     using grafconf_e2e::Quote;
     const std::string socket = (dir / "tmux.sock").string();
     std::ofstream(dir / "run.sh") << "cd " << Quote(dir.string()) << "\n"
-                                  << "env -u DISPLAY KUBOLUX_VIDEO=terminal " << Quote(program.string())
-                                  << " /d9600 /f2000 2> err.txt\n"
+                                  << "env -u DISPLAY KUBOLUX_VIDEO=terminal "
+                                  << Quote(program.string()) << " /d9600 /f2000 2> err.txt\n"
                                   << "echo $? > rc.new\nmv rc.new rc.txt\nexec sleep 100000\n";
     const auto tmux = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"tmux", "-u", "-S", socket});
         return RunProgram(arguments, {.mergeErrors = true});
     };
-    ASSERT_EQ(tmux({"-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";", "new-session", "-d", "-s",
-                    "t", "-x", "80", "-y", "25", "sh " + Quote((dir / "run.sh").string())})
+    ASSERT_EQ(tmux({"-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
+                    "new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
+                    "sh " + Quote((dir / "run.sh").string())})
                   .exitCode,
               0);
     const auto pane = [&] { return tmux({"capture-pane", "-p", "-t", "t"}).out; };
@@ -98,9 +105,11 @@ TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
     tmux({"send-keys", "-t", "t", "w"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     tmux({"send-keys", "-t", "t", "Enter"});
-    for (int i = 0; i < 300 && !fs::exists(dir / "rc.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 300 && !fs::exists(dir / "rc.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     tmux({"kill-server"});
     EXPECT_EQ(ReadText(dir / "rc.txt"), "1\n");
-    EXPECT_NE(ReadText(dir / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"), std::string::npos)
+    EXPECT_NE(ReadText(dir / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"),
+              std::string::npos)
         << ReadText(dir / "err.txt");
 }

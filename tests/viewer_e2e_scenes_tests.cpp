@@ -1,4 +1,5 @@
-// viewer_e2e_scenes_tests.cpp -- the sample scenes: their file layout, and that each reads and draws.
+// viewer_e2e_scenes_tests.cpp -- the sample scenes: their file layout, and that each reads and
+// draws.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,12 +45,16 @@ TEST_F(SampleScene, ClockSequenceHasOnePictureRecordAndARecordPerBody) {
     const std::string seq = ReadText(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq");
     const std::string scene = ReadText(dir / "uhr.3dd");
     int bodies = 0;
-    for (size_t at = scene.find("\r\nka\r\n"); at != std::string::npos; at = scene.find("\r\nka\r\n", at + 2)) ++bodies;
+    for (size_t at = scene.find("\r\nka\r\n"); at != std::string::npos;
+         at = scene.find("\r\nka\r\n", at + 2))
+        ++bodies;
     ASSERT_EQ(bodies, 5);
     const size_t pictureBytes = 50 * static_cast<size_t>(bodies + 1);
     ASSERT_GT(seq.size(), 0u);
     ASSERT_EQ(seq.size() % pictureBytes, 0u);
-    auto u16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(seq[at]) | uint8_t(seq[at + 1]) << 8); };
+    auto u16 = [&](size_t at) {
+        return static_cast<uint16_t>(uint8_t(seq[at]) | uint8_t(seq[at + 1]) << 8);
+    };
     auto f32 = [&](size_t at) {
         uint32_t bits = 0;
         for (int i = 3; i >= 0; --i) bits = bits << 8 | uint8_t(seq[at + i]);
@@ -67,12 +72,14 @@ TEST_F(SampleScene, ClockSequenceHasOnePictureRecordAndARecordPerBody) {
         for (int r = 0; r < 3; ++r)
             for (int s = 0; s < 3; ++s) {
                 float dot = 0;
-                for (int c = 0; c < 3; ++c) dot += f32(picture + 1 + 12 * r + 4 * c) * f32(picture + 1 + 12 * s + 4 * c);
+                for (int c = 0; c < 3; ++c)
+                    dot += f32(picture + 1 + 12 * r + 4 * c) * f32(picture + 1 + 12 * s + 4 * c);
                 EXPECT_NEAR(dot, r == s ? 1.0f : 0.0f, 1e-5f);
             }
         for (int b = 1; b <= bodies; ++b) {
             const size_t record = picture + 50 * static_cast<size_t>(b);
-            for (int k = 0; k < 9; ++k) EXPECT_EQ(f32(record + 1 + 4 * k), k % 4 == 0 ? 1.0f : 0.0f);
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ(f32(record + 1 + 4 * k), k % 4 == 0 ? 1.0f : 0.0f);
             EXPECT_EQ(u16(record + 37) | u16(record + 39) | u16(record + 41), 0);
         }
     }
@@ -82,8 +89,8 @@ TEST_F(SampleScene, EachReadsAndDrawsInWireFrameAndFilled) {
     for (const char* scene : SampleScenes) {
         SCOPED_TRACE(scene);
         // the distance dialog after reading, then Demo 1 switched to filled pictures
-        RunResult run = Run({scene}, "Enter Enter \"41\" Enter" + ShotKey("wire.png") + "\"c\"" + ShotKey("filled.png") +
-                                         "Esc Esc");
+        RunResult run = Run({scene}, "Enter Enter \"41\" Enter" + ShotKey("wire.png") + "\"c\"" +
+                                         ShotKey("filled.png") + "Esc Esc");
         EXPECT_EQ(run.exitCode, 0) << run.out;
         const Image reading = Shot("start.png");
         EXPECT_GT(reading.NonBlack(0, 0, 799, 599), 2000);  // remarks and statistics

@@ -30,7 +30,9 @@ TEST_F(Signals, EndAsCtrlBreakThroughTheExitHandlersInEveryDisplay) {
             // the graphics mode was left by the exit handler: text mode 3 is the last mode set
             const std::string trace = ReadText(dir / "trace.txt");
             const size_t last = trace.rfind("mode ");
-            EXPECT_EQ(last == std::string::npos ? "" : trace.substr(last), "mode 3\n") << what << "\n" << trace;
+            EXPECT_EQ(last == std::string::npos ? "" : trace.substr(last), "mode 3\n")
+                << what << "\n"
+                << trace;
         }
     }
 }

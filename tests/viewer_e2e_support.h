@@ -34,21 +34,28 @@ struct CellFont {
     const uint8_t* glyphs;
     int height;
 };
-inline CellFont Font8x14() { return {FontGlyphs8, 14}; }
-inline CellFont Font8x16() { return {FontGlyphs9, 16}; }
+inline CellFont Font8x14() {
+    return {FontGlyphs8, 14};
+}
+inline CellFont Font8x16() {
+    return {FontGlyphs9, 16};
+}
 
 // True when `text` (code page 437) stands at (x, y) in `ink`, drawn in `font`
 // at `scale`: every set glyph pixel is ink, no clear one is.
-inline bool TextAt(const Image& image, int x, int y, std::string_view text, Pixel ink, CellFont font = Font8x14(),
-                   int scale = 1) {
+inline bool TextAt(const Image& image, int x, int y, std::string_view text, Pixel ink,
+                   CellFont font = Font8x14(), int scale = 1) {
     const int w = 8 * scale, h = font.height * scale;
-    if (x < 0 || y < 0 || x + static_cast<int>(text.size()) * w > image.width || y + h > image.height) return false;
+    if (x < 0 || y < 0 || x + static_cast<int>(text.size()) * w > image.width ||
+        y + h > image.height)
+        return false;
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t* glyph = font.glyphs + static_cast<uint8_t>(text[i]) * font.height;
         for (int py = 0; py < h; ++py)
             for (int px = 0; px < w; ++px) {
                 const bool set = (glyph[py / scale] & (0x80 >> (px / scale))) != 0;
-                if (set != (image.At(x + static_cast<int>(i) * w + px, y + py) == ink)) return false;
+                if (set != (image.At(x + static_cast<int>(i) * w + px, y + py) == ink))
+                    return false;
             }
     }
     return true;
@@ -60,7 +67,8 @@ struct Place {
 };
 
 // Where `text` first stands, scanning rows from the top.
-inline Place FindText(const Image& image, std::string_view text, Pixel ink, CellFont font = Font8x14(), int scale = 1) {
+inline Place FindText(const Image& image, std::string_view text, Pixel ink,
+                      CellFont font = Font8x14(), int scale = 1) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             if (TextAt(image, x, y, text, ink, font, scale)) return {x, y};
@@ -68,9 +76,15 @@ inline Place FindText(const Image& image, std::string_view text, Pixel ink, Cell
 }
 
 // Colour classes of the title screen.
-inline bool IsMagenta(Pixel p) { return p == Pixel{255, 0, 255}; }
-inline bool IsYellow(Pixel p) { return p == Pixel{255, 255, 0}; }
-inline bool IsWhite(Pixel p) { return p == Pixel{255, 255, 255}; }
+inline bool IsMagenta(Pixel p) {
+    return p == Pixel{255, 0, 255};
+}
+inline bool IsYellow(Pixel p) {
+    return p == Pixel{255, 255, 0};
+}
+inline bool IsWhite(Pixel p) {
+    return p == Pixel{255, 255, 255};
+}
 
 // The title menu's marks, items 1..7 ([0] unused), read from a screenshot:
 // each item line is a band of magenta rows; a mark is yellow left of its text.
@@ -78,7 +92,9 @@ inline std::vector<bool> MenuMarks(const Image& image) {
     std::vector<bool> marks(1, false);
     int y = 0;
     while (y < image.height && marks.size() < 8) {
-        auto magentaRow = [&](int row) { return image.Count(0, row, image.width - 1, row, IsMagenta) > 0; };
+        auto magentaRow = [&](int row) {
+            return image.Count(0, row, image.width - 1, row, IsMagenta) > 0;
+        };
         if (!magentaRow(y)) {
             ++y;
             continue;
@@ -98,8 +114,8 @@ inline std::vector<bool> Marks(std::initializer_list<int> items) {
 
 struct RunResult {
     int exitCode = -1;
-    std::string out;                  // stdout and stderr
-    std::vector<std::string> trace;   // KUBOLUX_TRACE lines
+    std::string out;                 // stdout and stderr
+    std::vector<std::string> trace;  // KUBOLUX_TRACE lines
     int TraceCount(const std::string& line) const {
         return static_cast<int>(std::count(trace.begin(), trace.end(), line));
     }
@@ -116,8 +132,10 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        if (!HasFailure()) fs::remove_all(dir, ignored);
-        else std::cerr << "screenshots kept in " << dir << "\n";
+        if (!HasFailure())
+            fs::remove_all(dir, ignored);
+        else
+            std::cerr << "screenshots kept in " << dir << "\n";
     }
 
     // Starts the viewer in `cwd` (the scratch directory by default) with the
@@ -134,8 +152,10 @@ protected:
         fs::remove(dir / "trace.txt");
         std::vector<std::string> command = {program.string()};
         command.insert(command.end(), args.begin(), args.end());
-        const ProgramResult run = RunProgram(
-            command, {.cwd = cwd.empty() ? dir : cwd, .env = env, .cleanEnvironment = true, .mergeErrors = true});
+        const ProgramResult run = RunProgram(command, {.cwd = cwd.empty() ? dir : cwd,
+                                                       .env = env,
+                                                       .cleanEnvironment = true,
+                                                       .mergeErrors = true});
         RunResult result;
         result.exitCode = run.exitCode;
         result.out = run.out;
@@ -152,7 +172,8 @@ protected:
         std::vector<std::string> command = {(fs::path(KUBOLUX_BUILD_DIR) / name).string()};
         std::istringstream words(arguments);
         for (std::string word; words >> word;) command.push_back(word);
-        return RunProgram(command, {.cwd = dir, .env = env, .cleanEnvironment = true, .mergeErrors = true});
+        return RunProgram(command,
+                          {.cwd = dir, .env = env, .cleanEnvironment = true, .mergeErrors = true});
     }
 
     // The screenshot `name` ("shot:" + Path(name) in a script).

@@ -21,8 +21,10 @@ protected:
     }
     // The screen of the distance dialog after item 7 read `scene` again (chosen
     // in the picker by its first letter), with `keys` typed in the menu before.
-    Image SceneStatistics(const std::vector<std::string>& args, const std::string& keys, const std::string& scene) {
-        RunResult run = Run(args, keys + " \"" + scene.substr(0, 1) + "\" Enter" + ShotKey("statistics.png") + "Esc");
+    Image SceneStatistics(const std::vector<std::string>& args, const std::string& keys,
+                          const std::string& scene) {
+        RunResult run = Run(args, keys + " \"" + scene.substr(0, 1) + "\" Enter" +
+                                      ShotKey("statistics.png") + "Esc");
         EXPECT_EQ(run.exitCode, 128) << keys << run.out;
         Image image = Shot("statistics.png");
         fs::remove(dir / "statistics.png");
@@ -57,8 +59,12 @@ TEST_F(TitleMenu, TextsInTheirFontsAndPlaces) {
     ASSERT_TRUE(title.Found());
     EXPECT_EQ(title.y, 4);
     // the items in the 8 × 14 font, one pixel in and behind three blanks, a line each
-    const std::string_view items[] = {"1. Demo 1", "2. Demo 2", "3. Demo 3", "4. Manuelle Steuerung",
-                                      "5. Uhr ein/aus (für 4.)"_cp437, "6. Präzision ändern"_cp437,
+    const std::string_view items[] = {"1. Demo 1",
+                                      "2. Demo 2",
+                                      "3. Demo 3",
+                                      "4. Manuelle Steuerung",
+                                      "5. Uhr ein/aus (für 4.)"_cp437,
+                                      "6. Präzision ändern"_cp437,
                                       "7. Neue Bilddatei lesen"};
     std::vector<int> rows;
     for (std::string_view item : items) {
@@ -76,12 +82,14 @@ TEST_F(TitleMenu, TextsInTheirFontsAndPlaces) {
     EXPECT_EQ(help.x, 0);
     EXPECT_GT(help.y, rows[6]);
     const int line = rows[1] - rows[0];
-    EXPECT_TRUE(TextAt(menu, 0, help.y + line, "Start mit [\x11┘], Rücksetzen mit [R]"_cp437, yellow));
+    EXPECT_TRUE(
+        TextAt(menu, 0, help.y + line, "Start mit [\x11┘], Rücksetzen mit [R]"_cp437, yellow));
     EXPECT_TRUE(TextAt(menu, 0, help.y + 2 * line, "Beenden mit [Esc]", yellow));
 }
 
 TEST_F(TitleMenu, EnterWithNoMarkShowsTheMenuAgain) {
-    RunResult run = Run(Cube, "\"4\"" + ShotKey("before.png") + "Enter" + ShotKey("after.png") + "Esc");
+    RunResult run =
+        Run(Cube, "\"4\"" + ShotKey("before.png") + "Enter" + ShotKey("after.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(MenuMarks(Shot("before.png")), Marks({}));
     EXPECT_EQ(Shot("after.png"), Shot("before.png"));
@@ -117,7 +125,8 @@ TEST_F(TitleMenu, EightNineAndOtherKeysBeep) {
     struct Case {
         std::string keys;
         int bells;
-    } cases[] = {{"", 0}, {"\"8\"", 1}, {"\"9\"", 1}, {"\"89\"", 2}, {"\"x\" F1", 2}, {"Up \"14r\"", 0}};
+    } cases[] = {{"", 0},       {"\"8\"", 1},    {"\"9\"", 1},
+                 {"\"89\"", 2}, {"\"x\" F1", 2}, {"Up \"14r\"", 0}};
     for (const Case& c : cases) {
         RunResult run = Run(Cube, c.keys + " Esc");
         EXPECT_EQ(run.exitCode, 0) << c.keys;
@@ -136,8 +145,9 @@ TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
     // Demo 1 (stopped by Esc after its first turn), manual control (past its
     // help screen, Esc ends it), a new scene (Esc in the picker: the file
     // name is asked in graphics mode), the menu again
-    RunResult run = Run(Cube, "\"17\"" + ShotKey("menu1.png") + "Enter \"x\" Esc Space Space" + ShotKey("manual.png") + "Esc Esc" +
-                                  ShotKey("name.png") + "\"wuerfel\" Enter Enter Enter" + ShotKey("menu2.png") + "Esc");
+    RunResult run = Run(Cube, "\"17\"" + ShotKey("menu1.png") + "Enter \"x\" Esc Space Space" +
+                                  ShotKey("manual.png") + "Esc Esc" + ShotKey("name.png") +
+                                  "\"wuerfel\" Enter Enter Enter" + ShotKey("menu2.png") + "Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const Image manual = Shot("manual.png");
     // manual control's status field, and the demonstration's turn is seen
@@ -150,7 +160,8 @@ TEST_F(TitleMenu, MarkedItemsRunInItemOrderAndKeepTheirMarks) {
     const Place prompt = FindText(name, "Bild-Dateiname: ", {255, 255, 255});
     EXPECT_TRUE(prompt.Found());
     EXPECT_EQ(prompt.x, 0);
-    EXPECT_EQ(name.NonBlack(0, prompt.y + 17, 799, 599), 0);  // the reader's first lines on a fresh screen
+    EXPECT_EQ(name.NonBlack(0, prompt.y + 17, 799, 599),
+              0);  // the reader's first lines on a fresh screen
     const Image menu2 = Shot("menu2.png");
     EXPECT_EQ(MenuMarks(menu2), Marks({1, 4, 7}));
     EXPECT_EQ(menu2, Shot("menu1.png"));
@@ -170,18 +181,26 @@ TEST_F(TitleMenu, ClockSwitchedWithManualControlActsInTheNextPass) {
 TEST_F(TitleMenu, PrecisionIsAskedAgainUntilItIsFrom1To32) {
     // item 6, then item 7 reads the spheres again: the estimate shows the factor
     const std::string newScene = " \"67\" Enter";
-    const Image p3 = SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p3"}, "\"47\" Enter", "kugeln");
-    const Image p8 = SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"47\" Enter", "kugeln");
+    const Image p3 =
+        SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p3"}, "\"47\" Enter", "kugeln");
+    const Image p8 =
+        SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"47\" Enter", "kugeln");
     ASSERT_NE(p3, p8);
-    RunResult asked = Run({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"46\" Enter" + ShotKey("ask1.png") + "\"40\" Enter" +
-                                                                          ShotKey("ask2.png") + "\"3\" Enter Esc");
+    RunResult asked = Run({"kugeln.3dd", "/d9600", "/f2000", "/p8"},
+                          "\"46\" Enter" + ShotKey("ask1.png") + "\"40\" Enter" +
+                              ShotKey("ask2.png") + "\"3\" Enter Esc");
     EXPECT_EQ(asked.exitCode, 0) << asked.out;
-    // the two notes, then the prompt with the factor; after 40 the prompt again with the text as typed
-    // (in the colour the menu's marks left behind)
+    // the two notes, then the prompt with the factor; after 40 the prompt again with the text as
+    // typed (in the colour the menu's marks left behind)
     const Image ask1 = Shot("ask1.png"), ask2 = Shot("ask2.png");
     const Pixel ink{255, 255, 0}, black{0, 0, 0};
-    EXPECT_TRUE(FindText(ask1, "Dieser Parameter gilt nur für Kugeln, Rotationskörper und Kurven."_cp437, ink).Found());
-    EXPECT_TRUE(FindText(ask1, "Die Änderung gilt nur für anschließend geladene Dateien."_cp437, ink).Found());
+    EXPECT_TRUE(FindText(ask1,
+                         "Dieser Parameter gilt nur für Kugeln, Rotationskörper und Kurven."_cp437,
+                         ink)
+                    .Found());
+    EXPECT_TRUE(
+        FindText(ask1, "Die Änderung gilt nur für anschließend geladene Dateien."_cp437, ink)
+            .Found());
     const std::string_view prompt = "Präzisionsfaktor (1..32): "_cp437;
     const Place first = FindText(ask1, prompt, ink);
     ASSERT_TRUE(first.Found());
@@ -196,9 +215,11 @@ TEST_F(TitleMenu, PrecisionIsAskedAgainUntilItIsFrom1To32) {
                               "\"46\" Enter \"40\" Enter \"3\" Enter" + newScene, "kugeln"),
               p3);
     // Esc after an invalid value keeps the factor from before the dialog
-    EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"46\" Enter \"0\" Enter Esc" + newScene, "kugeln"),
+    EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"},
+                              "\"46\" Enter \"0\" Enter Esc" + newScene, "kugeln"),
               p8);
-    EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"}, "\"46\" Enter \"40\" Enter Esc" + newScene, "kugeln"),
+    EXPECT_EQ(SceneStatistics({"kugeln.3dd", "/d9600", "/f2000", "/p8"},
+                              "\"46\" Enter \"40\" Enter Esc" + newScene, "kugeln"),
               p8);
 }
 

@@ -1,4 +1,5 @@
-// viewer_groups_tests.cpp -- groups of bodies: selection, fixpoint, turning, moving, the group line's text.
+// viewer_groups_tests.cpp -- groups of bodies: selection, fixpoint, turning, moving, the group
+// line's text.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,9 +58,11 @@ TEST_F(Groups, FixpointIsTheTruncatedMeanIn16BitArithmetic) {
         Point fixpoint;
     } cases[] = {
         {{{10, 20, 30}}, {1}, {10, 20, 30}},
-        {{{-1, -101, -67}, {0, 0, 0}}, {1, 2}, {0, -50, -33}},          // towards zero, not down
-        {{{3, 5, 7}, {4, 6, 8}, {100, 100, 100}}, {1, 2}, {3, 5, 7}},   // 7 / 2, 11 / 2, 15 / 2
-        {{{30000, -30000, 20000}, {30000, -30000, 20000}}, {1, 2}, {-2768, 2768, -12768}},  // the sum wraps
+        {{{-1, -101, -67}, {0, 0, 0}}, {1, 2}, {0, -50, -33}},         // towards zero, not down
+        {{{3, 5, 7}, {4, 6, 8}, {100, 100, 100}}, {1, 2}, {3, 5, 7}},  // 7 / 2, 11 / 2, 15 / 2
+        {{{30000, -30000, 20000}, {30000, -30000, 20000}},
+         {1, 2},
+         {-2768, 2768, -12768}},  // the sum wraps
         {{{5, 5, 5}, {7, 7, 7}}, {}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -68,7 +71,8 @@ TEST_F(Groups, FixpointIsTheTruncatedMeanIn16BitArithmetic) {
         for (int b : c.selected) state->Selected[b] = true;
         state->Fixpoint = {1, 2, 3};
         ComputeFixpoint(*state);
-        EXPECT_EQ(state->Fixpoint, c.fixpoint) << c.offsets.size() << " bodies, " << c.selected.size() << " selected";
+        EXPECT_EQ(state->Fixpoint, c.fixpoint)
+            << c.offsets.size() << " bodies, " << c.selected.size() << " selected";
     }
 }
 
@@ -80,18 +84,18 @@ TEST_F(Groups, SelectBodyReadsTheSecondDigit) {
         int first;
         std::vector<uint16_t> keys;  // keystroke words waiting
         std::vector<int> after;
-        Point fixpoint;              // (9, 9, 9): left as typed
+        Point fixpoint;  // (9, 9, 9): left as typed
     } cases[] = {
-        {{}, 0, {0x0635}, {5}, {500, 0, 0}},                   // "0" "5"
-        {{5}, 0, {0x0635}, {}, {0, 0, 0}},                     // again: deselected
+        {{}, 0, {0x0635}, {5}, {500, 0, 0}},  // "0" "5"
+        {{5}, 0, {0x0635}, {}, {0, 0, 0}},    // again: deselected
         {{1}, 0, {0x0635}, {1, 5}, {300, 0, 0}},
-        {{}, 0, {0x0938}, {}, {9, 9, 9}},                      // "0" "8": no body 8
-        {{2}, 9, {0x0A39}, {2}, {9, 9, 9}},                    // "99"
-        {{}, 4, {0x2D78}, {}, {9, 9, 9}},                      // "4" "x": a beep
+        {{}, 0, {0x0938}, {}, {9, 9, 9}},                       // "0" "8": no body 8
+        {{2}, 9, {0x0A39}, {2}, {9, 9, 9}},                     // "99"
+        {{}, 4, {0x2D78}, {}, {9, 9, 9}},                       // "4" "x": a beep
         {{}, 0, {0x0B30}, {1, 2, 3, 4, 5, 6, 7}, {400, 0, 0}},  // "00": all
-        {{3, 6}, 0, {0x0B30}, {}, {0, 0, 0}},                  // "00": none
-        {{}, 0, {0x3B00}, {}, {9, 9, 9}},                      // F1: its scan code 59 is no digit
-        {{}, 0, {0x3300}, {3}, {300, 0, 0}},                   // the zero of an extended key is skipped
+        {{3, 6}, 0, {0x0B30}, {}, {0, 0, 0}},                   // "00": none
+        {{}, 0, {0x3B00}, {}, {9, 9, 9}},                       // F1: its scan code 59 is no digit
+        {{}, 0, {0x3300}, {3}, {300, 0, 0}},  // the zero of an extended key is skipped
     };
     for (const Case& c : cases) {
         SetUp();
@@ -131,7 +135,8 @@ TEST_F(Groups, RotateGroupTurnsTheSelectedBodiesAboutTheFixpoint) {
     for (uint16_t b : {1, 2}) {
         std::vector<Point> worlds;
         for (int32_t i = 0; i < Bodies[b].PointCount; ++i)
-            worlds.push_back(TransformPoint(expected, Bodies[b].Offset, PointAt(Bodies[b].Points + i).Local));
+            worlds.push_back(
+                TransformPoint(expected, Bodies[b].Offset, PointAt(Bodies[b].Points + i).Local));
         EXPECT_EQ(Worlds(b), worlds) << b;
     }
     EXPECT_EQ(Worlds(3), untouched);
@@ -150,8 +155,9 @@ TEST_F(Groups, RotateGroupAboutAnotherFixpointInTheOrderXYZ) {
     RotateY(r, ay);
     RotateZ(r, az);
     const Point v = RotatePoint(r, {1000, -1000, 400});
-    EXPECT_EQ(Bodies[1].Offset, (Point{static_cast<int16_t>(200 + v.x), static_cast<int16_t>(300 + v.y),
-                                       static_cast<int16_t>(-100 + v.z)}));
+    EXPECT_EQ(Bodies[1].Offset,
+              (Point{static_cast<int16_t>(200 + v.x), static_cast<int16_t>(300 + v.y),
+                     static_cast<int16_t>(-100 + v.z)}));
     EXPECT_EQ(Bodies[1].Matrix, r);
 }
 
@@ -174,7 +180,8 @@ TEST_F(Groups, MoveGroupShiftsOffsetsAndPointsAlongTheSceneAxes) {
     EXPECT_EQ(Bodies[3].Offset, (Point{1010, -980, 280}));
     auto shifted = [](std::vector<Point> worlds) {
         for (Point& p : worlds)
-            p = {static_cast<int16_t>(p.x + 1000), static_cast<int16_t>(p.y - 1000), static_cast<int16_t>(p.z + 250)};
+            p = {static_cast<int16_t>(p.x + 1000), static_cast<int16_t>(p.y - 1000),
+                 static_cast<int16_t>(p.z + 250)};
         return worlds;
     };
     EXPECT_EQ(Worlds(1), shifted(before1));

@@ -1,4 +1,5 @@
-// viewer_sequence_e2e_tests.cpp -- recording, deleting and playing sequences in manual control, run headless.
+// viewer_sequence_e2e_tests.cpp -- recording, deleting and playing sequences in manual control, run
+// headless.
 //
 // Playback draws without waiting for keys, and a scripted key is typed as soon
 // as the ring is empty, which stops playback: so every "p" and "o" is followed
@@ -24,13 +25,16 @@ const std::string ThreePictures = "\"s\" Enter Left \"s\" Left \"s\" ";
 // Three pictures told apart by their distance: 9600, 9850, 10100.
 const std::string ThreeDistances = "\"s\" Enter End \"s\" End \"s\" ";
 
-std::string PlayKeys(const std::string& key) { return "\"" + key + "\" Enter wait:5000 "; }
+std::string PlayKeys(const std::string& key) {
+    return "\"" + key + "\" Enter wait:5000 ";
+}
 // After a playback ends, a key typed at once would be taken as the one that stopped it.
 const std::string Settle = " wait:100 ";
 
 class Sequences : public ViewerTest {
 protected:
-    RunResult Manual(const std::string& keys, const std::vector<std::string>& args = Cube, const fs::path& cwd = {}) {
+    RunResult Manual(const std::string& keys, const std::vector<std::string>& args = Cube,
+                     const fs::path& cwd = {}) {
         RunResult run = Run(args, IntoManual + " " + keys + " Esc Esc", {}, cwd);
         EXPECT_EQ(run.exitCode, 0) << keys << "\n" << run.out;
         return run;
@@ -47,7 +51,8 @@ protected:
     }
     std::vector<std::string> Metafiles() const {
         std::vector<std::string> texts;
-        for (int n = 1; fs::exists(dir / MetafileName(n)); ++n) texts.push_back(File(MetafileName(n)));
+        for (int n = 1; fs::exists(dir / MetafileName(n)); ++n)
+            texts.push_back(File(MetafileName(n)));
         return texts;
     }
     static std::string MetafileName(int n) {
@@ -65,8 +70,10 @@ TEST_F(Sequences, PlayingForwardsAndBackwardsShowsThePicturesInOrder) {
     RunResult run = Manual("\"c\" " + ThreePictures + "\"m\" " + PlayKeys("p") + PlayKeys("o"));
     const std::vector<std::string> pictures = Metafiles();
     ASSERT_EQ(pictures.size(), 6u);
-    EXPECT_EQ(std::set<std::string>(pictures.begin(), pictures.begin() + 3).size(), 3u);  // three different pictures
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(pictures[3 + i], pictures[2 - i]) << i;       // backwards: 3, 2, 1
+    EXPECT_EQ(std::set<std::string>(pictures.begin(), pictures.begin() + 3).size(),
+              3u);  // three different pictures
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pictures[3 + i], pictures[2 - i]) << i;  // backwards: 3, 2, 1
     EXPECT_EQ(pictures[0].rfind("bb 0 0 2999 1999\r\ntc ", 0), 0u);
     EXPECT_EQ(run.TraceCount("bell"), 0);
 }
@@ -74,8 +81,8 @@ TEST_F(Sequences, PlayingForwardsAndBackwardsShowsThePicturesInOrder) {
 TEST_F(Sequences, PictureNumbersCountUpAndDown) {
     // a shot 100 ms into the playback: the first filled picture (after the
     // renderer's 500 ms pause) is drawn, its number shown
-    Manual("\"c\" " + ThreePictures + "\"p\" Enter wait:100" + ShotKey("forwards.png") + "wait:3000 \"o\" Enter wait:100" +
-           ShotKey("backwards.png") + "wait:3000");
+    Manual("\"c\" " + ThreePictures + "\"p\" Enter wait:100" + ShotKey("forwards.png") +
+           "wait:3000 \"o\" Enter wait:100" + ShotKey("backwards.png") + "wait:3000");
     EXPECT_TRUE(BottomLineShows(Shot("forwards.png"), "1     "));
     EXPECT_TRUE(BottomLineShows(Shot("backwards.png"), "3     "));
 }
@@ -86,9 +93,11 @@ TEST_F(Sequences, TheTriangleIsWrittenExactly) {
     std::ofstream(dir / "dreieck.3dd", std::ios::binary)
         << "rm ein Dreieck\r\nka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 200 10 0\r\n"
         << "pa 0 0 0\r\nls 100 0 0\r\nls 0 100 0\r\npe\r\nke\r\n";
-    Manual("\"c\" \"t\" \"l\" \"0\" Enter \"0\" Enter \"-10000\" Enter \"s\" Enter \"m\" " + PlayKeys("p"),
+    Manual("\"c\" \"t\" \"l\" \"0\" Enter \"0\" Enter \"-10000\" Enter \"s\" Enter \"m\" " +
+               PlayKeys("p"),
            {"dreieck.3dd", "/d4000", "/f2000"});
-    EXPECT_EQ(File("dreie001.MTF"), "bb 0 0 2999 1999\r\ntc 200 10 0\r\nfp 3 1500 1000 1600 1000 1500 1100\r\n");
+    EXPECT_EQ(File("dreie001.MTF"),
+              "bb 0 0 2999 1999\r\ntc 200 10 0\r\nfp 3 1500 1000 1600 1000 1500 1100\r\n");
 }
 
 TEST_F(Sequences, MetafilesContinueTheirNumbersInTheNextRun) {
@@ -142,11 +151,13 @@ TEST_F(Sequences, DeleteRemovesOnePictureAndOtherAnswersChangeNothing) {
     Manual(ThreeDistances);
     const std::string before = File("wuerfel.SEQ");
     // the sequence named by playing it, then 0, 4, a word, Esc
-    for (const std::string answer : {"\"0\" Enter", "\"4\" Enter", "\"zwei\" Enter", "Esc", "\"-1\" Enter"}) {
+    for (const std::string answer :
+         {"\"0\" Enter", "\"4\" Enter", "\"zwei\" Enter", "Esc", "\"-1\" Enter"}) {
         Manual(PlayKeys("p") + "\"d\"" + ShotKey("asked.png") + answer);
         EXPECT_EQ(File("wuerfel.SEQ"), before) << answer;
     }
-    EXPECT_TRUE(FindText(Shot("asked.png"), "L\x94schen Bildnummer ([Esc]=Abbruch): ", Grey).Found());
+    EXPECT_TRUE(
+        FindText(Shot("asked.png"), "L\x94schen Bildnummer ([Esc]=Abbruch): ", Grey).Found());
     Manual(PlayKeys("p") + "\"d\" \"2\" Enter");
     EXPECT_EQ(Distances("wuerfel.SEQ"), (std::vector<int>{9600, 10100}));
     EXPECT_EQ(File("wuerfel.SEQ"), before.substr(0, 100) + before.substr(200));
@@ -160,7 +171,8 @@ TEST_F(Sequences, DeleteWithoutASequenceSaysSo) {
 }
 
 TEST_F(Sequences, AMissingFileIsNotFoundAndForgotten) {
-    RunResult run = Manual("\"p\" \"fehlt.seq\" Enter wait:100" + ShotKey("message.png") + "Space" + Settle + "\"d\" Space");
+    RunResult run = Manual("\"p\" \"fehlt.seq\" Enter wait:100" + ShotKey("message.png") + "Space" +
+                           Settle + "\"d\" Space");
     EXPECT_TRUE(BottomLineShows(Shot("message.png"), "Datei nicht gefunden!"));
     EXPECT_EQ(run.TraceCount("bell"), 2);  // and "d" finds no sequence in use
 }
@@ -170,7 +182,8 @@ TEST_F(Sequences, ASequenceOfAnotherSceneIsRefusedAndLeftAlone) {
     const std::string house = File("haus.SEQ");
     ASSERT_FALSE(house.empty());
     const std::string name = "\"haus.SEQ\" Enter";
-    RunResult once = Manual("\"p\" " + name + " wait:100" + ShotKey("message.png") + "Space" + Settle);
+    RunResult once =
+        Manual("\"p\" " + name + " wait:100" + ShotKey("message.png") + "Space" + Settle);
     EXPECT_TRUE(BottomLineShows(Shot("message.png"), "Sequenz pa\xE1t nicht zum Bild!"));
     EXPECT_EQ(once.TraceCount("bell"), 1);
     // "s", "a" and "d" on it: refused each, the file unchanged
@@ -199,9 +212,10 @@ TEST_F(Sequences, AnExistingScratchFileLeavesEverythingUnchanged) {
     Manual(ThreeDistances);
     const std::string before = File("wuerfel.SEQ");
     std::ofstream(dir / "TEMPTEMP.SEQ", std::ios::binary) << "mine";
-    RunResult run =
-        Manual(PlayKeys("p") + "\"a\" wait:100" + ShotKey("message.png") + "Space \"d\" \"1\" Enter Space");
-    EXPECT_TRUE(BottomLineShows(Shot("message.png"), "Hilfsdatei TEMPTEMP.SEQ ist schon vorhanden!"));
+    RunResult run = Manual(PlayKeys("p") + "\"a\" wait:100" + ShotKey("message.png") +
+                           "Space \"d\" \"1\" Enter Space");
+    EXPECT_TRUE(
+        BottomLineShows(Shot("message.png"), "Hilfsdatei TEMPTEMP.SEQ ist schon vorhanden!"));
     EXPECT_EQ(run.TraceCount("bell"), 2);
     EXPECT_EQ(File("wuerfel.SEQ"), before);
     EXPECT_EQ(File("TEMPTEMP.SEQ"), "mine");
@@ -226,12 +240,14 @@ TEST_F(Sequences, AReadOnlyDirectoryLeavesEverythingUnchanged) {
             GTEST_SKIP() << "the directory cannot be write-protected here";
         }
     }
-    RunResult edit =
-        Manual(PlayKeys("p") + "\"a\" wait:100" + ShotKey("message.png") + "Space \"d\" \"1\" Enter Space", Cube, ro);
+    RunResult edit = Manual(
+        PlayKeys("p") + "\"a\" wait:100" + ShotKey("message.png") + "Space \"d\" \"1\" Enter Space",
+        Cube, ro);
     RunResult create = Manual("\"s\" \"neu.seq\" Enter Space", Cube, ro);
     if (immutable) RunProgram({"chattr", "-i", ro.string()});
     fs::permissions(ro, fs::perms::owner_all);
-    EXPECT_TRUE(BottomLineShows(Shot("message.png"), "Animationsdatei kann nicht geschrieben werden!"));
+    EXPECT_TRUE(
+        BottomLineShows(Shot("message.png"), "Animationsdatei kann nicht geschrieben werden!"));
     EXPECT_EQ(edit.TraceCount("bell"), 2);
     EXPECT_EQ(create.TraceCount("bell"), 1);
     EXPECT_EQ(File("ro/wuerfel.SEQ"), before);
@@ -243,10 +259,12 @@ TEST_F(Sequences, TheSampleHouseSequencePlaysWithItsScene) {
     fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "haus.seq", dir / "haus.seq");
     const size_t pictures = File("haus.seq").size() / 400;  // 7 bodies
     ASSERT_GT(pictures, 1u);
-    RunResult run = Manual("\"m\" \"p\" Enter wait:100000" + ShotKey("last.png"), {"haus.3dd", "/d9600", "/f2000"});
+    RunResult run = Manual("\"m\" \"p\" Enter wait:100000" + ShotKey("last.png"),
+                           {"haus.3dd", "/d9600", "/f2000"});
     EXPECT_EQ(run.TraceCount("bell"), 0);
     size_t written = 0;
-    for (char name[32]; std::snprintf(name, sizeof name, "haus%03zu.MTF", written + 1), fs::exists(dir / name);)
+    for (char name[32];
+         std::snprintf(name, sizeof name, "haus%03zu.MTF", written + 1), fs::exists(dir / name);)
         ++written;
     EXPECT_EQ(written, pictures);
     EXPECT_GT(Shot("last.png").NonBlack(0, 0, 799, PictureBottom), 10000);  // filled pictures
@@ -257,8 +275,8 @@ TEST_F(Sequences, TheClockReplaysTheScenesSequenceBackwardsAndForwards) {
     const size_t pictures = File("uhr.seq").size() / 300;  // 5 bodies
     ASSERT_GT(pictures, 1u);
     // metafiles on; the first replay comes after 30 s, then one picture a second
-    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"}, "\"m\" wait:" + std::to_string((40 + 2 * pictures) * 1000) +
-                                                                   " Esc Esc");
+    RunResult run = Run({"uhr.3dd", "/d4000", "/f2000", "/u"},
+                        "\"m\" wait:" + std::to_string((40 + 2 * pictures) * 1000) + " Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     size_t written = 0;
     for (int n = 1; n <= 999; ++n) {

@@ -26,7 +26,9 @@ const std::vector<uint8_t> One = Bytes({0x00, 0x00, 0x80, 0x3F});
 const std::vector<uint8_t> MinusTwoAndAHalf = Bytes({0x00, 0x00, 0x20, 0xC0});
 const std::vector<uint8_t> Half = Bytes({0x00, 0x00, 0x00, 0x3F});
 
-std::vector<uint8_t> Slice(const uint8_t* bytes, int from, int count) { return {bytes + from, bytes + from + count}; }
+std::vector<uint8_t> Slice(const uint8_t* bytes, int from, int count) {
+    return {bytes + from, bytes + from + count};
+}
 
 }  // namespace
 
@@ -137,7 +139,8 @@ TEST(BodyDiffers, AnyComponentOfMatrixOrOffset) {
     EXPECT_FALSE(BodyDiffers(1, same));
     for (int i = 0; i < 9; ++i) {
         BodyRecord r = same;
-        r.Matrix[i / 3][i % 3] = std::nextafter(r.Matrix[i / 3][i % 3], 10.0f);  // the smallest step
+        r.Matrix[i / 3][i % 3] =
+            std::nextafter(r.Matrix[i / 3][i % 3], 10.0f);  // the smallest step
         EXPECT_TRUE(BodyDiffers(1, r)) << "element " << i;
     }
     for (int i = 0; i < 3; ++i) {
@@ -157,11 +160,13 @@ TEST(DefaultSequenceName, SceneNameUpToItsFirstDotThenSeq) {
         {"a.b.3dd", "a.SEQ"},
         {"../szenen.alt/uhr", "../szenen.alt/uhr.SEQ"},  // the dot of a directory does not count
         {"C:UHR.3DD", "C:UHR.SEQ"},
-        {"C:\\SZ.D\\UHR", "C:\\SZ.D\\UHR.SEQ"},  // a backslash separates with a drive or without "/"
+        {"C:\\SZ.D\\UHR",
+         "C:\\SZ.D\\UHR.SEQ"},  // a backslash separates with a drive or without "/"
         {"SZ.D\\UHR.3DD", "SZ.D\\UHR.SEQ"},
         {"./a.b\\c", "./a.SEQ"},  // with "/" and no drive it is part of the name
     };
-    for (const auto& [scene, sequence] : cases) EXPECT_EQ(DefaultSequenceName(scene), sequence) << scene;
+    for (const auto& [scene, sequence] : cases)
+        EXPECT_EQ(DefaultSequenceName(scene), sequence) << scene;
 }
 
 TEST(MetafileName, DirectoryFiveCharactersThreeDigits) {
@@ -182,7 +187,8 @@ TEST(MetafileName, DirectoryFiveCharactersThreeDigits) {
         {"dir.x/kugeln.3dd", 10, "dir.x/kugel010.MTF"},
         {"C:\\SZENEN\\WUERFEL.3DD", 3, "C:\\SZENEN\\WUERF003.MTF"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MetafileName(c.scene, c.counter), c.name) << c.scene << " " << c.counter;
+    for (const Case& c : cases)
+        EXPECT_EQ(MetafileName(c.scene, c.counter), c.name) << c.scene << " " << c.counter;
 }
 
 TEST(MetafileLines, TheTriangleExample) {

@@ -16,7 +16,9 @@ protected:
         ResetRenderState();
         for (int b = 0; b < 2; ++b) {
             ASSERT_TRUE(StartBody());
-            AddTestPolygon({{CornerStart, {0, 0, 0}}, {CornerVisibleEdge, {100, 0, 0}}, {CornerVisibleEdge, {0, 100, 0}}});
+            AddTestPolygon({{CornerStart, {0, 0, 0}},
+                            {CornerVisibleEdge, {100, 0, 0}},
+                            {CornerVisibleEdge, {0, 100, 0}}});
             TransformBody(BodyCount, 0, 0, 0, UnitScale, ZeroPoint);
         }
     }
@@ -33,7 +35,9 @@ protected:
         }
         return bytes;
     }
-    static Point World(uint16_t body, int point) { return PointAt(Bodies[body].Points + point).World; }
+    static Point World(uint16_t body, int point) {
+        return PointAt(Bodies[body].Points + point).World;
+    }
 };
 
 }  // namespace
@@ -60,7 +64,8 @@ TEST_F(TakePicture, ADifferingRecordBecomesTheBodysTransform) {
     EXPECT_EQ(World(1, 0), (Point{999, 999, 999}));  // body 1 untouched
     EXPECT_EQ(Bodies[2].Matrix, moved.Matrix);
     EXPECT_EQ(Bodies[2].Offset, moved.Offset);
-    EXPECT_EQ(World(2, 1), (Point{10, 120, 30}));  // (100, 0, 0) turned to (0, 100, 0), then shifted
+    EXPECT_EQ(World(2, 1),
+              (Point{10, 120, 30}));  // (100, 0, 0) turned to (0, 100, 0), then shifted
 }
 
 TEST_F(TakePicture, ViewParametersComeFromThePictureRecord) {

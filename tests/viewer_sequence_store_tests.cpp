@@ -61,20 +61,25 @@ protected:
     std::vector<int> Distances(const std::string& name) const {
         const std::string bytes = Read(name);
         std::vector<int> distances;
-        for (std::size_t at = 0; at + PictureBytes(BodyCount) <= bytes.size(); at += PictureBytes(BodyCount))
-            distances.push_back(DecodePictureRecord(reinterpret_cast<const uint8_t*>(bytes.data() + at)).ViewDistance);
+        for (std::size_t at = 0; at + PictureBytes(BodyCount) <= bytes.size();
+             at += PictureBytes(BodyCount))
+            distances.push_back(
+                DecodePictureRecord(reinterpret_cast<const uint8_t*>(bytes.data() + at))
+                    .ViewDistance);
         return distances;
     }
     void Record(const std::string& name, std::initializer_list<uint16_t> pictures) {
         for (uint16_t n : pictures) {
             Pose(n);
-            EXPECT_EQ(fs::exists(Path(name)) ? AppendToSequence(name, changed) : CreateSequence(name, changed),
+            EXPECT_EQ(fs::exists(Path(name)) ? AppendToSequence(name, changed)
+                                             : CreateSequence(name, changed),
                       SequenceResult::Ok);
         }
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -113,7 +118,7 @@ TEST_F(SequenceStore, AppendWritesWholePicturesAndClearsTheChangedFlags) {
     ASSERT_EQ(bytes.size(), 3u * 150);
     EXPECT_EQ(static_cast<uint8_t>(bytes[50]), 0x80);  // first picture: both bodies changed
     EXPECT_EQ(static_cast<uint8_t>(bytes[100]), 0x80);
-    EXPECT_EQ(static_cast<uint8_t>(bytes[200]), 0);    // later pictures: written since
+    EXPECT_EQ(static_cast<uint8_t>(bytes[200]), 0);  // later pictures: written since
     EXPECT_FALSE(changed[1] || changed[2]);
     EXPECT_EQ(Names(), std::vector<std::string>{"film.seq"});
 }

@@ -39,11 +39,12 @@ struct Box {
 }
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr,
-                 "Aufruf: mtf2svg BILD.MTF [BILD.SVG]\n"
-                 "\n"
-                 "  BILD.MTF  ein Metafile der Sequenzwiedergabe\n"
-                 "  BILD.SVG  die zu schreibende Zeichnung (ohne Angabe: neben BILD.MTF, Endung .svg)\n");
+    std::fprintf(
+        stderr,
+        "Aufruf: mtf2svg BILD.MTF [BILD.SVG]\n"
+        "\n"
+        "  BILD.MTF  ein Metafile der Sequenzwiedergabe\n"
+        "  BILD.SVG  die zu schreibende Zeichnung (ohne Angabe: neben BILD.MTF, Endung .svg)\n");
     std::exit(1);
 }
 
@@ -101,7 +102,8 @@ struct Converter {
             return true;
         }
         if (f[0] == "fp") {
-            if (n.empty() || n[0] < 1 || n.size() != 1 + 2 * static_cast<size_t>(n[0])) return false;
+            if (n.empty() || n[0] < 1 || n.size() != 1 + 2 * static_cast<size_t>(n[0]))
+                return false;
             polygonSeen = true;
             polygons += "<polygon fill=\"";
             polygons += colour;
@@ -109,7 +111,8 @@ struct Converter {
             for (int64_t k = 0; k < n[0]; ++k) {
                 // SVG y runs downwards from the box's top edge.
                 if (k > 0) polygons += ' ';
-                polygons += std::to_string(n[1 + 2 * k] - box.x0) + "," + std::to_string(box.y1 + 1 - n[2 + 2 * k]);
+                polygons += std::to_string(n[1 + 2 * k] - box.x0) + "," +
+                            std::to_string(box.y1 + 1 - n[2 + 2 * k]);
             }
             polygons += "\"/>\n";
             return true;
@@ -118,11 +121,13 @@ struct Converter {
     }
 
     std::string Svg() const {
-        const std::string w = std::to_string(box.x1 - box.x0 + 1), h = std::to_string(box.y1 - box.y0 + 1);
+        const std::string w = std::to_string(box.x1 - box.x0 + 1),
+                          h = std::to_string(box.y1 - box.y0 + 1);
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " +
-               w + " " + h + "\">\n<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"#000000\"/>\n" +
-               "<g fill-rule=\"evenodd\">\n" + polygons + "</g>\n</svg>\n";
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+               w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n<rect width=\"" +
+               w + "\" height=\"" + h + "\" fill=\"#000000\"/>\n" + "<g fill-rule=\"evenodd\">\n" +
+               polygons + "</g>\n</svg>\n";
     }
 };
 
@@ -177,7 +182,8 @@ int main(int argc, char** argv) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++lineNumber;
         if (!converter.Line(line))
-            Fail(input + ", Zeile " + std::to_string(lineNumber) + ": fehlerhafter Eintrag \"" + std::string(line) + "\"");
+            Fail(input + ", Zeile " + std::to_string(lineNumber) + ": fehlerhafter Eintrag \"" +
+                 std::string(line) + "\"");
         start = end + 1;
     }
     if (!WriteReplacing(output, converter.Svg())) Fail(output + " kann nicht geschrieben werden");

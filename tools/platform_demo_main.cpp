@@ -1,4 +1,5 @@
-// platform_demo_main.cpp -- a tour of the emulated PC: text mode, mode 13h, a banked 640 x 480 mode.
+// platform_demo_main.cpp -- a tour of the emulated PC: text mode, mode 13h, a banked 640 x 480
+// mode.
 //
 // Each screen waits for a key (int 16h). Headless with KUBOLUX_KEYS='Enter'
 // and KUBOLUX_SCREENSHOT the picture left behind is the mode 13h pattern.
@@ -22,9 +23,9 @@ constexpr uint32_t WindowA000 = 0xA0000;
 
 // Automation names in card-table order.
 constexpr const char* CardNames[CardCount] = {
-    "vga",  "et3000",      "et4000",       "video7",        "ati",   "trident8800",
-    "trident8900", "paradise", "oak", "vesa", "speedstar24", "speedstar24x",
-    "et4000hicolor", "genoa", "megaeva", "atiwonxl", "w32"};
+    "vga",           "et3000",   "et4000",  "video7",   "ati",         "trident8800",
+    "trident8900",   "paradise", "oak",     "vesa",     "speedstar24", "speedstar24x",
+    "et4000hicolor", "genoa",    "megaeva", "atiwonxl", "w32"};
 
 void WaitKey() {
     Registers r;
@@ -48,10 +49,12 @@ void TextScreen() {
     TextColor(15);
     ClrScr();
     TextColor(14);
-    WriteAt(2, 2, "╔══════════════════════════════════════════════════════════════════════════╗"_cp437);
+    WriteAt(2, 2,
+            "╔══════════════════════════════════════════════════════════════════════════╗"_cp437);
     WriteAt(2, 3, "║"_cp437);
     WriteAt(77, 3, "║"_cp437);
-    WriteAt(2, 4, "╚══════════════════════════════════════════════════════════════════════════╝"_cp437);
+    WriteAt(2, 4,
+            "╚══════════════════════════════════════════════════════════════════════════╝"_cp437);
     TextColor(15);
     WriteAt(22, 3, " KUBOLUX ── Vorführung des emulierten PC "_cp437);
     TextColor(7);
@@ -75,9 +78,10 @@ void TextScreen() {
 
 // 256 colours: the 16 text colours, then red, green, blue and grey ramps of 60.
 void LoadPalette() {
-    static constexpr uint8_t Base[16][3] = {
-        {0, 0, 0},   {0, 0, 42},  {0, 42, 0},  {0, 42, 42},  {42, 0, 0},  {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static constexpr uint8_t Base[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     OutPort(0x3C8, 0);
     for (int i = 0; i < 256; ++i) {
         uint8_t rgb[3] = {0, 0, 0};
@@ -85,8 +89,10 @@ void LoadPalette() {
             for (int c = 0; c < 3; ++c) rgb[c] = Base[i][c];
         } else {
             int ramp = (i - 16) / 60, level = (i - 16) % 60 * 63 / 59;
-            if (ramp < 3) rgb[ramp] = static_cast<uint8_t>(level);
-            else rgb[0] = rgb[1] = rgb[2] = static_cast<uint8_t>(level);
+            if (ramp < 3)
+                rgb[ramp] = static_cast<uint8_t>(level);
+            else
+                rgb[0] = rgb[1] = rgb[2] = static_cast<uint8_t>(level);
         }
         for (uint8_t component : rgb) OutPort(0x3C9, component);
     }
@@ -97,8 +103,10 @@ void LoadPalette() {
 void PatternLine(int y, int w, int h, std::vector<uint8_t>& line) {
     line.assign(static_cast<size_t>(w), 0);
     for (int x = 0; x < w; ++x) {
-        if (y < h / 2) line[x] = static_cast<uint8_t>(x * 16 / w);
-        else line[x] = static_cast<uint8_t>(16 + ((y - h / 2) * 4 / (h - h / 2)) * 60 + x * 60 / w);
+        if (y < h / 2)
+            line[x] = static_cast<uint8_t>(x * 16 / w);
+        else
+            line[x] = static_cast<uint8_t>(16 + ((y - h / 2) * 4 / (h - h / 2)) * 60 + x * 60 / w);
     }
     if (y == 0 || y == h - 1) line.assign(static_cast<size_t>(w), 15);
     line[0] = line[w - 1] = 15;

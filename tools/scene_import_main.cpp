@@ -46,8 +46,10 @@ const SceneIoTable ToolIo = {
     .SetColour = [](Rgb) {},
     .Write = Out,
     .WriteLn = OutLn,
-    .WriteNumber = [](std::string_view p, int32_t v, std::string_view s) { Out(NumberText(p, v, s)); },
-    .WriteNumberLn = [](std::string_view p, int32_t v, std::string_view s) { OutLn(NumberText(p, v, s)); },
+    .WriteNumber = [](std::string_view p, int32_t v,
+                      std::string_view s) { Out(NumberText(p, v, s)); },
+    .WriteNumberLn = [](std::string_view p, int32_t v,
+                        std::string_view s) { OutLn(NumberText(p, v, s)); },
     .GetPosition =
         [](int16_t& x, int16_t& y) {
             x = static_cast<int16_t>(column);
@@ -66,11 +68,12 @@ const SceneIoTable ToolIo = {
 
 [[noreturn]] void Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "scene-import: %s\n\n", problem.c_str());
-    std::fprintf(stderr,
-                 "Aufruf: scene-import MODELL SZENE.3DD\n"
-                 "\n"
-                 "  MODELL     ein 3D-Modell (.obj, .stl, .ply, .off, .gltf, .glb, .3ds, .dae, ...)\n"
-                 "  SZENE.3DD  die zu schreibende Szenendatei\n");
+    std::fprintf(
+        stderr,
+        "Aufruf: scene-import MODELL SZENE.3DD\n"
+        "\n"
+        "  MODELL     ein 3D-Modell (.obj, .stl, .ply, .off, .gltf, .glb, .3ds, .dae, ...)\n"
+        "  SZENE.3DD  die zu schreibende Szenendatei\n");
     Stop(1);
 }
 
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
     if (argc != 3) Usage(argc < 3 ? "" : "zu viele Argumente");
     std::string input = Utf8ToCp437(argv[1]);
     const std::string output = Utf8ToCp437(argv[2]);
-    if (!IsMeshFileName(input)) Usage("kein Format eines 3D-Modells: \"" + std::string(argv[1]) + "\"");
+    if (!IsMeshFileName(input))
+        Usage("kein Format eines 3D-Modells: \"" + std::string(argv[1]) + "\"");
     DosFile file;
     if (DosOpen(input, DosAccess::Read, file) != 0) {
         std::fprintf(stderr, "scene-import: Datei nicht gefunden: %s\n", argv[1]);
@@ -91,8 +95,8 @@ int main(int argc, char** argv) {
     SceneIo = ToolIo;
     ImportMesh(input);
     if (const uint16_t error = WriteSceneFile(output, ImportRemarks); error != 0) {
-        std::fprintf(stderr, "scene-import: %s kann nicht geschrieben werden (Fehler Nr. %u)\n", argv[2],
-                     static_cast<unsigned>(error));
+        std::fprintf(stderr, "scene-import: %s kann nicht geschrieben werden (Fehler Nr. %u)\n",
+                     argv[2], static_cast<unsigned>(error));
         Stop(1);
     }
     return 0;

@@ -1,4 +1,5 @@
-// scene_render_main.cpp -- a demonstration of the viewer rendered headless into PNG frames or an animated GIF.
+// scene_render_main.cpp -- a demonstration of the viewer rendered headless into PNG frames or an
+// animated GIF.
 //
 //     scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire] [--mode BxHxBITS]
 //                  [--frames VERZEICHNIS] [--gif DATEI] [--fps N]
@@ -85,23 +86,26 @@ Recording recording;
 
 [[noreturn]] void Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "scene-render: %s\n\n", problem.c_str());
-    std::fprintf(stderr,
-                 "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
-                 "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI] [--fps N]\n"
-                 "\n"
-                 "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
-                 "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
-                 "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
-                 "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
-                 "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
-                 "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
-                 "  --gif        alle Bilder als animiertes GIF\n"
-                 "  --fps N      Bilder pro Sekunde im GIF, 1..100 (Vorgabe 10)\n");
+    std::fprintf(
+        stderr,
+        "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
+        "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI] [--fps N]\n"
+        "\n"
+        "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
+        "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
+        "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
+        "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
+        "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
+        "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
+        "  --gif        alle Bilder als animiertes GIF\n"
+        "  --fps N      Bilder pro Sekunde im GIF, 1..100 (Vorgabe 10)\n");
     Halt(1);
 }
 
 bool Number(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     value = std::stoi(text);
     return value >= low && value <= high;
 }
@@ -129,7 +133,8 @@ Options ParseArguments() {
         } else if (a == "--wire") {
             options.filled = false;
         } else if (a == "--mode") {
-            if (!ModeText(value(), options)) Usage("--mode nimmt BREITExHÖHExBITS, z. B. 800x600x24");
+            if (!ModeText(value(), options))
+                Usage("--mode nimmt BREITExHÖHExBITS, z. B. 800x600x24");
         } else if (a == "--frames") {
             options.framesDir = value();
         } else if (a == "--gif") {
@@ -143,7 +148,8 @@ Options ParseArguments() {
         }
     }
     if (options.scene.empty()) Usage("");
-    if ((options.demo == 0) == options.sequence.empty()) Usage("eine SEQUENZ oder --demo, nicht beides");
+    if ((options.demo == 0) == options.sequence.empty())
+        Usage("eine SEQUENZ oder --demo, nicht beides");
     if (options.framesDir.empty() && options.gifPath.empty()) Usage("--frames oder --gif fehlt");
     return options;
 }
@@ -152,7 +158,8 @@ Options ParseArguments() {
 int DemoPictures(int demo) {
     if (demo == 1) {
         int n = 1;
-        for (float step : {22.5f, 18.0f, 12.0f}) n += static_cast<int>(std::nearbyint(180.0f / step));
+        for (float step : {22.5f, 18.0f, 12.0f})
+            n += static_cast<int>(std::nearbyint(180.0f / step));
         return n;
     }
     return demo == 2 ? 20 : 48;
@@ -194,7 +201,8 @@ void EchoNumberLn(std::string_view prefix, int32_t value, std::string_view suffi
 void EnterMode(const Options& options) {
     for (int row = 0; row < CurrentCard.modeCount; ++row) {
         const ModeRecord& m = CurrentCard.modes[row];
-        if (m.width == options.width && m.height == options.height && PhysicalBitsOf(m) == options.bits) {
+        if (m.width == options.width && m.height == options.height &&
+            PhysicalBitsOf(m) == options.bits) {
             CurrentMode = m;
             if (!EnterGraphicsMode(24)) Fail(Cp437ToUtf8(LastErrorText));
             return;
@@ -248,9 +256,15 @@ void RunDemo(const Options& options) {
     PassTitleMenu(options.demo);
     if (options.filled) ToggleSurfaceMode();
     switch (options.demo) {
-        case 1: DemoTurn(18.0f, 12.0f, 22.5f); break;
-        case 2: DemoFlyBy(); break;
-        default: DemoTumble(0.0f, 0.0f, 0.0f, 48); break;
+        case 1:
+            DemoTurn(18.0f, 12.0f, 22.5f);
+            break;
+        case 2:
+            DemoFlyBy();
+            break;
+        default:
+            DemoTumble(0.0f, 0.0f, 0.0f, 48);
+            break;
     }
 }
 
@@ -291,10 +305,13 @@ int main(int argc, char** argv) {
     LightingOn = true;
     LightSource = DefaultLightSource;
 
-    recording.total = options.demo != 0 ? DemoPictures(options.demo) : SequencePictures(options.sequence);
+    recording.total =
+        options.demo != 0 ? DemoPictures(options.demo) : SequencePictures(options.sequence);
     PictureShownHook = TakeFrame;
-    if (options.demo != 0) RunDemo(options);
-    else RunSequence(options);
+    if (options.demo != 0)
+        RunDemo(options);
+    else
+        RunSequence(options);
     TakeShownPicture();  // the last one, should nothing have looked at the keyboard since
     PictureShownHook = nullptr;
     std::fprintf(stderr, "\n");

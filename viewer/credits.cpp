@@ -31,5 +31,9 @@ constinit Scrambled statusCredit("(c) Team KUBOLUX4");
 
 }  // namespace
 
-std::string_view TitleCredit() { return titleCredit.Text(); }
-std::string_view StatusCredit() { return statusCredit.Text(); }
+std::string_view TitleCredit() {
+    return titleCredit.Text();
+}
+std::string_view StatusCredit() {
+    return statusCredit.Text();
+}

@@ -13,10 +13,16 @@
 
 namespace {
 
-int16_t Wrap16(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+int16_t Wrap16(int value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
 
-Point Sum(Point a, Point b) { return {Wrap16(a.x + b.x), Wrap16(a.y + b.y), Wrap16(a.z + b.z)}; }
-Point Difference(Point a, Point b) { return {Wrap16(a.x - b.x), Wrap16(a.y - b.y), Wrap16(a.z - b.z)}; }
+Point Sum(Point a, Point b) {
+    return {Wrap16(a.x + b.x), Wrap16(a.y + b.y), Wrap16(a.z + b.z)};
+}
+Point Difference(Point a, Point b) {
+    return {Wrap16(a.x - b.x), Wrap16(a.y - b.y), Wrap16(a.z - b.z)};
+}
 
 void SelectAll(ManualState& state, bool selected) {
     for (uint16_t b = 1; b <= BodyCount; ++b) state.Selected[b] = selected;
@@ -39,9 +45,12 @@ void SelectBody(ManualState& state, int firstDigit) {
         return;
     }
     const int n = 10 * firstDigit + (second - '0');
-    if (n == 0) SelectAll(state, GroupEmpty(state));
-    else if (n <= BodyCount) state.Selected[n] = !state.Selected[n];
-    else return;  // no such body: not even the fixpoint changes
+    if (n == 0)
+        SelectAll(state, GroupEmpty(state));
+    else if (n <= BodyCount)
+        state.Selected[n] = !state.Selected[n];
+    else
+        return;  // no such body: not even the fixpoint changes
     ComputeFixpoint(state);
 }
 
@@ -96,7 +105,8 @@ void InputPointCoordinates(std::string_view name, Point& point) {
     int16_t* coordinates[3] = {&point.x, &point.y, &point.z};
     for (int i = 1; i <= 3; ++i) {
         MoveTo(0, static_cast<int16_t>(DrawBottom - TextHeight("M")));
-        const std::string prompt = std::string(1, static_cast<char>(87 + i)) + "-Koordinate des " + shown + "es";
+        const std::string prompt =
+            std::string(1, static_cast<char>(87 + i)) + "-Koordinate des " + shown + "es";
         bool aborted = false;  // not looked at: all three are always asked
         InputInteger(prompt, *coordinates[i - 1], aborted);
     }

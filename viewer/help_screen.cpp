@@ -18,9 +18,9 @@ constexpr int HelpRows = 32;
 
 // In the order of the key table; F1 last. At most 6 characters each.
 const std::string_view HelpKeyNames[HelpRows] = {
-    "\x18", "\x19", "\x1a", "\x1b", "Bild\x18", "Bild\x19", "Pos1", "Ende", "Einfg", "Entf", "+",
-    "-", "*", "/", "01..99", "00", "F", "V", "C", "T", "Y", "Z", "B", "L", "R", "P",
-    "O", "A", "S", "D", "M", "F1",
+    "\x18", "\x19", "\x1a", "\x1b",   "Bild\x18", "Bild\x19", "Pos1", "Ende", "Einfg", "Entf", "+",
+    "-",    "*",    "/",    "01..99", "00",       "F",        "V",    "C",    "T",     "Y",    "Z",
+    "B",    "L",    "R",    "P",      "O",        "A",        "S",    "D",    "M",     "F1",
 };
 
 // At most 72 characters each.

@@ -24,8 +24,8 @@ namespace {
 constexpr int KeyClockTick = 255;  // no key waited while the clock runs
 
 struct Key {
-    int code = 0;           // upper-cased character; 0 for an extended key
-    int scan = 0;           // scan code of an extended key
+    int code = 0;  // upper-cased character; 0 for an extended key
+    int scan = 0;  // scan code of an extended key
     bool extended() const { return code == 0; }
 };
 
@@ -130,12 +130,24 @@ void ApplyExtendedKey(ManualState& state, int scan) {
         if (key.scan == scan) return TurnOrMove(state, key);
     switch (scan) {
         // distances in unsigned 16-bit arithmetic, without limits
-        case ScanHome: ViewDistance = static_cast<uint16_t>(ViewDistance - state.OffsetStep); break;
-        case ScanEnd: ViewDistance = static_cast<uint16_t>(ViewDistance + state.OffsetStep); break;
-        case ScanIns: FocalLength = static_cast<uint16_t>(FocalLength + state.OffsetStep); break;
-        case ScanDel: FocalLength = static_cast<uint16_t>(FocalLength - state.OffsetStep); break;
-        case ScanF1: ShowHelpScreen(state); break;
-        default: Beep(); break;
+        case ScanHome:
+            ViewDistance = static_cast<uint16_t>(ViewDistance - state.OffsetStep);
+            break;
+        case ScanEnd:
+            ViewDistance = static_cast<uint16_t>(ViewDistance + state.OffsetStep);
+            break;
+        case ScanIns:
+            FocalLength = static_cast<uint16_t>(FocalLength + state.OffsetStep);
+            break;
+        case ScanDel:
+            FocalLength = static_cast<uint16_t>(FocalLength - state.OffsetStep);
+            break;
+        case ScanF1:
+            ShowHelpScreen(state);
+            break;
+        default:
+            Beep();
+            break;
     }
 }
 
@@ -144,8 +156,10 @@ void IncreaseOffsetStep(ManualState& state) {
 }
 
 void DecreaseOffsetStep(ManualState& state) {
-    if (state.OffsetStep > 100) state.OffsetStep = static_cast<int16_t>(state.OffsetStep - 10);
-    else if (state.OffsetStep > 1) --state.OffsetStep;
+    if (state.OffsetStep > 100)
+        state.OffsetStep = static_cast<int16_t>(state.OffsetStep - 10);
+    else if (state.OffsetStep > 1)
+        --state.OffsetStep;
 }
 
 void ChangeRotationStep(ManualState& state, float degrees) {
@@ -167,9 +181,15 @@ void RedrawIfFilled() {
 void ApplyCharacterKey(ManualState& state, int code) {
     if (code >= '0' && code <= '9') return SelectBody(state, code - '0');
     switch (code) {
-        case '+': IncreaseOffsetStep(state); break;
-        case '-': DecreaseOffsetStep(state); break;
-        case '*': ChangeRotationStep(state, +1); break;
+        case '+':
+            IncreaseOffsetStep(state);
+            break;
+        case '-':
+            DecreaseOffsetStep(state);
+            break;
+        case '*':
+            ChangeRotationStep(state, +1);
+            break;
         case '/':
             if (state.RotationStep > 0) ChangeRotationStep(state, -1);  // stops at 0°
             break;
@@ -177,7 +197,9 @@ void ApplyCharacterKey(ManualState& state, int code) {
             InputPointCoordinates("Fixpunkt", state.Fixpoint);
             ShowGroupLine(state);
             break;
-        case 'V': state.MoveMode = !state.MoveMode; break;
+        case 'V':
+            state.MoveMode = !state.MoveMode;
+            break;
         case 'C':
             ToggleSurfaceMode();
             DrawPicture();
@@ -186,8 +208,12 @@ void ApplyCharacterKey(ManualState& state, int code) {
             BackFaceCulling = !BackFaceCulling;
             RedrawIfFilled();
             break;
-        case 'Y': ToggleBufferedDrawing(); break;
-        case 'Z': ToggleStatusField(state); break;
+        case 'Y':
+            ToggleBufferedDrawing();
+            break;
+        case 'Z':
+            ToggleStatusField(state);
+            break;
         case 'B':
             LightingOn = !LightingOn;
             RedrawIfFilled();
@@ -197,18 +223,39 @@ void ApplyCharacterKey(ManualState& state, int code) {
             RedrawIfFilled();
             ShowGroupLine(state);
             break;
-        case 'R': Reset(state); break;
-        case 'P': PlaySequence(state, +1); break;
-        case 'O': PlaySequence(state, -1); break;
-        case 'A': PrependPicture(state); break;
-        case 'S': AppendPicture(state); break;
-        case 'D': DeletePicture(state); break;
-        case 'M': MetafileOn = !MetafileOn; break;
+        case 'R':
+            Reset(state);
+            break;
+        case 'P':
+            PlaySequence(state, +1);
+            break;
+        case 'O':
+            PlaySequence(state, -1);
+            break;
+        case 'A':
+            PrependPicture(state);
+            break;
+        case 'S':
+            AppendPicture(state);
+            break;
+        case 'D':
+            DeletePicture(state);
+            break;
+        case 'M':
+            MetafileOn = !MetafileOn;
+            break;
         case 'H':
-        case '?': ShowHelpScreen(state); break;
-        case CharEsc: break;
-        case KeyClockTick: DrawPicture(); break;  // the clock advances
-        default: Beep(); break;
+        case '?':
+            ShowHelpScreen(state);
+            break;
+        case CharEsc:
+            break;
+        case KeyClockTick:
+            DrawPicture();
+            break;  // the clock advances
+        default:
+            Beep();
+            break;
     }
 }
 
@@ -216,17 +263,22 @@ void ApplyCharacterKey(ManualState& state, int code) {
 void UpdateScreen(ManualState& state, const Key& key) {
     if (key.extended() && key.scan != ScanF1) {
         DrawPicture();
-        if (key.scan == ScanHome || key.scan == ScanEnd || key.scan == ScanIns || key.scan == ScanDel)
+        if (key.scan == ScanHome || key.scan == ScanEnd || key.scan == ScanIns ||
+            key.scan == ScanDel)
             ShowStatusValues(state);
     } else if (key.code != KeyClockTick) {
-        if (key.code >= '0' && key.code <= '9') ShowGroupLine(state);
-        else ShowStatusValues(state);
+        if (key.code >= '0' && key.code <= '9')
+            ShowGroupLine(state);
+        else
+            ShowStatusValues(state);
     }
 }
 
 }  // namespace
 
-void Beep() { ConsoleWrite("\a"); }
+void Beep() {
+    ConsoleWrite("\a");
+}
 
 void ManualControl() {
     auto state = std::make_unique<ManualState>();
@@ -234,8 +286,10 @@ void ManualControl() {
     Key key;
     do {
         key = ReadManualKey();
-        if (key.extended()) ApplyExtendedKey(*state, key.scan);
-        else ApplyCharacterKey(*state, key.code);
+        if (key.extended())
+            ApplyExtendedKey(*state, key.scan);
+        else
+            ApplyCharacterKey(*state, key.code);
         UpdateScreen(*state, key);
     } while (key.code != CharEsc);
     Leave(*state);

@@ -18,9 +18,9 @@ constexpr uint16_t ErrorFileExists = 80;
 constexpr uint16_t ErrorAccessDenied = 5;
 constexpr std::size_t FlushThreshold = 32768;  // buffered text written in pieces of about this size
 
-DosFile OpenFile;          // the metafile being written; closed when handle < 0
-std::string OpenPath;      // its name
-std::string Pending;       // text not yet written
+DosFile OpenFile;      // the metafile being written; closed when handle < 0
+std::string OpenPath;  // its name
+std::string Pending;   // text not yet written
 
 void AppendNumber(std::string& out, int32_t value) {
     char digits[12];
@@ -41,7 +41,8 @@ void AppendNumber(std::string& out, int32_t value) {
 void Flush() {
     if (Pending.empty() || OpenFile.handle < 0) return;
     uint32_t written = 0;
-    const uint16_t error = DosWrite(OpenFile, Pending.data(), static_cast<uint32_t>(Pending.size()), written);
+    const uint16_t error =
+        DosWrite(OpenFile, Pending.data(), static_cast<uint32_t>(Pending.size()), written);
     if (error != 0) MetafileError(error);
     Pending.clear();
 }
@@ -93,9 +94,12 @@ void CloseMetafile() {
     OpenPath.clear();
 }
 
-void AppendMetafilePictureLine(std::string& out) { out += "bb 0 0 2999 1999\r\n"; }
+void AppendMetafilePictureLine(std::string& out) {
+    out += "bb 0 0 2999 1999\r\n";
+}
 
-void AppendMetafilePolygonLines(std::string& out, Rgb colour, uint16_t count, const int16_t* pictureXY) {
+void AppendMetafilePolygonLines(std::string& out, Rgb colour, uint16_t count,
+                                const int16_t* pictureXY) {
     out += "tc ";
     AppendNumber(out, colour.r);
     out += ' ';

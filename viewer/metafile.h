@@ -35,4 +35,5 @@ void CloseMetafile();
 
 // The lines of a picture and of one polygon (appended to `out`).
 void AppendMetafilePictureLine(std::string& out);
-void AppendMetafilePolygonLines(std::string& out, Rgb colour, uint16_t count, const int16_t* pictureXY);
+void AppendMetafilePolygonLines(std::string& out, Rgb colour, uint16_t count,
+                                const int16_t* pictureXY);

@@ -30,7 +30,8 @@ int32_t NumberValue(const std::string& text) {
 // is gone or belongs to another scene is no longer the one in use.
 void Report(ManualState& state, SequenceResult result) {
     if (result != SequenceResult::Ok) ShowSequenceMessage(state, SequenceResultText(result));
-    if (result == SequenceResult::NotFound || result == SequenceResult::Mismatch) state.SequenceName.clear();
+    if (result == SequenceResult::NotFound || result == SequenceResult::Mismatch)
+        state.SequenceName.clear();
     ShowGroupLine(state);
 }
 
@@ -38,17 +39,25 @@ void Report(ManualState& state, SequenceResult result) {
 
 std::string_view SequenceResultText(SequenceResult result) {
     switch (result) {
-        case SequenceResult::Ok: return {};
-        case SequenceResult::NotFound: return "Datei nicht gefunden!";
-        case SequenceResult::Mismatch: return "Sequenz paßt nicht zum Bild!"_cp437;
-        case SequenceResult::ScratchTaken: return "Hilfsdatei TEMPTEMP.SEQ ist schon vorhanden!";
-        case SequenceResult::WriteFailed: return "Animationsdatei kann nicht geschrieben werden!";
-        case SequenceResult::ReadFailed: return "Animationsdatei kann nicht gelesen werden!";
+        case SequenceResult::Ok:
+            return {};
+        case SequenceResult::NotFound:
+            return "Datei nicht gefunden!";
+        case SequenceResult::Mismatch:
+            return "Sequenz paßt nicht zum Bild!"_cp437;
+        case SequenceResult::ScratchTaken:
+            return "Hilfsdatei TEMPTEMP.SEQ ist schon vorhanden!";
+        case SequenceResult::WriteFailed:
+            return "Animationsdatei kann nicht geschrieben werden!";
+        case SequenceResult::ReadFailed:
+            return "Animationsdatei kann nicht gelesen werden!";
     }
     return {};
 }
 
-int16_t SequenceLineY(const ManualState& state) { return static_cast<int16_t>(DrawBottom - state.LineHeight); }
+int16_t SequenceLineY(const ManualState& state) {
+    return static_cast<int16_t>(DrawBottom - state.LineHeight);
+}
 
 void ShowSequenceMessage(const ManualState& state, std::string_view text) {
     DrawTextOpaque(0, SequenceLineY(state), text);
@@ -60,11 +69,13 @@ void AppendPicture(ManualState& state) {
     SequenceResult result;
     if (!state.SequenceName.empty()) {
         result = AppendToSequence(state.SequenceName, state.Changed);
-        if (result == SequenceResult::NotFound) result = CreateSequence(state.SequenceName, state.Changed);
+        if (result == SequenceResult::NotFound)
+            result = CreateSequence(state.SequenceName, state.Changed);
     } else {
         state.SequenceName = DefaultSequenceName(SceneFileName);
         bool aborted = false;
-        EditField(0, SequenceLineY(state), SequenceNamePrompt, SequenceNameLength, state.SequenceName, aborted);
+        EditField(0, SequenceLineY(state), SequenceNamePrompt, SequenceNameLength,
+                  state.SequenceName, aborted);
         ShowGroupLine(state);
         if (aborted) {
             state.SequenceName.clear();
@@ -78,7 +89,8 @@ void AppendPicture(ManualState& state) {
 void PrependPicture(ManualState& state) {
     if (state.SequenceName.empty()) return AppendPicture(state);
     SequenceResult result = PrependToSequence(state.SequenceName, state.Changed);
-    if (result == SequenceResult::NotFound) result = CreateSequence(state.SequenceName, state.Changed);
+    if (result == SequenceResult::NotFound)
+        result = CreateSequence(state.SequenceName, state.Changed);
     if (result != SequenceResult::Ok) Report(state, result);
 }
 
@@ -95,7 +107,8 @@ void DeletePicture(ManualState& state) {
         bool aborted = false;
         EditField(0, SequenceLineY(state), DeletePrompt, NumberLength, text, aborted);
         const int32_t number = aborted ? 0 : NumberValue(text);
-        if (number >= 1) result = DeleteSequencePicture(state.SequenceName, static_cast<uint32_t>(number));
+        if (number >= 1)
+            result = DeleteSequencePicture(state.SequenceName, static_cast<uint32_t>(number));
     }
     Report(state, result);
 }

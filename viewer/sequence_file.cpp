@@ -13,14 +13,17 @@ void PutWord(uint8_t* p, uint16_t value) {
     p[0] = static_cast<uint8_t>(value & 0xFF);
     p[1] = static_cast<uint8_t>(value >> 8);
 }
-uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t GetWord(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void PutMatrix(uint8_t* p, const Matrix& m) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             uint32_t bits;
             std::memcpy(&bits, &m[r][c], 4);
-            for (int k = 0; k < 4; ++k) p[(r * 3 + c) * 4 + k] = static_cast<uint8_t>(bits >> (8 * k));
+            for (int k = 0; k < 4; ++k)
+                p[(r * 3 + c) * 4 + k] = static_cast<uint8_t>(bits >> (8 * k));
         }
 }
 Matrix GetMatrix(const uint8_t* p) {
@@ -83,7 +86,8 @@ BodyRecord DecodeBodyRecord(const uint8_t* bytes) {
 
 PictureRecord CurrentPictureRecord() {
     PictureRecord record;
-    record.Flags = static_cast<uint8_t>((SurfaceMode ? PictureFlagFilled : 0) | (LightingOn ? PictureFlagLighting : 0));
+    record.Flags = static_cast<uint8_t>((SurfaceMode ? PictureFlagFilled : 0) |
+                                        (LightingOn ? PictureFlagLighting : 0));
     record.ViewMatrix = ViewMatrix;
     record.LightSource = LightSource;
     record.BodyCount = BodyCount;

@@ -44,12 +44,14 @@ struct BodyRecord {
 };
 
 void EncodePictureRecord(const PictureRecord& record, uint8_t* bytes);  // 50 bytes
-PictureRecord DecodePictureRecord(const uint8_t* bytes);                // flags kept, byte 43 ignored
-void EncodeBodyRecord(const BodyRecord& record, uint8_t* bytes);        // 50 bytes
-BodyRecord DecodeBodyRecord(const uint8_t* bytes);                      // flag and bytes 43..49 ignored
+PictureRecord DecodePictureRecord(const uint8_t* bytes);          // flags kept, byte 43 ignored
+void EncodeBodyRecord(const BodyRecord& record, uint8_t* bytes);  // 50 bytes
+BodyRecord DecodeBodyRecord(const uint8_t* bytes);                // flag and bytes 43..49 ignored
 
 // Bytes of one picture of a scene of `bodies` bodies: (bodies + 1) × 50.
-inline uint32_t PictureBytes(uint16_t bodies) { return (static_cast<uint32_t>(bodies) + 1) * SequenceRecordSize; }
+inline uint32_t PictureBytes(uint16_t bodies) {
+    return (static_cast<uint32_t>(bodies) + 1) * SequenceRecordSize;
+}
 
 // The picture record of the current view parameters and BodyCount.
 PictureRecord CurrentPictureRecord();

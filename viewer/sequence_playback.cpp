@@ -23,7 +23,9 @@ namespace {
 
 // A waiting key stops playback only when neither the clock nor a direct start
 // feeds keys to manual control.
-bool StopKeyWaiting() { return !ClockOn && !DirectStart && KbdKeyPressed(); }
+bool StopKeyWaiting() {
+    return !ClockOn && !DirectStart && KbdKeyPressed();
+}
 
 void ClearStatusField() {
     SetWindow(0, static_cast<int16_t>(DrawBottom - StatusHeight + 1), DrawRight, DrawBottom, 0);
@@ -59,7 +61,8 @@ void PlayFile(ManualState& state, DosFile& file, int direction) {
     while (number >= 1 && number <= pictures && !StopKeyWaiting()) {
         uint32_t got = 0;
         if (DosSeek(file, static_cast<uint32_t>((number - 1) * pictureBytes)) != 0 ||
-            DosRead(file, buffer.data(), static_cast<uint32_t>(pictureBytes), got) != 0 || got < SequenceRecordSize)
+            DosRead(file, buffer.data(), static_cast<uint32_t>(pictureBytes), got) != 0 ||
+            got < SequenceRecordSize)
             return;
         const PictureRecord picture = DecodePictureRecord(buffer.data());
         TakePictureModes(picture);

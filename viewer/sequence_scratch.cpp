@@ -28,7 +28,9 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-std::string SequenceTarget(const std::string& sequence) { return DosFollowLinks(sequence); }
+std::string SequenceTarget(const std::string& sequence) {
+    return DosFollowLinks(sequence);
+}
 
 bool SequenceWritable(const std::string& target) {
     uint8_t attrs = 0;
@@ -52,7 +54,8 @@ ScratchResult BeginScratch(SequenceScratch& scratch, const std::string& sequence
 void WriteScratch(SequenceScratch& scratch, const void* bytes, uint32_t count) {
     if (scratch.result != ScratchResult::Ok || scratch.file.handle < 0 || count == 0) return;
     uint32_t written = 0;
-    if (DosWrite(scratch.file, bytes, count, written) != 0 || written != count) Fail(scratch, ScratchResult::WriteFailed);
+    if (DosWrite(scratch.file, bytes, count, written) != 0 || written != count)
+        Fail(scratch, ScratchResult::WriteFailed);
 }
 
 void CopyToScratch(SequenceScratch& scratch, DosFile& source, uint32_t from, uint32_t count) {
@@ -76,7 +79,8 @@ ScratchResult CommitScratch(SequenceScratch& scratch) {
     }
     if (DosClose(scratch.file) != 0) Fail(scratch, ScratchResult::WriteFailed);
     scratch.file = {};
-    if (scratch.result == ScratchResult::Ok && DosRename(scratch.path, DosResolvePath(scratch.target)) != 0)
+    if (scratch.result == ScratchResult::Ok &&
+        DosRename(scratch.path, DosResolvePath(scratch.target)) != 0)
         Fail(scratch, ScratchResult::WriteFailed);
     if (scratch.result != ScratchResult::Ok) DosErase(scratch.path);
     Forget(scratch);

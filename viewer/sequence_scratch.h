@@ -29,8 +29,8 @@ enum class ScratchResult {
 
 struct SequenceScratch {
     DosFile file;
-    std::string path;    // the scratch file; empty when none is open
-    std::string target;  // the file it replaces (links followed)
+    std::string path;                          // the scratch file; empty when none is open
+    std::string target;                        // the file it replaces (links followed)
     ScratchResult result = ScratchResult::Ok;  // the first failure since BeginScratch
 };
 

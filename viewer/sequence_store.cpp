@@ -12,19 +12,25 @@ namespace {
 
 SequenceResult FromScratch(ScratchResult result) {
     switch (result) {
-        case ScratchResult::Ok: return SequenceResult::Ok;
-        case ScratchResult::ScratchTaken: return SequenceResult::ScratchTaken;
-        case ScratchResult::ReadFailed: return SequenceResult::ReadFailed;
-        case ScratchResult::WriteFailed: break;
+        case ScratchResult::Ok:
+            return SequenceResult::Ok;
+        case ScratchResult::ScratchTaken:
+            return SequenceResult::ScratchTaken;
+        case ScratchResult::ReadFailed:
+            return SequenceResult::ReadFailed;
+        case ScratchResult::WriteFailed:
+            break;
     }
     return SequenceResult::WriteFailed;
 }
 
 // Opens `name` and checks that it holds pictures of this scene; `size` its bytes.
-SequenceResult OpenFitting(const std::string& name, DosAccess access, DosFile& file, uint32_t& size) {
+SequenceResult OpenFitting(const std::string& name, DosAccess access, DosFile& file,
+                           uint32_t& size) {
     const uint16_t error = DosOpen(name, access, file);
     if (error == 2 || error == 3) return SequenceResult::NotFound;
-    if (error != 0) return access == DosAccess::Read ? SequenceResult::NotFound : SequenceResult::WriteFailed;
+    if (error != 0)
+        return access == DosAccess::Read ? SequenceResult::NotFound : SequenceResult::WriteFailed;
     size = DosFileSize(file);
     uint16_t firstCount = BodyCount;
     if (size >= SequenceRecordSize) {

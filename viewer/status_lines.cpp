@@ -20,8 +20,12 @@ constexpr std::string_view HeadingText = "Alpha Beta  Gamma  Entf. Brennw. Offs.
 constexpr std::string_view MoveModeText = "VERSCH";
 constexpr std::size_t GroupTextLimit = 128;
 
-int16_t FieldTop() { return static_cast<int16_t>(DrawBottom - StatusHeight + 1); }
-int16_t GroupLineY(const ManualState& state) { return static_cast<int16_t>(DrawBottom - state.LineHeight); }
+int16_t FieldTop() {
+    return static_cast<int16_t>(DrawBottom - StatusHeight + 1);
+}
+int16_t GroupLineY(const ManualState& state) {
+    return static_cast<int16_t>(DrawBottom - state.LineHeight);
+}
 
 // Right-aligned decimal of at least `width` characters.
 std::string Padded(long value, int width) {
@@ -33,8 +37,8 @@ std::string Padded(long value, int width) {
 std::string ValuesText(const ManualState& state) {
     // whole degrees, rounded half away from zero
     long degrees = std::lround(RadToDeg(state.RotationStep));
-    return Padded(ViewDistance, 5) + "  " + Padded(FocalLength, 5) + "     " + Padded(state.OffsetStep, 4) +
-           "    " + Padded(degrees, 3) + " Grad";
+    return Padded(ViewDistance, 5) + "  " + Padded(FocalLength, 5) + "     " +
+           Padded(state.OffsetStep, 4) + "    " + Padded(degrees, 3) + " Grad";
 }
 
 }  // namespace
@@ -44,8 +48,8 @@ std::string BuildGroupText(const ManualState& state) {
     for (uint16_t b = 1; b <= BodyCount; ++b)
         if (state.Selected[b]) text += Padded(b, 2);
     if (!text.empty()) text += ' ';
-    text += "Fixpunkt:" + std::to_string(state.Fixpoint.x) + "," + std::to_string(state.Fixpoint.y) + "," +
-            std::to_string(state.Fixpoint.z);
+    text += "Fixpunkt:" + std::to_string(state.Fixpoint.x) + "," +
+            std::to_string(state.Fixpoint.y) + "," + std::to_string(state.Fixpoint.z);
     if (text.size() > GroupTextLimit) text.resize(GroupTextLimit);
     return text;
 }
@@ -70,7 +74,8 @@ void ShowStatusHeading(ManualState& state) {
 void ShowStatusValues(ManualState& state) {
     if (!StatusFieldOn) return;
     const int16_t h = state.LineHeight;
-    DrawTextOpaque(state.HeadingWidth, static_cast<int16_t>(FieldTop() + h + h / 4), ValuesText(state));
+    DrawTextOpaque(state.HeadingWidth, static_cast<int16_t>(FieldTop() + h + h / 4),
+                   ValuesText(state));
     const std::string_view mark = state.MoveMode ? MoveModeText : "      ";
     DrawTextOpaque(static_cast<int16_t>(DrawRight - TextWidth(mark)), FieldTop(), mark);
 }

@@ -8,9 +8,9 @@
 #include "platform/video.h"
 
 const char* const EmulatedCardNames[CardCount] = {
-    "vga",         "et3000",   "et4000", "video7",      "ati",         "trident8800",
-    "trident8900", "paradise", "oak",    "vesa",        "speedstar24", "speedstar24x",
-    "et4000hicolor", "genoa",  "megaeva", "atiwonxl",   "w32"};
+    "vga",           "et3000",   "et4000",  "video7",   "ati",         "trident8800",
+    "trident8900",   "paradise", "oak",     "vesa",     "speedstar24", "speedstar24x",
+    "et4000hicolor", "genoa",    "megaeva", "atiwonxl", "w32"};
 
 int CardIndexOf(std::string_view name) {
     for (int i = 0; i < CardCount; ++i)
@@ -19,7 +19,9 @@ int CardIndexOf(std::string_view name) {
 }
 
 bool UseCard(int cardIndex) {
-    if (cardIndex < 0 || cardIndex >= CardCount || !SelectEmulatedCard(EmulatedCardNames[cardIndex])) return false;
+    if (cardIndex < 0 || cardIndex >= CardCount ||
+        !SelectEmulatedCard(EmulatedCardNames[cardIndex]))
+        return false;
     DetectCard();
     SelectCard(cardIndex);
     return true;

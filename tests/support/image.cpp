@@ -23,7 +23,8 @@ int Image::NonBlack(int x0, int y0, int x1, int y1) const {
 bool Image::SameRows(const Image& other, int y0, int y1) const {
     if (width != other.width || height != other.height) return false;
     const size_t row = static_cast<size_t>(width) * 3;
-    return std::equal(rgb.begin() + y0 * row, rgb.begin() + (y1 + 1) * row, other.rgb.begin() + y0 * row);
+    return std::equal(rgb.begin() + y0 * row, rgb.begin() + (y1 + 1) * row,
+                      other.rgb.begin() + y0 * row);
 }
 
 bool ReadPng(const std::filesystem::path& path, Image& image) {

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 
 extern char** environ;
@@ -24,7 +24,8 @@ std::vector<std::string> Environment(const RunOptions& options) {
     } else {
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const char* equals = std::strchr(*entry, '=');
-            if (equals != nullptr) vars[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
+            if (equals != nullptr)
+                vars[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
         }
     }
     for (const auto& [name, value] : options.env) vars[name] = value;
@@ -79,7 +80,8 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions&
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int input = ::open("/dev/null", O_RDONLY);
-        if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(::fileno(out), 1) < 0 || ::dup2(::fileno(err), 2) < 0)
+        if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(::fileno(out), 1) < 0 ||
+            ::dup2(::fileno(err), 2) < 0)
             ::_exit(127);
         if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
         ::alarm(options.timeoutSeconds);  // survives exec: SIGALRM ends a program that hangs

@@ -15,8 +15,9 @@
 struct RunOptions {
     std::filesystem::path cwd;               // working directory; empty: the test's own
     std::map<std::string, std::string> env;  // variables set (or replaced) for the program
-    bool cleanEnvironment = false;           // true: only PATH=/usr/bin:/bin, the sanitizer's options and `env`
-    bool mergeErrors = false;                // true: stderr goes into `out` as well, in order
+    bool cleanEnvironment =
+        false;                 // true: only PATH=/usr/bin:/bin, the sanitizer's options and `env`
+    bool mergeErrors = false;  // true: stderr goes into `out` as well, in order
     unsigned timeoutSeconds = 120;
 };
 

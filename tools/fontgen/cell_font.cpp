@@ -2,8 +2,8 @@
 #include "cell_font.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -17,7 +17,9 @@ struct Cell {
     void Set(int x, int y, bool on = true) {
         if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * w + x] = on;
     }
-    bool Get(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && px[size_t(y) * w + x]; }
+    bool Get(int x, int y) const {
+        return x >= 0 && y >= 0 && x < w && y < h && px[size_t(y) * w + x];
+    }
     // fills [x0, x1) × [y0, y1)
     void Fill(int x0, int x1, int y0, int y1, bool on = true) {
         for (int y = y0; y < y1; ++y)
@@ -34,18 +36,25 @@ struct Arms {
 };
 
 bool BoxArms(char32_t u, Arms& a) {
-    struct Entry { char32_t code; Arms arms; };
+    struct Entry {
+        char32_t code;
+        Arms arms;
+    };
     static const Entry table[] = {
-        {0x2500, {0, 0, 1, 1}}, {0x2502, {1, 1, 0, 0}}, {0x250C, {0, 1, 0, 1}}, {0x2510, {0, 1, 1, 0}},
-        {0x2514, {1, 0, 0, 1}}, {0x2518, {1, 0, 1, 0}}, {0x251C, {1, 1, 0, 1}}, {0x2524, {1, 1, 1, 0}},
-        {0x252C, {0, 1, 1, 1}}, {0x2534, {1, 0, 1, 1}}, {0x253C, {1, 1, 1, 1}}, {0x2550, {0, 0, 2, 2}},
-        {0x2551, {2, 2, 0, 0}}, {0x2552, {0, 1, 0, 2}}, {0x2553, {0, 2, 0, 1}}, {0x2554, {0, 2, 0, 2}},
-        {0x2555, {0, 1, 2, 0}}, {0x2556, {0, 2, 1, 0}}, {0x2557, {0, 2, 2, 0}}, {0x2558, {1, 0, 0, 2}},
-        {0x2559, {2, 0, 0, 1}}, {0x255A, {2, 0, 0, 2}}, {0x255B, {1, 0, 2, 0}}, {0x255C, {2, 0, 1, 0}},
-        {0x255D, {2, 0, 2, 0}}, {0x255E, {1, 1, 0, 2}}, {0x255F, {2, 2, 0, 1}}, {0x2560, {2, 2, 0, 2}},
-        {0x2561, {1, 1, 2, 0}}, {0x2562, {2, 2, 1, 0}}, {0x2563, {2, 2, 2, 0}}, {0x2564, {0, 1, 2, 2}},
-        {0x2565, {0, 2, 1, 1}}, {0x2566, {0, 2, 2, 2}}, {0x2567, {1, 0, 2, 2}}, {0x2568, {2, 0, 1, 1}},
-        {0x2569, {2, 0, 2, 2}}, {0x256A, {1, 1, 2, 2}}, {0x256B, {2, 2, 1, 1}}, {0x256C, {2, 2, 2, 2}},
+        {0x2500, {0, 0, 1, 1}}, {0x2502, {1, 1, 0, 0}}, {0x250C, {0, 1, 0, 1}},
+        {0x2510, {0, 1, 1, 0}}, {0x2514, {1, 0, 0, 1}}, {0x2518, {1, 0, 1, 0}},
+        {0x251C, {1, 1, 0, 1}}, {0x2524, {1, 1, 1, 0}}, {0x252C, {0, 1, 1, 1}},
+        {0x2534, {1, 0, 1, 1}}, {0x253C, {1, 1, 1, 1}}, {0x2550, {0, 0, 2, 2}},
+        {0x2551, {2, 2, 0, 0}}, {0x2552, {0, 1, 0, 2}}, {0x2553, {0, 2, 0, 1}},
+        {0x2554, {0, 2, 0, 2}}, {0x2555, {0, 1, 2, 0}}, {0x2556, {0, 2, 1, 0}},
+        {0x2557, {0, 2, 2, 0}}, {0x2558, {1, 0, 0, 2}}, {0x2559, {2, 0, 0, 1}},
+        {0x255A, {2, 0, 0, 2}}, {0x255B, {1, 0, 2, 0}}, {0x255C, {2, 0, 1, 0}},
+        {0x255D, {2, 0, 2, 0}}, {0x255E, {1, 1, 0, 2}}, {0x255F, {2, 2, 0, 1}},
+        {0x2560, {2, 2, 0, 2}}, {0x2561, {1, 1, 2, 0}}, {0x2562, {2, 2, 1, 0}},
+        {0x2563, {2, 2, 2, 0}}, {0x2564, {0, 1, 2, 2}}, {0x2565, {0, 2, 1, 1}},
+        {0x2566, {0, 2, 2, 2}}, {0x2567, {1, 0, 2, 2}}, {0x2568, {2, 0, 1, 1}},
+        {0x2569, {2, 0, 2, 2}}, {0x256A, {1, 1, 2, 2}}, {0x256B, {2, 2, 1, 1}},
+        {0x256C, {2, 2, 2, 2}},
     };
     for (const auto& e : table)
         if (e.code == u) {
@@ -83,18 +92,36 @@ void DrawBox(Cell& c, const Arms& a, int t) {
     // one axis double, the other single
     if (a.up == 2 || a.down == 2) {
         const bool through = a.up && a.down;
-        if (a.up) { c.Fill(sx - t, sx, 0, sy + t); c.Fill(sx + t, sx + 2 * t, 0, sy + t); }
-        if (a.down) { c.Fill(sx - t, sx, sy, c.h); c.Fill(sx + t, sx + 2 * t, sy, c.h); }
-        if (a.left && a.right) c.Fill(0, c.w, sy, sy + t);
-        else if (a.left) c.Fill(0, through ? sx : sx + 2 * t, sy, sy + t);
-        else if (a.right) c.Fill(through ? sx + t : sx - t, c.w, sy, sy + t);
+        if (a.up) {
+            c.Fill(sx - t, sx, 0, sy + t);
+            c.Fill(sx + t, sx + 2 * t, 0, sy + t);
+        }
+        if (a.down) {
+            c.Fill(sx - t, sx, sy, c.h);
+            c.Fill(sx + t, sx + 2 * t, sy, c.h);
+        }
+        if (a.left && a.right)
+            c.Fill(0, c.w, sy, sy + t);
+        else if (a.left)
+            c.Fill(0, through ? sx : sx + 2 * t, sy, sy + t);
+        else if (a.right)
+            c.Fill(through ? sx + t : sx - t, c.w, sy, sy + t);
     } else {
         const bool through = a.left && a.right;
-        if (a.left) { c.Fill(0, sx + t, sy - t, sy); c.Fill(0, sx + t, sy + t, sy + 2 * t); }
-        if (a.right) { c.Fill(sx, c.w, sy - t, sy); c.Fill(sx, c.w, sy + t, sy + 2 * t); }
-        if (a.up && a.down) c.Fill(sx, sx + t, 0, c.h);
-        else if (a.up) c.Fill(sx, sx + t, 0, through ? sy : sy + 2 * t);
-        else if (a.down) c.Fill(sx, sx + t, through ? sy + t : sy - t, c.h);
+        if (a.left) {
+            c.Fill(0, sx + t, sy - t, sy);
+            c.Fill(0, sx + t, sy + t, sy + 2 * t);
+        }
+        if (a.right) {
+            c.Fill(sx, c.w, sy - t, sy);
+            c.Fill(sx, c.w, sy + t, sy + 2 * t);
+        }
+        if (a.up && a.down)
+            c.Fill(sx, sx + t, 0, c.h);
+        else if (a.up)
+            c.Fill(sx, sx + t, 0, through ? sy : sy + 2 * t);
+        else if (a.down)
+            c.Fill(sx, sx + t, through ? sy + t : sy - t, c.h);
     }
 }
 
@@ -104,8 +131,10 @@ void DrawBox(Cell& c, const Arms& a, int t) {
 void Triangle(Cell& c, int tx, int ty, int dx, int dy, int length) {
     for (int k = 0; k < length; ++k)
         for (int j = -k; j <= k; ++j) {
-            if (dx) c.Set(tx - dx * k, ty + j);
-            else c.Set(tx + j, ty - dy * k);
+            if (dx)
+                c.Set(tx - dx * k, ty + j);
+            else
+                c.Set(tx + j, ty - dy * k);
         }
 }
 
@@ -153,62 +182,93 @@ bool DrawShape(Cell& c, char32_t u, int t) {
     const int cy = (c.h - 1) / 2;
     const int spare = c.w >= 8 ? 1 : 0;  // blank right column of the wider cells
     switch (u) {
-    case 0x2588: c.Fill(0, c.w, 0, c.h); return true;             // █
-    case 0x2584: c.Fill(0, c.w, c.h / 2, c.h); return true;       // ▄
-    case 0x2580: c.Fill(0, c.w, 0, c.h / 2); return true;         // ▀
-    case 0x258C: c.Fill(0, c.w / 2, 0, c.h); return true;         // ▌
-    case 0x2590: c.Fill(c.w / 2, c.w, 0, c.h); return true;       // ▐
-    case 0x2591: case 0x2592: case 0x2593:                         // ░ ▒ ▓ (tile across cells)
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                const bool light = x % 2 == 0 && y % 2 == 0;
-                const bool medium = (x + y) % 2 == 0;
-                const bool dark = !(x % 2 == 1 && y % 2 == 1);
-                c.Set(x, y, u == 0x2591 ? light : u == 0x2592 ? medium : dark);
-            }
-        return true;
-    case 0x25A0: {                                                 // ■
-        const int side = std::max(2, c.w / 2);
-        const int x0 = (c.w - side) / 2, tall = std::max(2, std::min(c.h / 2, side + side / 4));
-        const int ya = (c.h - tall) / 2;
-        c.Fill(x0, x0 + side, ya, ya + tall);
-        return true;
-    }
-    case 0x25AC: {                                                 // ▬
-        const int hgt = std::max(2, c.h / 4);
-        c.Fill(0, c.w - spare, y1 - hgt + 1 - c.h / 16, y1 + 1 - c.h / 16);
-        return true;
-    }
-    case 0x25BA: case 0x25C4: {                                    // ► ◄
-        const int len = std::min(c.w - spare, (y1 - y0) / 2 + 1);
-        const int x0 = (c.w - spare - len) / 2;
-        if (u == 0x25BA) Triangle(c, x0 + len - 1, cy, 1, 0, len);
-        else Triangle(c, x0, cy, -1, 0, len);
-        return true;
-    }
-    case 0x25B2: case 0x25BC: {                                    // ▲ ▼
-        const int cx = (c.w - 1) / 2;
-        const int len = std::min(cx + 1, (y1 - y0) / 2 + 1);
-        const int ya = cy - len / 2;
-        if (u == 0x25B2) Triangle(c, cx, ya, 0, -1, len);
-        else Triangle(c, cx, ya + len - 1, 0, 1, len);
-        return true;
-    }
-    case 0x2192: HorizontalArrow(c, t, false, true); return true;  // →
-    case 0x2190: HorizontalArrow(c, t, true, false); return true;  // ←
-    case 0x2194: HorizontalArrow(c, t, true, true); return true;   // ↔
-    case 0x2191: VerticalArrow(c, t, true, false, y0, y1); return true;  // ↑
-    case 0x2193: VerticalArrow(c, t, false, true, y0, y1); return true;  // ↓
-    case 0x2195: VerticalArrow(c, t, true, true, y0, y1); return true;   // ↕
-    case 0x21A8:                                                   // ↨: ↕ on a base line
-        VerticalArrow(c, t, true, true, y0, y1 - t - 1);
-        c.Fill(1, c.w - 1, y1 - t + 1, y1 + 1);
-        return true;
-    case 0x221F:                                                   // ∟
-        c.Fill(1, 1 + t, cy, y1 + 1 - c.h / 8);
-        c.Fill(1, c.w - 1, y1 + 1 - c.h / 8 - t, y1 + 1 - c.h / 8);
-        return true;
-    default: return false;
+        case 0x2588:
+            c.Fill(0, c.w, 0, c.h);
+            return true;  // █
+        case 0x2584:
+            c.Fill(0, c.w, c.h / 2, c.h);
+            return true;  // ▄
+        case 0x2580:
+            c.Fill(0, c.w, 0, c.h / 2);
+            return true;  // ▀
+        case 0x258C:
+            c.Fill(0, c.w / 2, 0, c.h);
+            return true;  // ▌
+        case 0x2590:
+            c.Fill(c.w / 2, c.w, 0, c.h);
+            return true;  // ▐
+        case 0x2591:
+        case 0x2592:
+        case 0x2593:  // ░ ▒ ▓ (tile across cells)
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const bool light = x % 2 == 0 && y % 2 == 0;
+                    const bool medium = (x + y) % 2 == 0;
+                    const bool dark = !(x % 2 == 1 && y % 2 == 1);
+                    c.Set(x, y, u == 0x2591 ? light : u == 0x2592 ? medium : dark);
+                }
+            return true;
+        case 0x25A0: {  // ■
+            const int side = std::max(2, c.w / 2);
+            const int x0 = (c.w - side) / 2, tall = std::max(2, std::min(c.h / 2, side + side / 4));
+            const int ya = (c.h - tall) / 2;
+            c.Fill(x0, x0 + side, ya, ya + tall);
+            return true;
+        }
+        case 0x25AC: {  // ▬
+            const int hgt = std::max(2, c.h / 4);
+            c.Fill(0, c.w - spare, y1 - hgt + 1 - c.h / 16, y1 + 1 - c.h / 16);
+            return true;
+        }
+        case 0x25BA:
+        case 0x25C4: {  // ► ◄
+            const int len = std::min(c.w - spare, (y1 - y0) / 2 + 1);
+            const int x0 = (c.w - spare - len) / 2;
+            if (u == 0x25BA)
+                Triangle(c, x0 + len - 1, cy, 1, 0, len);
+            else
+                Triangle(c, x0, cy, -1, 0, len);
+            return true;
+        }
+        case 0x25B2:
+        case 0x25BC: {  // ▲ ▼
+            const int cx = (c.w - 1) / 2;
+            const int len = std::min(cx + 1, (y1 - y0) / 2 + 1);
+            const int ya = cy - len / 2;
+            if (u == 0x25B2)
+                Triangle(c, cx, ya, 0, -1, len);
+            else
+                Triangle(c, cx, ya + len - 1, 0, 1, len);
+            return true;
+        }
+        case 0x2192:
+            HorizontalArrow(c, t, false, true);
+            return true;  // →
+        case 0x2190:
+            HorizontalArrow(c, t, true, false);
+            return true;  // ←
+        case 0x2194:
+            HorizontalArrow(c, t, true, true);
+            return true;  // ↔
+        case 0x2191:
+            VerticalArrow(c, t, true, false, y0, y1);
+            return true;  // ↑
+        case 0x2193:
+            VerticalArrow(c, t, false, true, y0, y1);
+            return true;  // ↓
+        case 0x2195:
+            VerticalArrow(c, t, true, true, y0, y1);
+            return true;  // ↕
+        case 0x21A8:      // ↨: ↕ on a base line
+            VerticalArrow(c, t, true, true, y0, y1 - t - 1);
+            c.Fill(1, c.w - 1, y1 - t + 1, y1 + 1);
+            return true;
+        case 0x221F:  // ∟
+            c.Fill(1, 1 + t, cy, y1 + 1 - c.h / 8);
+            c.Fill(1, c.w - 1, y1 + 1 - c.h / 8 - t, y1 + 1 - c.h / 8);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -216,17 +276,23 @@ bool DrawShape(Cell& c, char32_t u, int t) {
 
 // Ink bounding box of a glyph in its own bitmap; false when it has no ink.
 bool InkBox(const PcfGlyph& g, int& x0, int& y0, int& x1, int& y1) {
-    x0 = g.width; y0 = g.height; x1 = -1; y1 = -1;
+    x0 = g.width;
+    y0 = g.height;
+    x1 = -1;
+    y1 = -1;
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x)
             if (g.Ink(x, y)) {
-                x0 = std::min(x0, x); x1 = std::max(x1, x);
-                y0 = std::min(y0, y); y1 = std::max(y1, y);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
             }
     return x1 >= 0;
 }
 
-// Places a glyph unscaled: on the baseline, the advance centred; shifted into the cell, then cropped.
+// Places a glyph unscaled: on the baseline, the advance centred; shifted into the cell, then
+// cropped.
 bool PlaceGlyph(Cell& c, const PcfGlyph& g, int baseline, int shiftX) {
     int ix0, iy0, ix1, iy1;
     if (!InkBox(g, ix0, iy0, ix1, iy1)) return false;
@@ -245,15 +311,24 @@ bool PlaceGlyph(Cell& c, const PcfGlyph& g, int baseline, int shiftX) {
 // Base letter of a letter with diaeresis, or 0.
 char32_t DiaeresisBase(char32_t u) {
     switch (u) {
-    case 0x00E4: return U'a';
-    case 0x00F6: return U'o';
-    case 0x00FC: return U'u';
-    case 0x00EB: return U'e';
-    case 0x00FF: return U'y';
-    case 0x00C4: return U'A';
-    case 0x00D6: return U'O';
-    case 0x00DC: return U'U';
-    default: return 0;
+        case 0x00E4:
+            return U'a';
+        case 0x00F6:
+            return U'o';
+        case 0x00FC:
+            return U'u';
+        case 0x00EB:
+            return U'e';
+        case 0x00FF:
+            return U'y';
+        case 0x00C4:
+            return U'A';
+        case 0x00D6:
+            return U'O';
+        case 0x00DC:
+            return U'U';
+        default:
+            return 0;
     }
 }
 
@@ -280,8 +355,10 @@ bool ComposeDiaeresis(Cell& c, const Cell& base) {
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x)
             if (c.Get(x, y)) {
-                x0 = std::min(x0, x); x1 = std::max(x1, x);
-                y0 = std::min(y0, y); y1 = std::max(y1, y);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
             }
     if (y0 == 0) {
         int best = (y0 + y1 + 1) / 2;
@@ -373,7 +450,8 @@ bool BuildCellFont(const CellFontLayout& layout, CellFont& font, std::string& er
         if (DrawShape(c, u, layout.lineWidth)) origin = "drawn";
         for (const auto& s : layout.direct) {
             if (!origin.empty()) break;
-            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u); g && PlaceGlyph(c, *g, layout.baseline, s.shiftX))
+            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u);
+                g && PlaceGlyph(c, *g, layout.baseline, s.shiftX))
                 origin = s.font->file;
             // umlauts in the style of the first source, when it has only the base letters
             const char32_t b = DiaeresisBase(u);
@@ -383,20 +461,22 @@ bool BuildCellFont(const CellFontLayout& layout, CellFont& font, std::string& er
         }
         for (const auto& s : layout.scaled) {
             if (!origin.empty()) break;
-            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u); g && ScaleGlyph(c, *g, *s.font, layout.baseline))
+            if (const PcfGlyph* g = FindPcfGlyph(*s.font, u);
+                g && ScaleGlyph(c, *g, *s.font, layout.baseline))
                 origin = s.font->file + " (scaled)";
         }
         for (const auto& f : layout.fixed) {
             if (f.code != code) continue;
             c = Cell(layout.width, layout.height);
             for (int y = 0; y < layout.height && y < int(f.rows.size()); ++y)
-                for (int x = 0; x < layout.width; ++x) c.Set(x, y, (f.rows[y] >> (layout.width - 1 - x)) & 1);
+                for (int x = 0; x < layout.width; ++x)
+                    c.Set(x, y, (f.rows[y] >> (layout.width - 1 - x)) & 1);
             origin = "fixed";
         }
         if (c.Empty()) {
             char text[96];
-            std::snprintf(text, sizeof text, "%s: no glyph for %02Xh (U+%04X)", layout.name.c_str(), code,
-                          static_cast<unsigned>(u));
+            std::snprintf(text, sizeof text, "%s: no glyph for %02Xh (U+%04X)", layout.name.c_str(),
+                          code, static_cast<unsigned>(u));
             error = text;
             return false;
         }

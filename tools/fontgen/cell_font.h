@@ -22,7 +22,7 @@
 // A source font of a cell font, with a horizontal adjustment of its placement.
 struct CellSource {
     const PcfFont* font = nullptr;
-    int shiftX = 0;   // added to the centred position
+    int shiftX = 0;  // added to the centred position
 };
 
 // A glyph whose rows are fixed (hexadecimal row values as stored in the table).

@@ -67,15 +67,18 @@ bool WriteContactSheet(const std::string& path, const CellFont& font) {
     for (auto s : samples) longest = std::max<int>(longest, int(s.size()));
     const int cols = std::max(gridW, longest * font.width + 2);
     const int rows = gridH + 2 + int(std::size(samples)) * font.height + 2;
-    Canvas c{cols * Scale, rows * Scale, std::vector<uint8_t>(size_t(cols) * Scale * rows * Scale, 255)};
+    Canvas c{cols * Scale, rows * Scale,
+             std::vector<uint8_t>(size_t(cols) * Scale * rows * Scale, 255)};
     for (int y = 0; y < gridH; ++y)
         for (int x = 0; x < gridW; ++x)
             if (x % (font.width + Rule) == 0 || y % (font.height + Rule) == 0) c.Put(x, y, 170);
     for (int code = 0; code < 256; ++code)
-        DrawGlyph(c, font, code, Rule + (code % 16) * (font.width + Rule), Rule + (code / 16) * (font.height + Rule));
+        DrawGlyph(c, font, code, Rule + (code % 16) * (font.width + Rule),
+                  Rule + (code / 16) * (font.height + Rule));
     int y = gridH + 2;
     for (auto s : samples) {
-        for (size_t i = 0; i < s.size(); ++i) DrawGlyph(c, font, static_cast<uint8_t>(s[i]), 1 + int(i) * font.width, y);
+        for (size_t i = 0; i < s.size(); ++i)
+            DrawGlyph(c, font, static_cast<uint8_t>(s[i]), 1 + int(i) * font.width, y);
         y += font.height;
     }
     return SavePng(path, c);

@@ -32,11 +32,16 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return false;
         const std::string value = argv[++i];
-        if (arg == "--fonts") o.fontsDir = value;
-        else if (arg == "--text-font") o.textFont = value;
-        else if (arg == "--font-table") o.fontTable = value;
-        else if (arg == "--sheet") o.sheetDir = value;
-        else return false;
+        if (arg == "--fonts")
+            o.fontsDir = value;
+        else if (arg == "--text-font")
+            o.textFont = value;
+        else if (arg == "--font-table")
+            o.fontTable = value;
+        else if (arg == "--sheet")
+            o.sheetDir = value;
+        else
+            return false;
     }
     return !o.fontsDir.empty();
 }
@@ -67,26 +72,61 @@ const std::vector<uint16_t> FixedA12 = {0x0000, 0x0000, 0x0000, 0x0000, 0x0070, 
                                         0x0306, 0x0306, 0x0000, 0x0000, 0x0000, 0x0000};
 
 struct FontJob {
-    int number;              // font number of the graphics library
+    int number;  // font number of the graphics library
     CellFontLayout layout;
     CellFont font;
 };
 
 bool MakeSpecs(Sources& src, std::vector<FontJob>& jobs) {
     auto s = [&](const char* name, int shift = 0) { return CellSource{src.Get(name), shift}; };
-    const std::vector<CellSource> big = {s("10x20"), s("9x18"), s("8x13"), s("7x14"), s("6x13"), s("5x8")};
+    const std::vector<CellSource> big = {s("10x20"), s("9x18"), s("8x13"),
+                                         s("7x14"),  s("6x13"), s("5x8")};
     jobs = {
-        {10, {.name = "font 10", .width = 6, .height = 8, .baseline = 7,
-              .direct = {s("clR6x8", -1), s("5x8"), s("5x7")}, .composeDiaeresis = true, .scaled = big,
-              .fixed = {{0x41, FixedA10}}}, {}},
-        {0, {.name = "font 0", .width = 8, .height = 8, .baseline = 7,
-             .direct = {s("clR8x8"), s("6x9"), s("5x8")}, .composeDiaeresis = true, .scaled = big}, {}},
-        {8, {.name = "font 8", .width = 8, .height = 14, .baseline = 12,
-             .direct = {s("7x14"), s("8x13")}, .scaled = big}, {}},
-        {9, {.name = "font 9", .width = 8, .height = 16, .baseline = 13,
-             .direct = {s("8x13")}, .scaled = big}, {}},
-        {12, {.name = "font 12", .width = 12, .height = 20, .baseline = 16, .lineWidth = 2,
-              .direct = {s("10x20")}, .scaled = big, .fixed = {{0x41, FixedA12}}}, {}},
+        {10,
+         {.name = "font 10",
+          .width = 6,
+          .height = 8,
+          .baseline = 7,
+          .direct = {s("clR6x8", -1), s("5x8"), s("5x7")},
+          .composeDiaeresis = true,
+          .scaled = big,
+          .fixed = {{0x41, FixedA10}}},
+         {}},
+        {0,
+         {.name = "font 0",
+          .width = 8,
+          .height = 8,
+          .baseline = 7,
+          .direct = {s("clR8x8"), s("6x9"), s("5x8")},
+          .composeDiaeresis = true,
+          .scaled = big},
+         {}},
+        {8,
+         {.name = "font 8",
+          .width = 8,
+          .height = 14,
+          .baseline = 12,
+          .direct = {s("7x14"), s("8x13")},
+          .scaled = big},
+         {}},
+        {9,
+         {.name = "font 9",
+          .width = 8,
+          .height = 16,
+          .baseline = 13,
+          .direct = {s("8x13")},
+          .scaled = big},
+         {}},
+        {12,
+         {.name = "font 12",
+          .width = 12,
+          .height = 20,
+          .baseline = 16,
+          .lineWidth = 2,
+          .direct = {s("10x20")},
+          .scaled = big,
+          .fixed = {{0x41, FixedA12}}},
+         {}},
     };
     return src.error.empty();
 }
@@ -101,8 +141,10 @@ void WriteTable(std::ostream& out, const char* name, const CellFont& f) {
         for (int y = 0; y < f.height; ++y) {
             const uint32_t row = CellRow(f, code, y);
             char text[16];
-            if (words) std::snprintf(text, sizeof text, "0x%02X,0x%02X,", row & 0xFF, row >> 8);
-            else std::snprintf(text, sizeof text, "0x%02X,", row);
+            if (words)
+                std::snprintf(text, sizeof text, "0x%02X,0x%02X,", row & 0xFF, row >> 8);
+            else
+                std::snprintf(text, sizeof text, "0x%02X,", row);
             out << text;
         }
         char comment[16];
@@ -134,14 +176,18 @@ const FontJob& Job(const std::vector<FontJob>& jobs, int number) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: fontgen --fonts DIR [--text-font FILE] [--font-table FILE] [--sheet DIR]\n");
+        std::fprintf(
+            stderr,
+            "usage: fontgen --fonts DIR [--text-font FILE] [--font-table FILE] [--sheet DIR]\n");
         return 2;
     }
     Sources src{o.fontsDir};
     std::vector<FontJob> jobs;
     if (!MakeSpecs(src, jobs)) {
-        std::fprintf(stderr, "fontgen: %s\n(the X11 misc fonts come with the Debian package xfonts-base: "
-                             "run scripts/install-deps.sh)\n", src.error.c_str());
+        std::fprintf(stderr,
+                     "fontgen: %s\n(the X11 misc fonts come with the Debian package xfonts-base: "
+                     "run scripts/install-deps.sh)\n",
+                     src.error.c_str());
         return 1;
     }
     for (auto& j : jobs) {
@@ -151,7 +197,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const char* banner = "// Generated by fontgen from the X11 misc-fixed and Schumacher clean fonts. Do not edit.\n";
+    const char* banner =
+        "// Generated by fontgen from the X11 misc-fixed and Schumacher clean fonts. Do not "
+        "edit.\n";
     if (!o.textFont.empty()) {
         std::ostringstream out;
         out << banner << "#include <cstdint>\n\n#include \"platform/video.h\"\n\n";

@@ -79,7 +79,11 @@ bool ReadProperties(const std::vector<uint8_t>& data, const TableEntry& t, PcfFo
     if (!OpenTable(data, t, r, format)) return false;
     int32_t count = r.I32();
     if (count < 0 || count > 10000) return false;
-    struct Prop { int32_t name; bool isString; int32_t value; };
+    struct Prop {
+        int32_t name;
+        bool isString;
+        int32_t value;
+    };
     std::vector<Prop> props(count);
     for (auto& p : props) {
         p.name = r.I32();
@@ -101,7 +105,8 @@ bool ReadProperties(const std::vector<uint8_t>& data, const TableEntry& t, PcfFo
         if (name == "FONT_DESCENT" && !p.isString) font.descent = p.value;
         if (name == "CHARSET_REGISTRY" && p.isString) {
             font.registry = text(p.value);
-            for (auto& c : font.registry) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (auto& c : font.registry)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         if (name == "CHARSET_ENCODING" && p.isString) font.encoding = text(p.value);
     }
@@ -242,11 +247,16 @@ bool ParsePcf(const std::vector<uint8_t>& data, PcfFont& font, std::string& erro
     }
     std::vector<Metric> m;
     std::vector<PcfGlyph> glyphs;
-    if (!ReadProperties(data, props, font)) error = "bad PCF properties";
-    else if (!ReadMetrics(data, metrics, m)) error = "bad PCF metrics";
-    else if (!ReadBitmaps(data, bitmaps, m, glyphs)) error = "bad PCF bitmaps";
-    else if (!ReadEncodings(data, encodings, glyphs.size(), glyphs, font)) error = "bad PCF encodings";
-    else return true;
+    if (!ReadProperties(data, props, font))
+        error = "bad PCF properties";
+    else if (!ReadMetrics(data, metrics, m))
+        error = "bad PCF metrics";
+    else if (!ReadBitmaps(data, bitmaps, m, glyphs))
+        error = "bad PCF bitmaps";
+    else if (!ReadEncodings(data, encodings, glyphs.size(), glyphs, font))
+        error = "bad PCF encodings";
+    else
+        return true;
     return false;
 }
 

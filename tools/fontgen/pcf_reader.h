@@ -18,12 +18,12 @@
 
 // One glyph, unpacked.
 struct PcfGlyph {
-    int width = 0;               // columns of the bitmap (right bearing − left bearing)
-    int height = 0;              // rows of the bitmap (ascent + descent)
-    int left = 0;                // left side bearing: x of column 0 from the origin
-    int ascent = 0;              // rows above the baseline
-    int advance = 0;             // character width
-    std::vector<uint8_t> bits;   // width × height, 1 = ink
+    int width = 0;              // columns of the bitmap (right bearing − left bearing)
+    int height = 0;             // rows of the bitmap (ascent + descent)
+    int left = 0;               // left side bearing: x of column 0 from the origin
+    int ascent = 0;             // rows above the baseline
+    int advance = 0;            // character width
+    std::vector<uint8_t> bits;  // width × height, 1 = ink
     bool Ink(int x, int y) const {
         return x >= 0 && y >= 0 && x < width && y < height && bits[y * width + x] != 0;
     }
@@ -31,12 +31,12 @@ struct PcfGlyph {
 
 // A font: glyphs by code, its nominal ascent/descent and its name properties.
 struct PcfFont {
-    std::string file;                       // where it was read from
-    int ascent = 0;                         // FONT_ASCENT
-    int descent = 0;                        // FONT_DESCENT
-    std::string registry;                   // CHARSET_REGISTRY, e.g. "ISO10646"
-    std::string encoding;                   // CHARSET_ENCODING, e.g. "1"
-    std::map<char32_t, PcfGlyph> glyphs;    // by code (Unicode for the registries above)
+    std::string file;                     // where it was read from
+    int ascent = 0;                       // FONT_ASCENT
+    int descent = 0;                      // FONT_DESCENT
+    std::string registry;                 // CHARSET_REGISTRY, e.g. "ISO10646"
+    std::string encoding;                 // CHARSET_ENCODING, e.g. "1"
+    std::map<char32_t, PcfGlyph> glyphs;  // by code (Unicode for the registries above)
 };
 
 // Reads a .pcf or .pcf.gz file; false with a message in error when it cannot.
