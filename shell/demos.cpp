@@ -102,3 +102,17 @@ void DemoTumble(float a, float b, float c, int n) {
     ViewDistance = remembered;
     EscapeFlag = false;
 }
+
+void RunDemonstration(int n) {
+    switch (n) {
+        case 1:
+            DemoTurn(18.0f, 12.0f, 22.5f);
+            break;
+        case 2:
+            DemoFlyBy();
+            break;
+        default:
+            DemoTumble(0.0f, 0.0f, 0.0f, 48);
+            break;
+    }
+}

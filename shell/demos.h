@@ -19,4 +19,6 @@ void DemoTurn(float ax, float ay, float az);
 void DemoFlyBy();
 // Demo 3: n pictures tumbling from the start angles while the viewer backs off.
 void DemoTumble(float a, float b, float c, int n);
+// Title menu items 1..3: demonstration n with the title menu's arguments.
+void RunDemonstration(int n);
 void DemoStatusLine();

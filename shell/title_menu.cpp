@@ -55,13 +55,9 @@ void ClearMarks() {
 void RunItem(int item) {
     switch (item) {
         case 1:
-            DemoTurn(18.0f, 12.0f, 22.5f);
-            break;
         case 2:
-            DemoFlyBy();
-            break;
         case 3:
-            DemoTumble(0.0f, 0.0f, 0.0f, 48);
+            RunDemonstration(item);
             break;
         case 4:
             ManualControl();

@@ -255,17 +255,7 @@ int SequencePictures(const std::string& name) {
 void RunDemo(const Options& options) {
     PassTitleMenu(options.demo);
     if (options.filled) ToggleSurfaceMode();
-    switch (options.demo) {
-        case 1:
-            DemoTurn(18.0f, 12.0f, 22.5f);
-            break;
-        case 2:
-            DemoFlyBy();
-            break;
-        default:
-            DemoTumble(0.0f, 0.0f, 0.0f, 48);
-            break;
-    }
+    RunDemonstration(options.demo);
 }
 
 }  // namespace
