@@ -111,24 +111,61 @@ void EstimatePass() {
     ShowSceneEstimates();
 }
 
+// The corners of the polygon being read and not yet added: while its edges
+// are all visible the polygon goes to AddPolygons whole.
+struct PendingCorners {
+    static constexpr uint32_t Capacity = 64;
+    Point points[Capacity];  // kept between polygons: no clearing per polygon
+    uint32_t count = 0;
+    bool held = true;  // no corner added yet
+
+    // Adds the held corners one by one; from then on corners go straight on.
+    void Release() {
+        if (!held) return;
+        held = false;
+        for (uint32_t i = 0; i < count; ++i)
+            AddCorner(i == 0 ? CornerStart : CornerVisibleEdge, points[i]);
+    }
+};
+PendingCorners pending;
+
 // After "pa": corners up to "pe".
 void ReadPolygon() {
+    pending.count = 0;
+    pending.held = true;
     uint8_t kind = CornerStart;
     for (;;) {
-        AddCorner(kind, ReadPoint());
+        int16_t xyz[3] = {};
+        if (!ReadSceneIntegers(xyz, 3)) {
+            pending.Release();
+            SceneNumberError(SceneIntegerExpected);
+        }
+        const Point point{xyz[0], xyz[1], xyz[2]};
+        if (pending.held && pending.count == PendingCorners::Capacity) pending.Release();
+        if (pending.held)
+            pending.points[pending.count++] = point;
+        else
+            AddCorner(kind, point);
         NextKeyword();
         const std::string_view keyword = SceneKeyword();
         if (keyword == "pe") {
+            if (pending.held) {
+                AddPolygons(pending.points, &pending.count, 1);  // counts the polygon too
+                return;
+            }
             CornerAt(SceneCornerTotal - 1).Kind |= CornerLast;
             PolygonDone();
             return;
         }
-        if (keyword == "ls")
+        if (keyword == "ls") {
             kind = CornerVisibleEdge;
-        else if (keyword == "lu")
+        } else if (keyword == "lu") {
+            pending.Release();
             kind = CornerHiddenEdge;
-        else
+        } else {
+            pending.Release();
             ListKeywordError("\"ls\", \"lu\" oder \"pe\"", "pe");
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/heap.h"
 #include "scene/scene_model.h"
@@ -201,6 +202,51 @@ TEST_F(SceneReader, OneCornerPolygonIsStartAndLast) {
     ASSERT_EQ(Bodies[1].CornerCount, 1);
     EXPECT_EQ(CornerAt(Bodies[1].Corners).Kind, CornerStart | CornerLast);
     EXPECT_EQ(Bodies[1].PolygonCount, 1);
+}
+
+// Polygons of any length, with hidden edges anywhere or none: kinds, points
+// and counts corner by corner, in a plain and in a turned body.
+TEST_F(SceneReader, LongPolygonsKeepEveryCorner) {
+    struct PolygonCase {
+        int corners;
+        int hidden;  // the corner after a "lu" (0: none)
+    };
+    const PolygonCase polygons[] = {{1, 0},   {2, 0},   {2, 1},   {63, 0},   {64, 0},   {65, 0},
+                                    {65, 64}, {130, 0}, {130, 1}, {130, 65}, {130, 129}};
+    const std::string matrices[] = {"tm 1 0 0 0 1 0 0 0 1\nof 0 0 0\n",
+                                    "tm 0 1 0 1 0 0 0 0 1\nof 0 0 0\n"};
+    for (int m = 0; m < 2; ++m) {
+        std::string scene = "ka\n" + matrices[m] + "co 1\n";
+        std::vector<Point> points;
+        std::vector<uint8_t> kinds;
+        for (const PolygonCase& polygon : polygons) {
+            for (int i = 0; i < polygon.corners; ++i) {
+                const Point p{static_cast<int16_t>(i % 40 * 7 - 100),
+                              static_cast<int16_t>(polygon.corners), static_cast<int16_t>(-i)};
+                scene += std::string(i == 0                ? "pa"
+                                     : i == polygon.hidden ? "lu"
+                                                           : "ls") +
+                         " " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                         std::to_string(p.z) + "\n";
+                points.push_back(m == 0 ? p : Point{p.y, p.x, p.z});
+                kinds.push_back(i == 0                ? CornerStart
+                                : i == polygon.hidden ? CornerHiddenEdge
+                                                      : CornerVisibleEdge);
+            }
+            kinds.back() |= CornerLast;
+            scene += "pe\n";
+        }
+        scene += "ke\n";
+        ASSERT_TRUE(Read(Crlf(scene)));
+        const Body& b = Bodies[1];
+        EXPECT_EQ(b.PolygonCount, std::size(polygons));
+        ASSERT_EQ(b.CornerCount, kinds.size());
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            EXPECT_EQ(CornerAt(b.Corners + i).Kind, kinds[i]) << m << " " << i;
+            EXPECT_EQ(PointAt(CornerAt(b.Corners + i).Vertex).World, points[i]) << m << " " << i;
+        }
+        FreeScene();
+    }
 }
 
 TEST_F(SceneReader, HundredthBodyStopsReadingAt99) {
