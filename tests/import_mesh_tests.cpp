@@ -421,22 +421,7 @@ TEST_F(ImportMeshTest, DamagedFilesNeverCrash) {
     const std::string alphabet(letters, sizeof letters - 1);  // the NUL included
     for (const auto& [name, good] : originals) {
         for (int round = 0; round < 12; ++round) {
-            std::string damaged = good;
-            for (int edit = 0; edit < 1 + round % 6; ++edit) {
-                const size_t at = random() % damaged.size();
-                const char c = alphabet[random() % alphabet.size()];
-                switch (random() % 3) {
-                    case 0:
-                        damaged[at] = c;
-                        break;
-                    case 1:
-                        damaged.insert(at, 1, c);
-                        break;
-                    default:
-                        damaged.erase(at, 1);
-                        break;
-                }
-            }
+            const std::string damaged = Damaged(good, alphabet, 1 + round % 6, random);
             const std::string file = dir.Write(name, damaged);
             EXPECT_EXIT(
                 {

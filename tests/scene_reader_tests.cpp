@@ -458,22 +458,7 @@ TEST_F(SceneReader, DamagedFilesNeverCrash) {
     std::mt19937 random(7);
     const std::string alphabet = "katmofcopalslupebake rm0123456789-$.e\r\n\t\x1a\x01\xff";
     for (int round = 0; round < 40; ++round) {
-        std::string damaged = good;
-        for (int edit = 0; edit < 1 + round % 5; ++edit) {
-            const std::size_t at = random() % damaged.size();
-            const char c = alphabet[random() % alphabet.size()];
-            switch (random() % 3) {
-                case 0:
-                    damaged[at] = c;
-                    break;
-                case 1:
-                    damaged.insert(at, 1, c);
-                    break;
-                default:
-                    damaged.erase(at, 1);
-                    break;
-            }
-        }
+        const std::string damaged = Damaged(good, alphabet, 1 + round % 5, random);
         EXPECT_EXIT(
             {
                 Read(damaged);

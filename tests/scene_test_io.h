@@ -109,3 +109,25 @@ struct TempDir {
         return file.string();
     }
 };
+
+// `good` with `edits` random one-character changes (replace, insert or erase)
+// drawn from `alphabet`, for the damaged-file tests.
+inline std::string Damaged(std::string good, const std::string& alphabet, int edits,
+                           std::mt19937& random) {
+    for (int edit = 0; edit < edits && !good.empty(); ++edit) {
+        const std::size_t at = random() % good.size();
+        const char c = alphabet[random() % alphabet.size()];
+        switch (random() % 3) {
+            case 0:
+                good[at] = c;
+                break;
+            case 1:
+                good.insert(at, 1, c);
+                break;
+            default:
+                good.erase(at, 1);
+                break;
+        }
+    }
+    return good;
+}
