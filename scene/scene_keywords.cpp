@@ -8,8 +8,7 @@ namespace {
 
 // Passes the line end at p, which lies in the block with the byte after it.
 inline void PassLineEndInBlock(const uint8_t* p) {
-    SceneText.pos =
-        static_cast<uint32_t>(p - SceneText.data) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+    SceneText.pos = static_cast<uint32_t>(PassLineEndAt(p) - SceneText.data);
 }
 
 // One round of NextKeyword near the block's end, a character at a time; true
@@ -30,12 +29,23 @@ bool KeywordNearEdge() {
 
 }  // namespace
 
-void NextKeyword() {
+uint32_t NextKeyword() {
+    if (SceneText.end - SceneText.pos >= 8) {
+        uint32_t code = 0;
+        if (const uint8_t* behind = KeywordInBlock(SceneText.data + SceneText.pos, code)) {
+            SceneText.pos = static_cast<uint32_t>(behind - SceneText.data);
+            return code;
+        }
+    }
+    return NextKeywordByRounds();
+}
+
+uint32_t NextKeywordByRounds() {
     for (;;) {
         SceneText.keywordLength = 0;
         // With four bytes in the block, the keyword and a CR LF behind it are there.
         if (SceneText.end - SceneText.pos < 4) {
-            if (KeywordNearEdge()) return;
+            if (KeywordNearEdge()) return KeywordCode(SceneKeyword());
             continue;
         }
         const uint8_t* p = SceneText.data + SceneText.pos;
@@ -47,7 +57,7 @@ void NextKeyword() {
             SceneText.keyword[0] = static_cast<char>(p[0]);
             SceneText.keywordLength = 1;
             PassLineEndInBlock(p + 1);
-            return;
+            return KeywordCode(SceneKeyword());
         }
         if (p[0] == 'r' && p[1] == 'm') {  // a remark: the rest of its line goes
             SceneText.pos += 2;
@@ -59,7 +69,7 @@ void NextKeyword() {
         SceneText.keywordLength = 2;
         SceneText.pos += 2;
         if (IsLineEnd(p[2])) PassLineEndInBlock(p + 2);
-        return;
+        return KeywordCode(SceneKeyword());
     }
 }
 

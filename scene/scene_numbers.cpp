@@ -204,6 +204,25 @@ bool ReadSceneIntegers(int16_t* values, int count) {
     return true;
 }
 
+bool ReadSceneIntegersThenKeyword(int16_t* values, int count, uint32_t& keyword) {
+    // The reading position stays in a register from the first number to the keyword.
+    const uint8_t* p = SceneText.data + SceneText.pos;
+    const uint8_t* const stop = SceneText.data + SceneText.end;
+    int i = 0;
+    while (i < count && IntegerInBlock(p, stop, values[i])) ++i;
+    if (i == count && stop - p >= 8) {
+        if (const uint8_t* behind = KeywordInBlock(p, keyword)) {
+            SceneText.pos = static_cast<uint32_t>(behind - SceneText.data);
+            return true;
+        }
+    }
+    SceneText.pos = static_cast<uint32_t>(p - SceneText.data);
+    for (; i < count; ++i)
+        if (!ReadSceneInteger(values[i])) return false;
+    keyword = NextKeyword();
+    return true;
+}
+
 bool ReadSceneReal(float& value) {
     return ReadRun(value, ParseReal);
 }

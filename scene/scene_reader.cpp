@@ -136,7 +136,8 @@ void ReadPolygon() {
     uint8_t kind = CornerStart;
     for (;;) {
         int16_t xyz[3] = {};
-        if (!ReadSceneIntegers(xyz, 3)) {
+        uint32_t keyword = 0;  // the corner's line and the next keyword in one go
+        if (!ReadSceneIntegersThenKeyword(xyz, 3, keyword)) {
             pending.Release();
             SceneNumberError(SceneIntegerExpected);
         }
@@ -146,9 +147,7 @@ void ReadPolygon() {
             pending.points[pending.count++] = point;
         else
             AddCorner(kind, point);
-        NextKeyword();
-        const std::string_view keyword = SceneKeyword();
-        if (keyword == "pe") {
+        if (keyword == KeywordCode("pe")) {
             if (pending.held) {
                 AddPolygons(pending.points, &pending.count, 1);  // counts the polygon too
                 return;
@@ -157,9 +156,9 @@ void ReadPolygon() {
             PolygonDone();
             return;
         }
-        if (keyword == "ls") {
+        if (keyword == KeywordCode("ls")) {
             kind = CornerVisibleEdge;
-        } else if (keyword == "lu") {
+        } else if (keyword == KeywordCode("lu")) {
             pending.Release();
             kind = CornerHiddenEdge;
         } else {
@@ -188,10 +187,10 @@ void ReadBody() {
                        static_cast<uint8_t>(blue)};
     }
     SkipSceneLine();
-    for (NextKeyword(); SceneKeyword() != "ke"; NextKeyword()) {
-        if (SceneKeyword() == "pa")
+    for (uint32_t keyword = NextKeyword(); keyword != KeywordCode("ke"); keyword = NextKeyword()) {
+        if (keyword == KeywordCode("pa"))
             ReadPolygon();
-        else if (SceneKeyword() == "ba")
+        else if (keyword == KeywordCode("ba"))
             GenerateSphere();
         else
             ListKeywordError("\"pa\", \"ba\" oder \"ke\"", "ke");

@@ -258,41 +258,65 @@ inline const uint8_t* Find(const uint8_t* p, const uint8_t* stop, uint8_t c) {
     return hit != nullptr ? static_cast<const uint8_t*>(hit) : stop;
 }
 
-// Start of the line holding q, searched back to the line start `first`.
-const uint8_t* LineStart(const uint8_t* first, const uint8_t* q) {
-    while (q > first && q[-1] != '\r' && q[-1] != '\n') --q;
+// The line end ('\r' or '\n') at or after p, or stop.
+const uint8_t* LineEnd(const uint8_t* p, const uint8_t* stop) {
+    for (; stop - p >= 8; p += 8) {
+        const uint64_t w = Load8(p);
+        const uint64_t ends = BytesEqual(w, '\r') | BytesEqual(w, '\n');
+        if (ends != 0) return p + std::countr_zero(ends) / 8;
+    }
+    while (p < stop && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+// The byte behind the last line end in [from, q), or from when there is none.
+inline const uint8_t* BehindLastLineEnd(const uint8_t* from, const uint8_t* q) {
+    while (q > from && q[-1] != '\r' && q[-1] != '\n') --q;
     return q;
 }
 
 // The lines from the reading position (a line start) to the block's end.
 // Only a line holding an 'a' can count and only one holding an 'm' can be a
-// remark, so the others are passed over unseen (an empty line counts
-// nothing: a CR LF split by the block edge needs no care). False when the
-// last line goes on in the next block; the reading position is its start.
+// remark, so the scan goes from one such byte to the next; looking back from
+// each to the one before tells whether a new line has begun (and where), and
+// the lines holding neither are passed over unseen. False when the last line
+// goes on in the next block; the reading position is its start.
 bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
     const uint8_t* const stop = SceneText.data + SceneText.end;
-    const uint8_t* p = SceneText.data + SceneText.pos;
-    const uint8_t* m = p;  // the next 'm' when not before p ('m's are rare)
+    const uint8_t* line =
+        SceneText.data + SceneText.pos;        // the line the bytes before `from` end in
+    const uint8_t* from = line;                // the bytes before it are seen
+    const uint8_t* m = Find(from, stop, 'm');  // the next 'm' when not before `from`
+    LinePairs pairs;                           // the pairs of `line` so far
     for (;;) {
-        if (m <= p) m = Find(p, stop, 'm');
-        const uint8_t* q = Find(p, m, 'a');  // the first 'a' or 'm'
-        const uint8_t* line = LineStart(p, q);
-        LinePairs pairs;
-        const uint8_t* end = q == stop ? stop : FindLineEnd(line, stop, pairs);
-        if (end == stop && line < stop && !SceneText.finished) {
-            SceneText.pos = static_cast<uint32_t>(line - SceneText.data);
-            return false;
+        if (m < from) m = Find(from, stop, 'm');
+        const uint8_t* q = Find(from, m, 'a');  // the next 'a' or 'm', or stop
+        const uint8_t* start = BehindLastLineEnd(from, q);
+        if (start > from) {  // q lies in a later line
+            CountLine(pairs, counts);
+            pairs = {};
+            line = start;
         }
         if (q == stop) break;
-        const std::size_t length = static_cast<std::size_t>(end - line);
-        if (IsRemark(line, length))
+        from = q + 1;
+        if (*q == 'a') {
+            NotePair(line, q, pairs);
+        } else if (q == line + 1 && line[0] == 'r') {  // a remark ('m' is its first such byte)
+            const uint8_t* end = LineEnd(from, stop);
+            if (end == stop && !SceneText.finished) break;
+            const std::size_t length = static_cast<std::size_t>(end - line);
             remark(
                 {reinterpret_cast<const char*>(line), length < SceneMaxRun ? length : SceneMaxRun});
-        else
-            CountLine(pairs, counts);
-        if (end == stop) break;
-        p = end + 1;
+            if (end == stop) return SceneText.pos = SceneText.end, true;
+            line = from = end + 1;
+        }
     }
+    // The last line: counted when it ends in this block or the text ends with it.
+    if (line < stop && !SceneText.finished) {
+        SceneText.pos = static_cast<uint32_t>(line - SceneText.data);
+        return false;
+    }
+    CountLine(pairs, counts);
     SceneText.pos = SceneText.end;
     return true;
 }

@@ -62,13 +62,27 @@ void ScanSceneLines(void (*remark)(std::string_view line), SceneLineCounts& coun
 // Reads the next keyword: up to two characters of the current line; "rm"
 // skips the rest of its line; a line end behind the keyword is passed; empty
 // keywords repeat until one is found or the text ends (then it is empty).
-void NextKeyword();
+// Returns the keyword's KeywordCode.
+uint32_t NextKeyword();
 std::string_view SceneKeyword();  // the keyword NextKeyword read last
+
+// A keyword of at most two characters as one number: the length in bits
+// 16 and up, the second character in bits 8-15, the first in bits 0-7
+// (absent characters 0).
+constexpr uint32_t KeywordCode(std::string_view keyword) {
+    uint32_t code = static_cast<uint32_t>(keyword.size()) << 16;
+    if (keyword.size() > 0) code |= static_cast<uint8_t>(keyword[0]);
+    if (keyword.size() > 1) code |= static_cast<uint32_t>(static_cast<uint8_t>(keyword[1])) << 8;
+    return code;
+}
 
 // Numbers as described above; false for a run that is not a number.
 bool ReadSceneInteger(int16_t& value);
 // `count` integers one after the other, as ReadSceneInteger reads them; false
 // at the first run that is not a number (the ones before it are stored).
 bool ReadSceneIntegers(int16_t* values, int count);
+// ReadSceneIntegers, then (when every number was read) NextKeyword, whose
+// KeywordCode goes to `keyword`; the result is ReadSceneIntegers'.
+bool ReadSceneIntegersThenKeyword(int16_t* values, int count, uint32_t& keyword);
 bool ReadSceneReal(float& value);
 std::string_view SceneBadNumber();  // the refused run

@@ -44,3 +44,27 @@ inline bool IsLineEnd(int c) {
 
 // Passes one line end (CR LF, LF or CR) at the reading position.
 void SkipSceneLineEnd();
+
+// Passes the line end at p, which lies in the block with the byte after it.
+inline const uint8_t* PassLineEndAt(const uint8_t* p) {
+    return p + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+}
+
+// NextKeyword's common case at p, which has at least 8 bytes of the block
+// behind it: an optional line end, then two characters that are no line end
+// and no "rm". The keyword is stored as NextKeyword stores it and its
+// KeywordCode put in `code`; the result is the position behind it and behind
+// a line end following it, or nullptr for any other text (nothing changed then).
+inline const uint8_t* KeywordInBlock(const uint8_t* p, uint32_t& code) {
+    if (IsLineEnd(p[0])) p = PassLineEndAt(p);
+    if (IsLineEnd(p[0]) || IsLineEnd(p[1]) || (p[0] == 'r' && p[1] == 'm')) return nullptr;
+    SceneText.keyword[0] = static_cast<char>(p[0]);
+    SceneText.keyword[1] = static_cast<char>(p[1]);
+    SceneText.keywordLength = 2;
+    code = 2u << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    return IsLineEnd(p[2]) ? PassLineEndAt(p + 2) : p + 2;
+}
+
+// NextKeyword without its common case: round after round as described in
+// scene_text.h (the tests compare the two).
+uint32_t NextKeywordByRounds();
