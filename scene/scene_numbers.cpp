@@ -67,8 +67,9 @@ int HexDigit(uint8_t c) {
 }
 
 // The integer from p on: an optional sign, then decimal digits or "$" and
-// hexadecimal digits, kept modulo 65536 as it grows into `value`. The end of
-// the digits, or nullptr when there are none.
+// hexadecimal digits, kept modulo 65536 in `value` (the sum wraps modulo
+// 2^32, a multiple of 65536, as it grows). The end of the digits, or nullptr
+// when there are none.
 inline const uint8_t* ScanInteger(const uint8_t* p, const uint8_t* stop, uint16_t& value) {
     const bool negative = p < stop && *p == '-';
     if (p < stop && (*p == '-' || *p == '+')) ++p;
@@ -77,11 +78,12 @@ inline const uint8_t* ScanInteger(const uint8_t* p, const uint8_t* stop, uint16_
     if (p < stop && *p == '$') {
         int d;
         for (digits = ++p; p < stop && (d = HexDigit(*p)) >= 0; ++p)
-            acc = (acc * 16u + d) & 0xFFFFu;
+            acc = acc * 16u + static_cast<uint32_t>(d);
     } else {
-        for (digits = p; p < stop && IsDigit(*p); ++p) acc = (acc * 10u + (*p - '0')) & 0xFFFFu;
+        for (digits = p; p < stop && IsDigit(*p); ++p) acc = acc * 10u + (*p - '0');
     }
     if (p == digits) return nullptr;
+    acc &= 0xFFFFu;
     value = static_cast<uint16_t>(negative ? 0x10000u - acc : acc);
     return p;
 }

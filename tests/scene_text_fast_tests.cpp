@@ -36,12 +36,30 @@ std::vector<KeywordRead> ReadKeywords(std::string_view text, uint32_t (*next)())
 // Texts near every case of a keyword: line ends of each kind before and
 // behind it, one character, blanks, remarks, mixed case, the end of the text.
 const std::vector<std::string> keywordTexts = {
-    "ls 1 2 3\r\n",        "\r\nls 1 2 3\r\n", "\nls 1 2 3\n",      "\rls 1 2 3\r",
-    "\r\n\r\nls 1 2 3\r\n", "\n\rls\n\r",      "rm x\r\nka\r\n",    "rm\r\nrm\nrmka 1\r\n",
-    "l\r\nka 1 2 3\r\n",    "LS 1 2 3\r\n",    "Pe\r\npE\r\nPE\r\n", " a 1 2 3\r\n",
-    "  \r\n  \r\n",         "\t\t1 2 3\r\n",  "pe",                "pe\r",
-    "p",                    "\r\n",            "",                  "ab\rcd\ref\r\ngh\n",
-    "ka\r\n\x1atm\r\n",     "ls\x1a\r\n",      "r\r\nm\r\n",        "rM 1 2 3\r\nRm\r\n",
+    "ls 1 2 3\r\n",
+    "\r\nls 1 2 3\r\n",
+    "\nls 1 2 3\n",
+    "\rls 1 2 3\r",
+    "\r\n\r\nls 1 2 3\r\n",
+    "\n\rls\n\r",
+    "rm x\r\nka\r\n",
+    "rm\r\nrm\nrmka 1\r\n",
+    "l\r\nka 1 2 3\r\n",
+    "LS 1 2 3\r\n",
+    "Pe\r\npE\r\nPE\r\n",
+    " a 1 2 3\r\n",
+    "  \r\n  \r\n",
+    "\t\t1 2 3\r\n",
+    "pe",
+    "pe\r",
+    "p",
+    "\r\n",
+    "",
+    "ab\rcd\ref\r\ngh\n",
+    "ka\r\n\x1atm\r\n",
+    "ls\x1a\r\n",
+    "r\r\nm\r\n",
+    "rM 1 2 3\r\nRm\r\n",
 };
 
 // Keywords read through the fast case and round by round, from every
@@ -174,8 +192,7 @@ TEST(ReadSceneIntegersThenKeyword, ReadsAsNumbersThenKeywordOnRandomTexts) {
     std::mt19937 random(1602);
     for (int n = 0; n < 20000; ++n) {
         const std::string text = RandomCornerText(random);
-        EXPECT_EQ(ReadCorner(text, true), ReadCorner(text, false))
-            << testing::PrintToString(text);
+        EXPECT_EQ(ReadCorner(text, true), ReadCorner(text, false)) << testing::PrintToString(text);
     }
 }
 
@@ -221,8 +238,7 @@ std::vector<std::string> scannedRemarks;
 LineScan ScanWhole() {
     LineScan scan;
     scannedRemarks.clear();
-    ScanSceneLines([](std::string_view line) { scannedRemarks.emplace_back(line); },
-                   scan.counts);
+    ScanSceneLines([](std::string_view line) { scannedRemarks.emplace_back(line); }, scan.counts);
     scan.remarks = scannedRemarks;
     return scan;
 }
