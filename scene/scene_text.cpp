@@ -283,11 +283,12 @@ inline const uint8_t* BehindLastLineEnd(const uint8_t* from, const uint8_t* q) {
 // goes on in the next block; the reading position is its start.
 bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
     const uint8_t* const stop = SceneText.data + SceneText.end;
-    const uint8_t* line =
-        SceneText.data + SceneText.pos;        // the line the bytes before `from` end in
-    const uint8_t* from = line;                // the bytes before it are seen
-    const uint8_t* m = Find(from, stop, 'm');  // the next 'm' when not before `from`
-    LinePairs pairs;                           // the pairs of `line` so far
+    // `line`: the start of the line the bytes before `from` end in (those bytes
+    // are seen), with its pairs so far; m: the next 'm' when not before `from`.
+    const uint8_t* line = SceneText.data + SceneText.pos;
+    const uint8_t* from = line;
+    const uint8_t* m = Find(from, stop, 'm');
+    LinePairs pairs;
     for (;;) {
         if (m < from) m = Find(from, stop, 'm');
         const uint8_t* q = Find(from, m, 'a');  // the next 'a' or 'm', or stop
@@ -307,7 +308,10 @@ bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
             const std::size_t length = static_cast<std::size_t>(end - line);
             remark(
                 {reinterpret_cast<const char*>(line), length < SceneMaxRun ? length : SceneMaxRun});
-            if (end == stop) return SceneText.pos = SceneText.end, true;
+            if (end == stop) {  // the text ends with the remark
+                SceneText.pos = SceneText.end;
+                return true;
+            }
             line = from = end + 1;
         }
     }
