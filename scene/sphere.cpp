@@ -54,11 +54,10 @@ inline uint32_t WindowPlace(uint64_t entry) {
     return (low - WindowStart) & IndexMask;
 }
 
+// The key's home slot: the top bits of one multiplication by 2^64 / golden
+// ratio, which every bit of the key reaches.
 inline uint32_t Home(uint64_t key) {
-    uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<uint32_t>(h >> (64 - SlotBits));
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
 }
 
 // Slot of the entry with this key, or the free slot where it would go.
