@@ -7,6 +7,7 @@
 #include "cardcfg/card_table.h"
 #include "graphics/dithering.h"
 #include "graphics/pixel_format.h"
+#include "graphics/short_copy.h"
 
 namespace {
 
@@ -119,10 +120,10 @@ void BuildUnits(Rgb c) {
 // to a unit boundary, whole units, the rest.
 void WriteRowBytes(uint8_t* row, const uint8_t* unit, uint32_t first, uint32_t end) {
     const uint32_t head = std::min(UnitBytes - first % UnitBytes, end - first);
-    std::memcpy(row + first, unit + first % UnitBytes, head);
+    CopyShort(row + first, unit + first % UnitBytes, head);
     uint32_t at = first + head;
-    for (; end - at >= UnitBytes; at += UnitBytes) std::memcpy(row + at, unit, UnitBytes);
-    std::memcpy(row + at, unit, end - at);
+    for (; end - at >= UnitBytes; at += UnitBytes) CopyShort(row + at, unit, UnitBytes);
+    CopyShort(row + at, unit, end - at);
 }
 
 // Bytes first .. end - 1 of every pattern row, from the units.
@@ -130,11 +131,46 @@ void WritePatternBytes(uint32_t first, uint32_t end) {
     if (first >= end) return;
     if (PhysicalBits == 24) {  // the rows are alike: row 0 copied
         WriteRowBytes(LineBuffers[0], Units[0], first, end);
-        for (int j = 1; j < 4; ++j)
-            std::memcpy(LineBuffers[j] + first, LineBuffers[0] + first, end - first);
+        for (int j = 1; j < 4; ++j) CopyShort(LineBuffers[j] + first, LineBuffers[0] + first, end - first);
         return;
     }
     for (int j = 0; j < 4; ++j) WriteRowBytes(LineBuffers[j], Units[j], first, end);
+}
+
+// BuildPatternBytes; a new colour's bytes are widened to whole units and one
+// more on either side when `widen` (the neighbouring spans of a small shape
+// are likely to fall inside), else taken as asked.
+void BuildPatternRange(uint32_t first, uint32_t end, bool widen) {
+    if (PhysicalBits < 8) {
+        EnsurePatternRows();
+        return;
+    }
+    if (!LineBuffers[0]) return;
+    end = std::min<uint32_t>(end, CurrentMode.bytesPerLine);
+    if (first >= end) return;
+    if (CurrentColorRGB == PatternColor && (PatternWhole || (first >= PartFirst && end <= PartEnd)))
+        return;
+    if (CurrentColorRGB != PatternColor) {
+        // a new colour: its units, and no bytes built yet
+        BuildUnits(CurrentColorRGB);
+        PatternColor = CurrentColorRGB;
+        PatternWhole = false;
+        if (widen) {
+            const uint32_t line = CurrentMode.bytesPerLine;
+            first = first / UnitBytes * UnitBytes;
+            first = first >= UnitBytes ? first - UnitBytes : 0;
+            end = std::min(line, (end + UnitBytes - 1) / UnitBytes * UnitBytes + UnitBytes);
+        }
+        PartFirst = PartEnd = first;
+    }
+    // one run of built bytes: the gaps on either side are filled
+    if (first < PartFirst) WritePatternBytes(first, PartFirst);
+    if (end > PartEnd) WritePatternBytes(std::max(PartEnd, first), end);
+    if (PartEnd < first) WritePatternBytes(PartEnd, first);
+    PartFirst = std::min(PartFirst, first);
+    PartEnd = std::max(PartEnd, end);
+    if (PartFirst == 0 && PartEnd == CurrentMode.bytesPerLine)
+        PatternWhole = true;  // the rows are complete
 }
 
 }  // namespace
@@ -158,36 +194,11 @@ void EnsurePatternRows() {
 }
 
 void BuildPatternBytes(uint32_t first, uint32_t end) {
-    if (PhysicalBits < 8) {
-        EnsurePatternRows();
-        return;
-    }
-    if (!LineBuffers[0]) return;
-    end = std::min<uint32_t>(end, CurrentMode.bytesPerLine);
-    if (first >= end) return;
-    if (CurrentColorRGB == PatternColor && (PatternWhole || (first >= PartFirst && end <= PartEnd)))
-        return;
-    if (CurrentColorRGB != PatternColor) {
-        // a new colour: its units, and no bytes built yet
-        BuildUnits(CurrentColorRGB);
-        PatternColor = CurrentColorRGB;
-        PatternWhole = false;
-        // whole units and one more on either side: the neighbouring lines of
-        // a small polygon are likely to fall inside
-        const uint32_t line = CurrentMode.bytesPerLine;
-        first = first / UnitBytes * UnitBytes;
-        first = first >= UnitBytes ? first - UnitBytes : 0;
-        end = std::min(line, (end + UnitBytes - 1) / UnitBytes * UnitBytes + UnitBytes);
-        PartFirst = PartEnd = first;
-    }
-    // one run of built bytes: the gaps on either side are filled
-    if (first < PartFirst) WritePatternBytes(first, PartFirst);
-    if (end > PartEnd) WritePatternBytes(std::max(PartEnd, first), end);
-    if (PartEnd < first) WritePatternBytes(PartEnd, first);
-    PartFirst = std::min(PartFirst, first);
-    PartEnd = std::max(PartEnd, end);
-    if (PartFirst == 0 && PartEnd == CurrentMode.bytesPerLine)
-        PatternWhole = true;  // the rows are complete
+    BuildPatternRange(first, end, true);
+}
+
+void BuildPatternBytesExactly(uint32_t first, uint32_t end) {
+    BuildPatternRange(first, end, false);
 }
 
 void SetDrawColor(Rgb rgb) {

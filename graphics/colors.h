@@ -99,3 +99,10 @@ inline void EnsurePatternBytes(uint32_t first, uint32_t end) {
         return;  // the usual span: nothing to build
     BuildPatternBytes(first, end);
 }
+// The same, a new colour building bytes first .. end - 1 and no more: for a
+// caller that knows the bytes its spans need (a polygon's width).
+void BuildPatternBytesExactly(uint32_t first, uint32_t end);
+inline void EnsurePatternBytesExactly(uint32_t first, uint32_t end) {
+    if (CurrentColorRGB == PatternColor && PatternWhole) return;
+    BuildPatternBytesExactly(first, end);
+}

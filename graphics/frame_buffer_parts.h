@@ -7,11 +7,14 @@
 // 15/16- and 24-bit modes (whole bytes a pixel).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "graphics/colors.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/graphics_state.h"
+#include "graphics/short_copy.h"
 #include "platform/memory.h"
 
 // Geometry of the installed mode, copied once by InstallDirectDrivers.
@@ -45,7 +48,7 @@ inline void WriteSpanBytes(uint32_t offset, const uint8_t* data, uint32_t count)
     if ((offset & 0xFFFF) + count <= 0x10000) {
         SwitchBank(static_cast<uint16_t>(offset >> 16));
         if (uint8_t* window = WriteWindow()) {
-            std::memcpy(window + (offset & 0xFFFF), data, count);
+            CopyShort(window + (offset & 0xFFFF), data, count);
             return;
         }
     }
@@ -55,11 +58,56 @@ inline void FillSpanBytes(uint32_t offset, uint32_t count, uint8_t value) {
     if ((offset & 0xFFFF) + count <= 0x10000) {
         SwitchBank(static_cast<uint16_t>(offset >> 16));
         if (uint8_t* window = WriteWindow()) {
-            std::memset(window + (offset & 0xFFFF), value, count);
+            FillShort(window + (offset & 0xFFFF), value, count);
             return;
         }
     }
     FillFrameRun(offset, count, value);
+}
+
+// The spans of the packed modes' own span drivers (SpanSolid8,
+// SpanPatternBytes) written straight into the write window by a caller that
+// draws many of them (FillPolygon): the same bytes, without a call and its
+// checks per span. OpenDirectSpans fills it; a span outside the bank paged in
+// goes through Drivers.Span (DirectSpanAside), which pages its bank in.
+struct DirectSpans {
+    uint8_t* window = nullptr;  // host bytes of the write window of `bank`
+    uint32_t bank = 0;          // CurrentBank; ~0u: no window, every span aside
+    uint32_t lineBytes = 0;     // FrameLineBytes
+    uint32_t pixelBytes = 1;
+    const uint8_t* rows[4] = {};       // the pattern rows; rows[0] nullptr: solid
+    uint32_t builtFirst = 0, builtEnd = 0;  // pattern bytes known to hold the colour
+    uint8_t solid = 0;                 // the solid byte (SpanSolid8)
+};
+
+// True when Drivers.Span is SpanSolid8 or SpanPatternBytes: d holds the
+// window and the pattern rows, the colour's bytes of pixels x1 .. x2 built.
+bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2);
+// A span the window cannot take as it stands: drawn by Drivers.Span, the
+// window and bank fetched anew.
+void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y);
+
+// What Drivers.Span(x1, x2, y) would write (x1 <= x2, inside the screen).
+inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
+    const uint32_t start = static_cast<uint32_t>(x1) * d.pixelBytes;
+    const uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * d.pixelBytes;
+    const uint32_t offset = static_cast<uint32_t>(y) * d.lineBytes + start;
+    if ((offset >> 16) != d.bank || (offset & 0xFFFF) + count > 0x10000) [[unlikely]] {
+        DirectSpanAside(d, x1, x2, y);
+        return;
+    }
+    uint8_t* to = d.window + (offset & 0xFFFF);
+    if (!d.rows[0]) {
+        FillShort(to, d.solid, count);
+        return;
+    }
+    if (start < d.builtFirst || start + count > d.builtEnd) [[unlikely]] {
+        EnsurePatternBytes(start, start + count);  // the built bytes stay one run
+        const bool none = d.builtFirst >= d.builtEnd;
+        d.builtFirst = none ? start : std::min(d.builtFirst, start);
+        d.builtEnd = none ? start + count : std::max(d.builtEnd, start + count);
+    }
+    CopyShort(to, d.rows[y & 3] + start, count);
 }
 
 // Palette depths: PutRGB dithers to an index, GetRGB looks the index up (frame_buffer.cpp).

@@ -154,6 +154,42 @@ bool FillWholeLines(int16_t y1, int16_t y2) {
     return true;
 }
 
+namespace {
+
+void FetchDirectWindow(DirectSpans& d) {
+    d.window = WriteWindow();
+    d.bank = d.window ? CurrentBank : ~0u;
+}
+
+}  // namespace
+
+bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
+    const bool solid = Drivers.Span == SpanSolid8;
+    if (!solid && (Drivers.Span != SpanPatternBytes || !LineBuffers[0])) return false;
+    d.lineBytes = FrameLineBytes;
+    d.pixelBytes = PixelBytes();
+    FetchDirectWindow(d);
+    if (solid) {
+        d.rows[0] = nullptr;
+        d.solid = static_cast<uint8_t>(CurrentColorIndex);
+        return true;
+    }
+    std::copy(std::begin(LineBuffers), std::end(LineBuffers), d.rows);
+    d.builtFirst = d.builtEnd = 0;
+    if (x1 <= x2) {
+        d.builtFirst = static_cast<uint32_t>(x1) * d.pixelBytes;
+        d.builtEnd = static_cast<uint32_t>(x2 + 1) * d.pixelBytes;
+        EnsurePatternBytesExactly(d.builtFirst, d.builtEnd);
+    }
+    if (PatternWhole && PatternColor == CurrentColorRGB) d.builtFirst = 0, d.builtEnd = ~0u;
+    return true;
+}
+
+void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
+    Drivers.Span(x1, x2, y);
+    FetchDirectWindow(d);
+}
+
 bool DirectPackedIndexPlot() {
     return Drivers.PlotPixel == PlotByIndex && Drivers.PutIndex == PutIndex8;
 }

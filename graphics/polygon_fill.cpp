@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "graphics/drivers.h"
+#include "graphics/frame_buffer_parts.h"
 #include "graphics/primitives.h"
 #include "platform/heap.h"
 
@@ -183,13 +185,11 @@ Ends EndsOf(Crossing c) {
 // The same in one go. A steep edge (dy > dx) leaves the line at its first
 // step. On a flat one err stays below dx, so every step moves x (and
 // stepCounter with it); the line is left at the first step that takes err to
-// dx, or ends at xEnd. KnownSteep: the walker is steep; without it the
-// walker is asked.
-template <bool KnownSteep>
-[[gnu::always_inline]] inline Ends WalkEnds(EdgeWalker& e, int32_t y) {
+// dx, or ends at xEnd.
+Ends WalkEnds(EdgeWalker& e, int32_t y) {
     if (e.y != y) [[unlikely]]
         return EndsOf(WalkSteps(e, y, 0));
-    if (KnownSteep || e.dy > e.dx) {
+    if (e.dy > e.dx) {
         const int32_t first = e.x;
         const int32_t moves = -int32_t(e.err < e.dx);  // all bits when x moves
         e.err += (e.dy & moves) - e.dx;
@@ -228,10 +228,86 @@ template <bool KnownSteep>
     return {first, last};
 }
 
-[[gnu::always_inline]] inline Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
-    const Ends ends = WalkEnds<false>(e, y);
+Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
+    const Ends ends = WalkEnds(e, y);
     return MakeCrossing(ends.first, ends.last, edge);
 }
+
+// A walker on the lines where its state is steady: e.y is the line, err < dy
+// and, when flat, stepCounter = x. A line then takes k = q + (err < r) steps,
+// each moving x, with q = dx div dy and r = dx mod dy -- on a steep walker
+// q = 0 and r = dx: at most one step, the line's only x its first -- and err
+// grows by k * dy - dx. A flat walker stops at xEnd: a line needing more
+// steps than it has left goes to the walker.
+struct LineStepper {
+    int32_t x, err;
+    int32_t q, r, dy, xStep;
+    int32_t stepX, stepErr;   // x and err moved by q steps: xStep * q, q * dy - dx
+    int32_t lastX, lastStep;  // the line's last x from its first: + lastX, + lastStep for err < r
+    int32_t left;             // steps a flat walker has left; steep: unlimited; -1: not steady
+    int32_t y0, counter0;     // line and stepCounter when taken
+    bool steep;
+};
+
+LineStepper StepperOf(const EdgeWalker& e, int32_t y) {
+    LineStepper s{};
+    s.x = e.x, s.err = e.err, s.dy = e.dy, s.xStep = e.xStep;
+    s.steep = e.dy > e.dx;
+    s.q = s.steep ? 0 : e.stepsQ;
+    s.r = s.steep ? e.dx : e.stepsR;
+    s.stepX = e.xStep * s.q;
+    s.stepErr = s.q * e.dy - e.dx;
+    s.lastX = s.steep ? 0 : e.xStep * (s.q - 1);
+    s.lastStep = s.steep ? 0 : e.xStep;
+    s.y0 = y, s.counter0 = e.stepCounter;
+    const bool steady = e.y == y && e.err < e.dy && (s.steep || e.stepCounter == e.x);
+    s.left = !steady ? -1 : s.steep ? INT32_MAX / 2 : (e.xEnd - e.x) * e.xStep;
+    return s;
+}
+
+// Line by line, as WalkEnds would; false (nothing moved) where it cannot.
+[[gnu::always_inline]] inline bool StepLine(LineStepper& s, Ends& ends) {
+    const int32_t below = -int32_t(s.err < s.r);  // all bits when the line takes q + 1 steps
+    const int32_t k = s.q - below;
+    if (k > s.left) [[unlikely]]
+        return false;
+    ends.first = s.x;
+    ends.last = s.x + s.lastX + (s.lastStep & below);
+    s.x += s.stepX + (s.xStep & below);
+    s.err += s.stepErr + (s.dy & below);
+    s.left -= k;
+    return true;
+}
+
+// The walker as the stepper left it before line y.
+void StoreStepper(const LineStepper& s, EdgeWalker& e, int32_t y) {
+    if (y == s.y0) return;  // no line stepped
+    e.x = s.x, e.err = s.err, e.y = y;
+    e.stepCounter = s.steep ? s.counter0 + s.xStep * (y - s.y0) : s.x;
+}
+
+// Line y by the walker itself; the stepper taken anew for the next line.
+[[gnu::noinline]] Ends WalkAside(LineStepper& s, EdgeWalker& e, int32_t y) {
+    StoreStepper(s, e, y);
+    const Ends ends = WalkEnds(e, y);
+    s = StepperOf(e, y + 1);
+    return ends;
+}
+
+// Where the spans go: the span driver, or straight into the write window.
+struct DriverSpans {
+    void (*span)(int16_t, int16_t, int16_t);
+    void operator()(int32_t x1, int32_t x2, int32_t y) const {
+        span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+    }
+};
+struct WindowSpans {
+    DirectSpans* direct;
+    void operator()(int32_t x1, int32_t x2, int32_t y) const {
+        WriteDirectSpan(*direct, static_cast<int16_t>(x1), static_cast<int16_t>(x2),
+                        static_cast<int16_t>(y));
+    }
+};
 
 // Insertion sort, since the list keeps the previous line's order and is
 // nearly sorted; a list far from sorted (many joining edges) goes to std::sort.
@@ -256,11 +332,12 @@ void SortCrossings(Crossing* c, int32_t n) {
 }
 
 // Spans between crossings 1 and 2, 3 and 4, ... clamped to the window.
-void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
+template <class Spans>
+void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
     for (int32_t i = 0; i + 1 < n; i += 2) {
         const int16_t x1 = std::max(FirstOf(c[i]), Window.x1);
         const int16_t x2 = std::min(SecondOf(c[i + 1]), Window.x2);
-        if (x1 <= x2) Drivers.Span(x1, x2, y);
+        if (x1 <= x2) spans(x1, x2, y);
     }
 }
 
@@ -268,14 +345,16 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y) {
 // span of a line runs from the smaller x to the larger x of the crossing that
 // sorts second: the one with the larger smaller x, b on a tie. Leaves the
 // last line's ends in endsA and endsB.
-template <bool SteepA, bool SteepB>
+template <class Spans>
 void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y,
-                   int32_t last) {
-    const int16_t left = Window.x1, right = Window.x2, top = Window.y1;
-    void (*const span)(int16_t, int16_t, int16_t) = Drivers.Span;
+                   int32_t last, Spans spans) {
+    const int32_t left = Window.x1, right = Window.x2, top = Window.y1;
+    LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
     for (; y <= last; ++y) {
-        endsA = WalkEnds<SteepA>(ea, y);
-        endsB = WalkEnds<SteepB>(eb, y);
+        if (!StepLine(a, endsA)) [[unlikely]]
+            endsA = WalkAside(a, ea, y);
+        if (!StepLine(b, endsB)) [[unlikely]]
+            endsB = WalkAside(b, eb, y);
         if (y < top) continue;
         const int32_t loA = std::min(endsA.first, endsA.last),
                       hiA = std::max(endsA.first, endsA.last);
@@ -283,32 +362,24 @@ void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int
                       hiB = std::max(endsB.first, endsB.last);
         const int32_t x1 = std::max<int32_t>(std::min(loA, loB), left);
         const int32_t x2 = std::min<int32_t>(loA <= loB ? hiB : hiA, right);
-        if (x1 <= x2)
-            span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+        if (x1 <= x2) spans(x1, x2, y);
     }
+    StoreStepper(a, ea, y);
+    StoreStepper(b, eb, y);
 }
 
 // Lines y .. last crossed by exactly the two edges of crossings a and b: one
 // span per line from the first value of the pair that sorts first to the
 // second value of the other. Afterwards a and b hold the last line's
 // crossings in that order.
-void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last) {
+template <class Spans>
+void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last,
+              Spans spans) {
     int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
     if (edgeB < edgeA) std::swap(edgeA, edgeB);
     if (y <= last) {
-        // local copies: the span calls cannot reach them, so they stay in registers
-        EdgeWalker ea = walkers[edgeA], eb = walkers[edgeB];
         Ends endsA{}, endsB{};
-        const bool steepA = ea.dy > ea.dx, steepB = eb.dy > eb.dx;
-        if (steepA && steepB)
-            WalkPairLines<true, true>(ea, eb, endsA, endsB, y, last);
-        else if (steepA)
-            WalkPairLines<true, false>(ea, eb, endsA, endsB, y, last);
-        else if (steepB)
-            WalkPairLines<false, true>(ea, eb, endsA, endsB, y, last);
-        else
-            WalkPairLines<false, false>(ea, eb, endsA, endsB, y, last);
-        walkers[edgeA] = ea, walkers[edgeB] = eb;
+        WalkPairLines(walkers[edgeA], walkers[edgeB], endsA, endsB, y, last, spans);
         a = MakeCrossing(endsA.first, endsA.last, edgeA);
         b = MakeCrossing(endsB.first, endsB.last, edgeB);
     }
@@ -322,7 +393,8 @@ void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t 
 // The walkers, the order of the crossings and the spans are those of the
 // general scan; only the edge list, its ordering and the bands are left out.
 // False when the triangle is not of this kind.
-bool FillTriangle(const int16_t* p, int32_t maxY) {
+template <class Spans>
+bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
     if (p[0] == Separator || p[2] == Separator || p[4] == Separator) return false;
     if (y0 == y1 || y1 == y2 || y2 == y0) return false;  // horizontal edges count twice
@@ -348,14 +420,14 @@ bool FillTriangle(const int16_t* p, int32_t maxY) {
     Crossing a = MakeCrossing(0, 0, starting[0]), b = MakeCrossing(0, 0, starting[1]);
     // the upper band ends on the line before the middle corner's row
     const int32_t upperEnd = std::min(middle - 1, maxY);
-    WalkPair(walkers, a, b, top, upperEnd);
+    WalkPair(walkers, a, b, top, upperEnd, spans);
     if (upperEnd == maxY) return true;
     // the edge that ends in the middle corner leaves; the third joins
     Crossing& leaving = walkers[EdgeOf(a)].lastY == middle - 1 ? a : b;
     leaving = MakeCrossing(0, 0, later);
     // both end on the bottom corner's last line (nothing is active below it)
     const int32_t lowerEnd = std::min({walkers[EdgeOf(a)].lastY, walkers[EdgeOf(b)].lastY, maxY});
-    WalkPair(walkers, a, b, middle, lowerEnd);
+    WalkPair(walkers, a, b, middle, lowerEnd, spans);
     return true;
 }
 
@@ -376,7 +448,8 @@ void OrderByTop(WorkArea& w) {
 }
 
 // Lines are taken in bands in which no edge joins or leaves.
-void ScanEdges(WorkArea& w, int32_t minY) {
+template <class Spans>
+void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
     OrderByTop(w);
     int32_t next = 0;    // next edge of byTop to become active
     int32_t active = 0;  // crossings[0..active) belong to the active edges
@@ -397,7 +470,7 @@ void ScanEdges(WorkArea& w, int32_t minY) {
         bandEnd = std::min(bandEnd, w.maxY);
         if (active == 2) {
             // the usual band: two edges, one span per line
-            WalkPair(w.walkers, w.crossings[0], w.crossings[1], y, bandEnd);
+            WalkPair(w.walkers, w.crossings[0], w.crossings[1], y, bandEnd, spans);
             y = bandEnd + 1;
         }
         for (; y <= bandEnd; ++y) {
@@ -407,7 +480,7 @@ void ScanEdges(WorkArea& w, int32_t minY) {
             }
             if (y >= Window.y1) {
                 SortCrossings(w.crossings, active);
-                DrawSpans(w.crossings, active, static_cast<int16_t>(y));
+                DrawSpans(w.crossings, active, static_cast<int16_t>(y), spans);
             }
         }
         // edges whose last line was the band's last leave
@@ -419,15 +492,13 @@ void ScanEdges(WorkArea& w, int32_t minY) {
     }
 }
 
-}  // namespace
-
-void FillPolygon(uint16_t count, const int16_t* points) {
-    if (count == 0 || !points) return;
+template <class Spans>
+void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     // a triangle needs no work area; it takes the path only when the general
     // one would have had room for all three points
     if (count == 3 && HeapMaxAvail() >= 3 * BytesPerPoint) {
         const int32_t maxY = std::max<int32_t>({Window.y1, points[1], points[3], points[5]});
-        if (FillTriangle(points, std::min<int32_t>(maxY, Window.y2))) return;
+        if (FillTriangle(points, std::min<int32_t>(maxY, Window.y2), spans)) return;
     }
     WorkArea w;
     count = OpenWorkArea(w, count);  // low memory shortens the point list
@@ -440,8 +511,31 @@ void FillPolygon(uint16_t count, const int16_t* points) {
     }
     w.maxY = std::min<int32_t>(maxY, Window.y2);
     BuildEdges(w, count, points);
-    ScanEdges(w, minY);
+    ScanEdges(w, minY, spans);
     CloseWorkArea(w);
+}
+
+// The columns of the points, cut to the window (first > last: none inside).
+std::pair<int16_t, int16_t> ColumnsOf(uint16_t count, const int16_t* points) {
+    int16_t first = INT16_MAX, last = INT16_MIN;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (points[2 * i] == Separator) continue;
+        first = std::min(first, points[2 * i]);
+        last = std::max(last, points[2 * i]);
+    }
+    return {std::max(first, Window.x1), std::min(last, Window.x2)};
+}
+
+}  // namespace
+
+void FillPolygon(uint16_t count, const int16_t* points) {
+    if (count == 0 || !points) return;
+    DirectSpans direct;
+    const auto [first, last] = ColumnsOf(count, points);
+    if (OpenDirectSpans(direct, first, last))
+        FillWith(count, points, WindowSpans{&direct});
+    else
+        FillWith(count, points, DriverSpans{Drivers.Span});
 }
 
 void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
