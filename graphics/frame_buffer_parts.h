@@ -75,13 +75,16 @@ struct DirectSpans {
     uint32_t bank = 0;          // CurrentBank; ~0u: no window, every span aside
     uint32_t lineBytes = 0;     // FrameLineBytes
     uint32_t pixelBytes = 1;
-    const uint8_t* rows[4] = {};       // the pattern rows; rows[0] nullptr: solid
-    uint32_t builtFirst = 0, builtEnd = 0;  // pattern bytes known to hold the colour
-    uint8_t solid = 0;                 // the solid byte (SpanSolid8)
+    const uint8_t* rows[4] = {};  // the pattern rows, or four times `solid`
+    uint32_t rowBytes = 0;        // bytes of each row
+    uint32_t startMask = 0;       // a span's bytes begin at rows[y & 3] + (start & startMask)
+    uint32_t builtFirst = 0, builtEnd = 0;  // bytes known to hold the colour
+    uint8_t solid[32] = {};                 // the index byte of SpanSolid8
 };
 
 // True when Drivers.Span is SpanSolid8 or SpanPatternBytes: d holds the
 // window and the pattern rows, the colour's bytes of pixels x1 .. x2 built.
+// d must stay where it is (its rows may point into it).
 bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2);
 // A span the window cannot take as it stands: drawn by Drivers.Span, the
 // window and bank fetched anew.
@@ -92,13 +95,9 @@ inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
     const uint32_t start = static_cast<uint32_t>(x1) * d.pixelBytes;
     const uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * d.pixelBytes;
     const uint32_t offset = static_cast<uint32_t>(y) * d.lineBytes + start;
-    if ((offset >> 16) != d.bank || (offset & 0xFFFF) + count > 0x10000) [[unlikely]] {
+    const uint32_t at = offset & 0xFFFF;
+    if ((offset >> 16) != d.bank || at + count > 0x10000) [[unlikely]] {
         DirectSpanAside(d, x1, x2, y);
-        return;
-    }
-    uint8_t* to = d.window + (offset & 0xFFFF);
-    if (!d.rows[0]) {
-        FillShort(to, d.solid, count);
         return;
     }
     if (start < d.builtFirst || start + count > d.builtEnd) [[unlikely]] {
@@ -107,8 +106,14 @@ inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
         d.builtFirst = none ? start : std::min(d.builtFirst, start);
         d.builtEnd = none ? start + count : std::max(d.builtEnd, start + count);
     }
-    CopyShort(to, d.rows[y & 3] + start, count);
+    const uint32_t from = start & d.startMask;
+    CopyShort(d.window + at, d.rows[y & 3] + from, count);
 }
+
+// The same for the spans of lines y .. y + n - 1, x1[i] .. x2[i] on line
+// y + i (none where x1[i] > x2[i]), all within the columns given to
+// OpenDirectSpans (their pattern bytes are built).
+void WriteDirectSpans(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2);
 
 // Palette depths: PutRGB dithers to an index, GetRGB looks the index up (frame_buffer.cpp).
 void PutRgbIndexed(int16_t x, int16_t y, Rgb rgb);

@@ -1,8 +1,11 @@
 // packed_drivers.cpp -- the drivers of the modes with whole bytes a pixel: 8-bit indices,
 // 15- and 16-bit words, 24-bit triples; spans from the pattern rows and whole-line fills.
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "cardcfg/card_table.h"
 #include "graphics/colors.h"
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer_parts.h"
@@ -170,11 +173,16 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
     d.pixelBytes = PixelBytes();
     FetchDirectWindow(d);
     if (solid) {
-        d.rows[0] = nullptr;
-        d.solid = static_cast<uint8_t>(CurrentColorIndex);
+        std::memset(d.solid, static_cast<uint8_t>(CurrentColorIndex), sizeof d.solid);
+        std::fill(std::begin(d.rows), std::end(d.rows), d.solid);
+        d.rowBytes = sizeof d.solid;
+        d.startMask = 0;
+        d.builtFirst = 0, d.builtEnd = ~0u;
         return true;
     }
     std::copy(std::begin(LineBuffers), std::end(LineBuffers), d.rows);
+    d.rowBytes = static_cast<uint32_t>(CurrentMode.bytesPerLine) * CurrentMode.planes;
+    d.startMask = ~0u;
     d.builtFirst = d.builtEnd = 0;
     if (x1 <= x2) {
         d.builtFirst = static_cast<uint32_t>(x1) * d.pixelBytes;
@@ -188,6 +196,41 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
 void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
     Drivers.Span(x1, x2, y);
     FetchDirectWindow(d);
+}
+
+namespace {
+
+// WriteDirectSpans with `Bytes` bytes a pixel.
+template <uint32_t Bytes>
+void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
+    uint8_t* window = d.window;
+    uint32_t bankStart = d.bank << 16;
+    const uint32_t lineBytes = d.lineBytes, startMask = d.startMask;
+    uint32_t line = static_cast<uint32_t>(y) * lineBytes;
+    for (int32_t i = 0; i < n; ++i, line += lineBytes) {
+        if (x1[i] > x2[i]) continue;
+        const uint32_t start = static_cast<uint32_t>(x1[i]) * Bytes;
+        const uint32_t count = static_cast<uint32_t>(x2[i] - x1[i] + 1) * Bytes;
+        const uint32_t at = line + start - bankStart;  // wraps past 0x10000 below the bank
+        if (at > 0x10000 - count) [[unlikely]] {
+            DirectSpanAside(d, static_cast<int16_t>(x1[i]), static_cast<int16_t>(x2[i]),
+                            static_cast<int16_t>(y + i));
+            window = d.window, bankStart = d.bank << 16;
+            continue;
+        }
+        CopyShort(window + at, d.rows[(y + i) & 3] + (start & startMask), count);
+    }
+}
+
+}  // namespace
+
+void WriteDirectSpans(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
+    if (d.pixelBytes == 1)
+        WriteSpansOf<1>(d, y, n, x1, x2);
+    else if (d.pixelBytes == 2)
+        WriteSpansOf<2>(d, y, n, x1, x2);
+    else
+        WriteSpansOf<3>(d, y, n, x1, x2);
 }
 
 bool DirectPackedIndexPlot() {

@@ -237,68 +237,79 @@ Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
 // and, when flat, stepCounter = x. A line then takes k = q + (err < r) steps,
 // each moving x, with q = dx div dy and r = dx mod dy -- on a steep walker
 // q = 0 and r = dx: at most one step, the line's only x its first -- and err
-// grows by k * dy - dx. A flat walker stops at xEnd: a line needing more
-// steps than it has left goes to the walker.
+// grows by k * dy - dx. Above its bottom row a flat walker needs no more
+// steps than it has left before xEnd (its row's last step is at most its
+// dx-th), so there the steps need no check; the bottom row is the walker's.
 struct LineStepper {
     int32_t x, err;
-    int32_t q, r, dy, xStep;
-    int32_t stepX, stepErr;   // x and err moved by q steps: xStep * q, q * dy - dx
-    int32_t lastX, lastStep;  // the line's last x from its first: + lastX, + lastStep for err < r
-    int32_t left;             // steps a flat walker has left; steep: unlimited; -1: not steady
-    int32_t y0, counter0;     // line and stepCounter when taken
-    bool steep;
+    int32_t r, dy, xStep;
+    int32_t stepX, stepErr;  // x and err moved by q steps: xStep * q, q * dy - dx
+    int32_t lastLine;        // last line it may step: the edge's row above yBottom; steep: any
+    bool steep, steady;
 };
 
 LineStepper StepperOf(const EdgeWalker& e, int32_t y) {
-    LineStepper s{};
+    LineStepper s;
     s.x = e.x, s.err = e.err, s.dy = e.dy, s.xStep = e.xStep;
     s.steep = e.dy > e.dx;
-    s.q = s.steep ? 0 : e.stepsQ;
+    const int32_t q = s.steep ? 0 : e.stepsQ;
     s.r = s.steep ? e.dx : e.stepsR;
-    s.stepX = e.xStep * s.q;
-    s.stepErr = s.q * e.dy - e.dx;
-    s.lastX = s.steep ? 0 : e.xStep * (s.q - 1);
-    s.lastStep = s.steep ? 0 : e.xStep;
-    s.y0 = y, s.counter0 = e.stepCounter;
-    const bool steady = e.y == y && e.err < e.dy && (s.steep || e.stepCounter == e.x);
-    s.left = !steady ? -1 : s.steep ? INT32_MAX / 2 : (e.xEnd - e.x) * e.xStep;
+    s.stepX = e.xStep * q;
+    s.stepErr = q * e.dy - e.dx;
+    s.lastLine = s.steep ? INT32_MAX : e.yBottom - 1;
+    s.steady = e.y == y && e.err < e.dy && (s.steep || e.stepCounter == e.x);
     return s;
 }
 
-// Line by line, as WalkEnds would; false (nothing moved) where it cannot.
-[[gnu::always_inline]] inline bool StepLine(LineStepper& s, Ends& ends) {
-    const int32_t below = -int32_t(s.err < s.r);  // all bits when the line takes q + 1 steps
-    const int32_t k = s.q - below;
-    if (k > s.left) [[unlikely]]
-        return false;
-    ends.first = s.x;
-    ends.last = s.x + s.lastX + (s.lastStep & below);
-    s.x += s.stepX + (s.xStep & below);
-    s.err += s.stepErr + (s.dy & below);
-    s.left -= k;
-    return true;
+// The x range of each of n lines of a steady walker, as WalkEnds would walk
+// them: a steep line holds its first x alone, a flat one runs from its first
+// x to the one before the next line's first.
+constexpr int32_t ChunkLines = 64;
+struct LineRanges {
+    int32_t lo[ChunkLines], hi[ChunkLines];
+};
+
+template <bool Steep>
+void StepLines(LineStepper& s, int32_t n, LineRanges& ranges) {
+    int32_t x = s.x, err = s.err;
+    const int32_t r = s.r, dy = s.dy, xStep = s.xStep, stepX = s.stepX, stepErr = s.stepErr;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t more = -int32_t(err < r);  // all bits when the line takes q + 1 steps
+        const int32_t first = x;
+        x += stepX + (xStep & more);
+        err += stepErr + (dy & more);
+        const int32_t last = Steep ? first : x - xStep;
+        ranges.lo[i] = std::min(first, last);
+        ranges.hi[i] = std::max(first, last);
+    }
+    s.x = x, s.err = err;
 }
 
-// The walker as the stepper left it before line y.
-void StoreStepper(const LineStepper& s, EdgeWalker& e, int32_t y) {
-    if (y == s.y0) return;  // no line stepped
-    e.x = s.x, e.err = s.err, e.y = y;
-    e.stepCounter = s.steep ? s.counter0 + s.xStep * (y - s.y0) : s.x;
+void StepLines(LineStepper& s, int32_t n, LineRanges& ranges) {
+    if (s.steep)
+        StepLines<true>(s, n, ranges);
+    else
+        StepLines<false>(s, n, ranges);
 }
 
-// Line y by the walker itself; the stepper taken anew for the next line.
-[[gnu::noinline]] Ends WalkAside(LineStepper& s, EdgeWalker& e, int32_t y) {
-    StoreStepper(s, e, y);
-    const Ends ends = WalkEnds(e, y);
-    s = StepperOf(e, y + 1);
-    return ends;
+// The walker after `lines` lines of the stepper from line y.
+void StoreStepper(const LineStepper& s, EdgeWalker& e, int32_t y, int32_t lines) {
+    e.x = s.x, e.err = s.err, e.y = y + lines;
+    e.stepCounter = e.dy > e.dx ? e.stepCounter + e.xStep * lines : s.x;
 }
 
 // Where the spans go: the span driver, or straight into the write window.
+// Lines takes the spans of lines y .. y + n - 1, x1[i] .. x2[i] on line
+// y + i (none where x1[i] > x2[i]), all inside the columns of the polygon's
+// points.
 struct DriverSpans {
     void (*span)(int16_t, int16_t, int16_t);
     void operator()(int32_t x1, int32_t x2, int32_t y) const {
         span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+    }
+    void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
+        for (int32_t i = 0; i < n; ++i)
+            if (x1[i] <= x2[i]) (*this)(x1[i], x2[i], y + i);
     }
 };
 struct WindowSpans {
@@ -306,6 +317,9 @@ struct WindowSpans {
     void operator()(int32_t x1, int32_t x2, int32_t y) const {
         WriteDirectSpan(*direct, static_cast<int16_t>(x1), static_cast<int16_t>(x2),
                         static_cast<int16_t>(y));
+    }
+    void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
+        WriteDirectSpans(*direct, y, n, x1, x2);
     }
 };
 
@@ -345,27 +359,59 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
 // span of a line runs from the smaller x to the larger x of the crossing that
 // sorts second: the one with the larger smaller x, b on a tie. Leaves the
 // last line's ends in endsA and endsB.
+// One line's span of the pair: from the smaller x to the larger x of the
+// crossing that sorts second -- the one with the larger smaller x, b on a tie.
+template <class Spans>
+[[gnu::always_inline]] inline void PairSpan(const Ends& a, const Ends& b, int32_t y,
+                                            Spans spans) {
+    const int32_t loA = std::min(a.first, a.last), hiA = std::max(a.first, a.last);
+    const int32_t loB = std::min(b.first, b.last), hiB = std::max(b.first, b.last);
+    const int32_t x1 = std::max<int32_t>(std::min(loA, loB), Window.x1);
+    const int32_t x2 = std::min<int32_t>(loA <= loB ? hiB : hiA, Window.x2);
+    if (x1 <= x2) spans(x1, x2, y);
+}
+
+// Lines y .. y + n - 1 of two walkers' ranges. A stepped line lies within
+// its edges' ends, so inside the columns of the polygon's points.
+template <class Spans>
+void SpanLines(const LineRanges& a, const LineRanges& b, int32_t y, int32_t n, Spans spans) {
+    const int32_t left = Window.x1, right = Window.x2;
+    int32_t x1[ChunkLines], x2[ChunkLines];
+    const int32_t first = std::max(0, Window.y1 - y);
+    for (int32_t i = first; i < n; ++i) {
+        const int32_t loA = a.lo[i], loB = b.lo[i];
+        x1[i] = std::max(std::min(loA, loB), left);
+        x2[i] = std::min(loA <= loB ? b.hi[i] : a.hi[i], right);
+    }
+    if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
+}
+
+// Lines y .. last of a pair of walkers with a and b their edges, a < b:
+// stepped in chunks where both are steady, else walked. Leaves the last
+// line's ends in endsA and endsB.
 template <class Spans>
 void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y,
                    int32_t last, Spans spans) {
-    const int32_t left = Window.x1, right = Window.x2, top = Window.y1;
-    LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
-    for (; y <= last; ++y) {
-        if (!StepLine(a, endsA)) [[unlikely]]
-            endsA = WalkAside(a, ea, y);
-        if (!StepLine(b, endsB)) [[unlikely]]
-            endsB = WalkAside(b, eb, y);
-        if (y < top) continue;
-        const int32_t loA = std::min(endsA.first, endsA.last),
-                      hiA = std::max(endsA.first, endsA.last);
-        const int32_t loB = std::min(endsB.first, endsB.last),
-                      hiB = std::max(endsB.first, endsB.last);
-        const int32_t x1 = std::max<int32_t>(std::min(loA, loB), left);
-        const int32_t x2 = std::min<int32_t>(loA <= loB ? hiB : hiA, right);
-        if (x1 <= x2) spans(x1, x2, y);
+    while (y <= last) {
+        LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
+        const int32_t n = std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
+        if (a.steady && b.steady && n > 0) {
+            LineRanges rangesA, rangesB;
+            StepLines(a, n, rangesA);
+            StepLines(b, n, rangesB);
+            SpanLines(rangesA, rangesB, y, n, spans);
+            StoreStepper(a, ea, y, n);
+            StoreStepper(b, eb, y, n);
+            endsA = {rangesA.lo[n - 1], rangesA.hi[n - 1]};
+            endsB = {rangesB.lo[n - 1], rangesB.hi[n - 1]};
+            y += n;
+            continue;
+        }
+        endsA = WalkEnds(ea, y);
+        endsB = WalkEnds(eb, y);
+        if (y >= Window.y1) PairSpan(endsA, endsB, y, spans);
+        ++y;
     }
-    StoreStepper(a, ea, y);
-    StoreStepper(b, eb, y);
 }
 
 // Lines y .. last crossed by exactly the two edges of crossings a and b: one
