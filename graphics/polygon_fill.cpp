@@ -261,35 +261,50 @@ LineStepper StepperOf(const EdgeWalker& e, int32_t y) {
     return s;
 }
 
-// The x range of each of n lines of a steady walker, as WalkEnds would walk
-// them: a steep line holds its first x alone, a flat one runs from its first
-// x to the one before the next line's first.
-constexpr int32_t ChunkLines = 64;
-struct LineRanges {
-    int32_t lo[ChunkLines], hi[ChunkLines];
-};
-
+// One line of a steady walker, as WalkEnds would walk it: the x range it
+// covers -- a steep line holds its first x alone, a flat one runs from its
+// first x to the one before the next line's first -- and the walker moved on.
 template <bool Steep>
-void StepLines(LineStepper& s, int32_t n, LineRanges& ranges) {
-    int32_t x = s.x, err = s.err;
-    const int32_t r = s.r, dy = s.dy, xStep = s.xStep, stepX = s.stepX, stepErr = s.stepErr;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t more = -int32_t(err < r);  // all bits when the line takes q + 1 steps
-        const int32_t first = x;
-        x += stepX + (xStep & more);
-        err += stepErr + (dy & more);
-        const int32_t last = Steep ? first : x - xStep;
-        ranges.lo[i] = std::min(first, last);
-        ranges.hi[i] = std::max(first, last);
-    }
-    s.x = x, s.err = err;
+[[gnu::always_inline]] inline Ends StepLine(LineStepper& s) {
+    const int32_t more = -int32_t(s.err < s.r);  // all bits when the line takes q + 1 steps
+    const int32_t first = s.x;
+    s.x += s.stepX + (s.xStep & more);
+    s.err += s.stepErr + (s.dy & more);
+    const int32_t last = Steep ? first : s.x - s.xStep;
+    return {std::min(first, last), std::max(first, last)};
 }
 
-void StepLines(LineStepper& s, int32_t n, LineRanges& ranges) {
-    if (s.steep)
-        StepLines<true>(s, n, ranges);
+// Lines 0 .. n - 1 of two steady walkers a and b, a's edge first in the
+// list: each line's span (x1 > x2: none) from the smaller x to the larger x
+// of the crossing that sorts second -- the one with the larger smaller x, b
+// on a tie -- cut to the window's columns. Leaves the last line's ranges in
+// endsA and endsB.
+constexpr int32_t ChunkLines = 64;
+
+template <bool SteepA, bool SteepB>
+void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2,
+                   Ends& endsA, Ends& endsB) {
+    const int32_t left = Window.x1, right = Window.x2;
+    LineStepper sa = a, sb = b;  // locals: the stores to x1 and x2 cannot reach them
+    for (int32_t i = 0; i < n; ++i) {
+        endsA = StepLine<SteepA>(sa);
+        endsB = StepLine<SteepB>(sb);
+        x1[i] = std::max(std::min(endsA.first, endsB.first), left);
+        x2[i] = std::min(endsA.first <= endsB.first ? endsB.last : endsA.last, right);
+    }
+    a = sa, b = sb;
+}
+
+void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2,
+                   Ends& endsA, Ends& endsB) {
+    if (a.steep && b.steep)
+        StepPairLines<true, true>(a, b, n, x1, x2, endsA, endsB);
+    else if (a.steep)
+        StepPairLines<true, false>(a, b, n, x1, x2, endsA, endsB);
+    else if (b.steep)
+        StepPairLines<false, true>(a, b, n, x1, x2, endsA, endsB);
     else
-        StepLines<false>(s, n, ranges);
+        StepPairLines<false, false>(a, b, n, x1, x2, endsA, endsB);
 }
 
 // The walker after `lines` lines of the stepper from line y.
@@ -371,21 +386,6 @@ template <class Spans>
     if (x1 <= x2) spans(x1, x2, y);
 }
 
-// Lines y .. y + n - 1 of two walkers' ranges. A stepped line lies within
-// its edges' ends, so inside the columns of the polygon's points.
-template <class Spans>
-void SpanLines(const LineRanges& a, const LineRanges& b, int32_t y, int32_t n, Spans spans) {
-    const int32_t left = Window.x1, right = Window.x2;
-    int32_t x1[ChunkLines], x2[ChunkLines];
-    const int32_t first = std::max(0, Window.y1 - y);
-    for (int32_t i = first; i < n; ++i) {
-        const int32_t loA = a.lo[i], loB = b.lo[i];
-        x1[i] = std::max(std::min(loA, loB), left);
-        x2[i] = std::min(loA <= loB ? b.hi[i] : a.hi[i], right);
-    }
-    if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
-}
-
 // Lines y .. last of a pair of walkers with a and b their edges, a < b:
 // stepped in chunks where both are steady, else walked. Leaves the last
 // line's ends in endsA and endsB.
@@ -396,14 +396,13 @@ void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int
         LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
         const int32_t n = std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
         if (a.steady && b.steady && n > 0) {
-            LineRanges rangesA, rangesB;
-            StepLines(a, n, rangesA);
-            StepLines(b, n, rangesB);
-            SpanLines(rangesA, rangesB, y, n, spans);
+            // a stepped line lies within its edges' ends: inside the points' columns
+            int32_t x1[ChunkLines], x2[ChunkLines];
+            StepPairLines(a, b, n, x1, x2, endsA, endsB);
+            const int32_t first = std::max(0, Window.y1 - y);
+            if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
             StoreStepper(a, ea, y, n);
             StoreStepper(b, eb, y, n);
-            endsA = {rangesA.lo[n - 1], rangesA.hi[n - 1]};
-            endsB = {rangesB.lo[n - 1], rangesB.hi[n - 1]};
             y += n;
             continue;
         }
