@@ -285,14 +285,17 @@ template <bool SteepA, bool SteepB>
 void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2,
                    Ends& endsA, Ends& endsB) {
     const int32_t left = Window.x1, right = Window.x2;
-    LineStepper sa = a, sb = b;  // locals: the stores to x1 and x2 cannot reach them
+    // locals: the stores to x1 and x2 cannot reach them
+    LineStepper sa = a, sb = b;
+    Ends lineA{}, lineB{};
     for (int32_t i = 0; i < n; ++i) {
-        endsA = StepLine<SteepA>(sa);
-        endsB = StepLine<SteepB>(sb);
-        x1[i] = std::max(std::min(endsA.first, endsB.first), left);
-        x2[i] = std::min(endsA.first <= endsB.first ? endsB.last : endsA.last, right);
+        lineA = StepLine<SteepA>(sa);
+        lineB = StepLine<SteepB>(sb);
+        x1[i] = std::max(std::min(lineA.first, lineB.first), left);
+        x2[i] = std::min(lineA.first <= lineB.first ? lineB.last : lineA.last, right);
     }
     a = sa, b = sb;
+    endsA = lineA, endsB = lineB;
 }
 
 void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2,
