@@ -82,8 +82,11 @@ uint32_t PartFirst = 0, PartEnd = 0;
 // Packed modes' rows repeat a unit of 3, 4 or 8 bytes from the line's start;
 // Units[j] holds row j's bytes 0..47 (48 is a multiple of each). A 24-bit
 // colour's rows are all alike: Units[0] serves them all.
-constexpr uint32_t UnitBytes = 48;
+constexpr uint32_t UnitBytes = PatternUnitBytes;
 uint8_t Units[4][UnitBytes];
+// what the units hold: a colour in a depth and byte order; 0 bits: nothing
+Rgb UnitsColor;
+uint8_t UnitsBits = 0, UnitsBlueFirst = 0;
 
 // Stores the 24 bytes of words[0..2] twice over the unit (whole words, no
 // narrow parts read back).
@@ -114,6 +117,13 @@ void BuildUnits(Rgb c) {
         const uint64_t words[3] = {word, word, word};
         StoreUnit(Units[j], words);
     }
+}
+
+void EnsureUnits(Rgb c) {
+    if (UnitsBits == PhysicalBits && UnitsBlueFirst == CurrentMode.blueFirst && UnitsColor == c)
+        return;
+    BuildUnits(c);
+    UnitsColor = c, UnitsBits = PhysicalBits, UnitsBlueFirst = CurrentMode.blueFirst;
 }
 
 // Bytes first .. end - 1 (first < end) of one row from its unit: the part up
@@ -150,9 +160,9 @@ void BuildPatternRange(uint32_t first, uint32_t end, bool widen) {
     if (first >= end) return;
     if (CurrentColorRGB == PatternColor && (PatternWhole || (first >= PartFirst && end <= PartEnd)))
         return;
+    EnsureUnits(CurrentColorRGB);
     if (CurrentColorRGB != PatternColor) {
-        // a new colour: its units, and no bytes built yet
-        BuildUnits(CurrentColorRGB);
+        // a new colour: no bytes built yet
         PatternColor = CurrentColorRGB;
         PatternWhole = false;
         if (widen) {
@@ -191,6 +201,15 @@ void RebuildPatternRows() {
 
 void EnsurePatternRows() {
     if (CurrentColorRGB != PatternColor || !PatternWhole) RebuildPatternRows();
+}
+
+uint32_t PatternPeriod() {
+    return PhysicalBits == 24 ? 3 : PhysicalBits == 8 ? 4 : 8;
+}
+
+const uint8_t* PatternUnit(int j) {
+    EnsureUnits(CurrentColorRGB);
+    return Units[PhysicalBits == 24 ? 0 : j & 3];
 }
 
 void BuildPatternBytes(uint32_t first, uint32_t end) {

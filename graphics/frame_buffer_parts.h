@@ -75,10 +75,10 @@ struct DirectSpans {
     uint32_t bank = 0;          // CurrentBank; ~0u: no window, every span aside
     uint32_t lineBytes = 0;     // FrameLineBytes
     uint32_t pixelBytes = 1;
-    const uint8_t* rows[4] = {};  // the pattern rows, or four times `solid`
-    uint32_t rowBytes = 0;        // bytes of each row
-    uint32_t startMask = 0;       // a span's bytes begin at rows[y & 3] + (start & startMask)
-    uint32_t builtFirst = 0, builtEnd = 0;  // bytes known to hold the colour
+    const uint8_t* rows[4] = {};  // the pattern rows or units, or four times `solid`
+    uint32_t rowStart = 0;        // the line's byte at rows[j][0]
+    uint32_t startMask = 0;  // a span's bytes begin at rows[y & 3] + ((start - rowStart) & startMask)
+    uint32_t builtFirst = 0, builtEnd = 0;  // line bytes the rows hold the colour for
     uint8_t solid[32] = {};                 // the index byte of SpanSolid8
 };
 
@@ -101,13 +101,10 @@ inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
         return;
     }
     if (start < d.builtFirst || start + count > d.builtEnd) [[unlikely]] {
-        EnsurePatternBytes(start, start + count);  // the built bytes stay one run
-        const bool none = d.builtFirst >= d.builtEnd;
-        d.builtFirst = none ? start : std::min(d.builtFirst, start);
-        d.builtEnd = none ? start + count : std::max(d.builtEnd, start + count);
+        DirectSpanAside(d, x1, x2, y);  // the driver builds what it needs
+        return;
     }
-    const uint32_t from = start & d.startMask;
-    CopyShort(d.window + at, d.rows[y & 3] + from, count);
+    CopyShort(d.window + at, d.rows[y & 3] + ((start - d.rowStart) & d.startMask), count);
 }
 
 // The same for the spans of lines y .. y + n - 1, x1[i] .. x2[i] on line

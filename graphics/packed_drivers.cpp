@@ -175,20 +175,27 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
     if (solid) {
         std::memset(d.solid, static_cast<uint8_t>(CurrentColorIndex), sizeof d.solid);
         std::fill(std::begin(d.rows), std::end(d.rows), d.solid);
-        d.rowBytes = sizeof d.solid;
+        d.rowStart = 0;
         d.startMask = 0;
         d.builtFirst = 0, d.builtEnd = ~0u;
         return true;
     }
-    std::copy(std::begin(LineBuffers), std::end(LineBuffers), d.rows);
-    d.rowBytes = static_cast<uint32_t>(CurrentMode.bytesPerLine) * CurrentMode.planes;
     d.startMask = ~0u;
     d.builtFirst = d.builtEnd = 0;
     if (x1 <= x2) {
         d.builtFirst = static_cast<uint32_t>(x1) * d.pixelBytes;
         d.builtEnd = static_cast<uint32_t>(x2 + 1) * d.pixelBytes;
-        EnsurePatternBytesExactly(d.builtFirst, d.builtEnd);
     }
+    // a narrow polygon copies from the units, from a multiple of the period on
+    const uint32_t start = d.builtFirst - d.builtFirst % PatternPeriod();
+    if (x1 <= x2 && d.builtEnd - start <= PatternUnitBytes) {
+        for (int j = 0; j < 4; ++j) d.rows[j] = PatternUnit(j);
+        d.rowStart = start;
+        return true;
+    }
+    std::copy(std::begin(LineBuffers), std::end(LineBuffers), d.rows);
+    d.rowStart = 0;
+    if (x1 <= x2) EnsurePatternBytesExactly(d.builtFirst, d.builtEnd);
     if (PatternWhole && PatternColor == CurrentColorRGB) d.builtFirst = 0, d.builtEnd = ~0u;
     return true;
 }
@@ -205,7 +212,7 @@ template <uint32_t Bytes>
 void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
     uint8_t* window = d.window;
     uint32_t bankStart = d.bank << 16;
-    const uint32_t lineBytes = d.lineBytes, startMask = d.startMask;
+    const uint32_t lineBytes = d.lineBytes, startMask = d.startMask, rowStart = d.rowStart;
     uint32_t line = static_cast<uint32_t>(y) * lineBytes;
     for (int32_t i = 0; i < n; ++i, line += lineBytes) {
         if (x1[i] > x2[i]) continue;
@@ -218,7 +225,7 @@ void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const
             window = d.window, bankStart = d.bank << 16;
             continue;
         }
-        CopyShort(window + at, d.rows[(y + i) & 3] + (start & startMask), count);
+        CopyShort(window + at, d.rows[(y + i) & 3] + ((start - rowStart) & startMask), count);
     }
 }
 
