@@ -75,16 +75,14 @@ struct DirectSpans {
     uint32_t bank = 0;          // CurrentBank; ~0u: no window, every span aside
     uint32_t lineBytes = 0;     // FrameLineBytes
     uint32_t pixelBytes = 1;
-    const uint8_t* rows[4] = {};  // the pattern rows or units, or four times `solid`
+    const uint8_t* rows[4] = {};  // the pattern rows or units; nullptr: one byte, `solid`
     uint32_t rowStart = 0;        // the line's byte at rows[j][0]
-    uint32_t startMask = 0;  // a span's bytes begin at rows[y & 3] + ((start - rowStart) & startMask)
     uint32_t builtFirst = 0, builtEnd = 0;  // line bytes the rows hold the colour for
-    uint8_t solid[32] = {};                 // the index byte of SpanSolid8
+    uint8_t solid = 0;                      // the index byte of SpanSolid8
 };
 
 // True when Drivers.Span is SpanSolid8 or SpanPatternBytes: d holds the
 // window and the pattern rows, the colour's bytes of pixels x1 .. x2 built.
-// d must stay where it is (its rows may point into it).
 bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2);
 // A span the window cannot take as it stands: drawn by Drivers.Span, the
 // window and bank fetched anew.
@@ -104,7 +102,10 @@ inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
         DirectSpanAside(d, x1, x2, y);  // the driver builds what it needs
         return;
     }
-    CopyShort(d.window + at, d.rows[y & 3] + ((start - d.rowStart) & d.startMask), count);
+    if (!d.rows[0])
+        FillShort(d.window + at, d.solid, count);
+    else
+        CopyShort(d.window + at, d.rows[y & 3] + (start - d.rowStart), count);
 }
 
 // The same for the spans of lines y .. y + n - 1, x1[i] .. x2[i] on line

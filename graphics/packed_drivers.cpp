@@ -173,14 +173,11 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
     d.pixelBytes = PixelBytes();
     FetchDirectWindow(d);
     if (solid) {
-        std::memset(d.solid, static_cast<uint8_t>(CurrentColorIndex), sizeof d.solid);
-        std::fill(std::begin(d.rows), std::end(d.rows), d.solid);
-        d.rowStart = 0;
-        d.startMask = 0;
+        d.solid = static_cast<uint8_t>(CurrentColorIndex);
+        std::fill(std::begin(d.rows), std::end(d.rows), nullptr);
         d.builtFirst = 0, d.builtEnd = ~0u;
         return true;
     }
-    d.startMask = ~0u;
     d.builtFirst = d.builtEnd = 0;
     if (x1 <= x2) {
         d.builtFirst = static_cast<uint32_t>(x1) * d.pixelBytes;
@@ -207,12 +204,12 @@ void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
 
 namespace {
 
-// WriteDirectSpans with `Bytes` bytes a pixel.
-template <uint32_t Bytes>
+// WriteDirectSpans with `Bytes` bytes a pixel, one byte or the rows.
+template <uint32_t Bytes, bool Solid>
 void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
     uint8_t* window = d.window;
     uint32_t bankStart = d.bank << 16;
-    const uint32_t lineBytes = d.lineBytes, startMask = d.startMask, rowStart = d.rowStart;
+    const uint32_t lineBytes = d.lineBytes, rowStart = d.rowStart;
     uint32_t line = static_cast<uint32_t>(y) * lineBytes;
     for (int32_t i = 0; i < n; ++i, line += lineBytes) {
         if (x1[i] > x2[i]) continue;
@@ -225,19 +222,24 @@ void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const
             window = d.window, bankStart = d.bank << 16;
             continue;
         }
-        CopyShort(window + at, d.rows[(y + i) & 3] + ((start - rowStart) & startMask), count);
+        if (Solid)
+            FillShort(window + at, d.solid, count);
+        else
+            CopyShort(window + at, d.rows[(y + i) & 3] + (start - rowStart), count);
     }
 }
 
 }  // namespace
 
 void WriteDirectSpans(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
-    if (d.pixelBytes == 1)
-        WriteSpansOf<1>(d, y, n, x1, x2);
+    if (!d.rows[0])
+        WriteSpansOf<1, true>(d, y, n, x1, x2);
+    else if (d.pixelBytes == 1)
+        WriteSpansOf<1, false>(d, y, n, x1, x2);
     else if (d.pixelBytes == 2)
-        WriteSpansOf<2>(d, y, n, x1, x2);
+        WriteSpansOf<2, false>(d, y, n, x1, x2);
     else
-        WriteSpansOf<3>(d, y, n, x1, x2);
+        WriteSpansOf<3, false>(d, y, n, x1, x2);
 }
 
 bool DirectPackedIndexPlot() {

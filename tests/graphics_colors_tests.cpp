@@ -417,3 +417,38 @@ TEST(EnsurePatternBytes, SpansDrawWhatWholeRowsDraw) {
         LeaveGraphicsMode();
     }
 }
+
+// The units spans may copy from hold the bytes of the whole rows from every
+// multiple of the period on, in every packed depth, also when the colour
+// comes back after another one and for colours that differ in one bit.
+TEST(PatternUnit, HoldsTheRowsFromEveryPeriod) {
+    struct Case {
+        const char* card;
+        int bits;
+        uint8_t logical;
+    };
+    std::mt19937 random(11);
+    for (const Case c : {Case{"et4000", 8, 24}, Case{"atiwonxl", 15, 24}, Case{"w32", 16, 24},
+                         Case{"w32", 24, 24}, Case{"speedstar24", 24, 24}}) {
+        ASSERT_TRUE(SelectCardMode(c.card, 640, 480, c.bits)) << c.card;
+        ASSERT_TRUE(EnterGraphicsMode(c.logical));
+        const uint32_t row = CurrentMode.bytesPerLine, period = PatternPeriod();
+        Rgb previous = ColorBlack;
+        for (int round = 0; round < 100; ++round) {
+            Rgb colour{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                       static_cast<uint8_t>(random())};
+            if (round % 5 == 1) colour = previous;
+            if (round % 5 == 2) colour.b ^= 1;
+            previous = colour;
+            SetDrawColor(colour);
+            RebuildPatternRows();
+            for (int j = 0; j < 4; ++j) {
+                const uint8_t* unit = PatternUnit(j);
+                for (uint32_t base = 0; base + PatternUnitBytes <= row; base += period * 7)
+                    ASSERT_TRUE(std::equal(unit, unit + PatternUnitBytes, LineBuffers[j] + base))
+                        << c.card << " " << c.bits << " row " << j << " from " << base;
+            }
+        }
+        LeaveGraphicsMode();
+    }
+}

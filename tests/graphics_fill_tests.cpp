@@ -1,6 +1,7 @@
 // graphics_fill_tests.cpp -- polygon and ellipse fills, recorded span by span and on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -13,6 +14,7 @@
 #include "graphics/primitives.h"
 #include "graphics_screen_support.h"
 #include "platform/heap.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -549,3 +551,197 @@ TEST(FillPolygon, DrawsOnTheScreenInTheCurrentColour) {
     if (HasFailure()) SaveScreenFor("FillPolygon_DrawsOnTheScreen");
     LeaveGraphicsMode();
 }
+
+// ---- spans written straight into the write window ----
+//
+// In the packed modes FillPolygon writes its spans into the window itself
+// instead of calling the span driver. The same polygons drawn through the
+// installed driver (seen through a wrapper, FillPolygon takes the general
+// path) and the step-by-step rule's spans drawn by the driver must leave the
+// same bytes in the frame buffer.
+namespace {
+
+void (*InstalledSpan)(int16_t, int16_t, int16_t) = nullptr;
+
+void ThroughTheDriver(int16_t x1, int16_t x2, int16_t y) {
+    InstalledSpan(x1, x2, y);
+}
+
+struct DirectMode {
+    const char* card;
+    int width, height, bits;
+    uint8_t logicalBits;
+};
+
+struct Shape {
+    std::vector<int16_t> points;
+    ClipWindow window;
+    Rgb colour;
+    bool wholeRows;  // the pattern rows made whole before (a colour in use)
+};
+
+enum class FillWay { Direct, General, StepByStep };
+
+class DirectFill : public ::testing::TestWithParam<DirectMode> {
+protected:
+    void SetUp() override {
+        const DirectMode& m = GetParam();
+        ASSERT_TRUE(SelectCardMode(m.card, m.width, m.height, m.bits));
+        ASSERT_TRUE(EnterGraphicsMode(m.logicalBits));
+        InstalledSpan = Drivers.Span;
+    }
+    void TearDown() override {
+        Drivers.Span = InstalledSpan;
+        LeaveGraphicsMode();
+    }
+    static ClipWindow WholeScreen() { return {0, 0, MaxX, MaxY, 1}; }
+    // The frame buffer's bytes (packed modes) or the screen's pixels.
+    static std::vector<uint8_t> Picture() {
+        if (PhysicalBits < 8) return Screen().rgb;
+        const uint8_t* memory = VideoMemory();
+        return {memory, memory + static_cast<size_t>(MaxY + 1) * CurrentMode.bytesPerLine};
+    }
+    static std::vector<uint8_t> Draw(const std::vector<Shape>& shapes, FillWay way) {
+        SetDrawColor(ColorBlack);
+        Window = WholeScreen();
+        FillRectangle(0, 0, MaxX, MaxY);
+        for (const Shape& s : shapes) {
+            Window = s.window;
+            SetDrawColor(s.colour);
+            if (s.wholeRows) EnsurePatternRows();
+            const auto count = static_cast<uint16_t>(s.points.size() / 2);
+            if (way == FillWay::StepByStep) {
+                for (const auto& span : ReferenceFill(s.points))
+                    InstalledSpan(static_cast<int16_t>(span[1]), static_cast<int16_t>(span[2]),
+                                  static_cast<int16_t>(span[0]));
+                continue;
+            }
+            Drivers.Span = way == FillWay::General ? ThroughTheDriver : InstalledSpan;
+            FillPolygon(count, s.points.data());
+            Drivers.Span = InstalledSpan;
+        }
+        Window = WholeScreen();
+        return Picture();
+    }
+    static void ExpectAlike(const std::vector<Shape>& shapes, const std::string& what) {
+        const std::vector<uint8_t> direct = Draw(shapes, FillWay::Direct),
+                                   general = Draw(shapes, FillWay::General),
+                                   stepwise = Draw(shapes, FillWay::StepByStep);
+        const auto a = std::mismatch(direct.begin(), direct.end(), general.begin()).first;
+        EXPECT_TRUE(a == direct.end()) << what << ": general path differs at byte "
+                                       << (a - direct.begin());
+        const auto b = std::mismatch(direct.begin(), direct.end(), stepwise.begin()).first;
+        EXPECT_TRUE(b == direct.end()) << what << ": step-by-step rule differs at byte "
+                                       << (b - direct.begin());
+    }
+};
+
+std::vector<int16_t> Points(std::initializer_list<int> xy) {
+    std::vector<int16_t> p;
+    for (int v : xy) p.push_back(static_cast<int16_t>(v));
+    return p;
+}
+
+TEST_P(DirectFill, TableOfEdgeCasesMatchesTheDriver) {
+    const int w = MaxX, h = MaxY;
+    // the first bank edge: its line and the first pixel at or past it
+    const uint32_t line = CurrentMode.bytesPerLine;
+    const uint32_t pixel = PhysicalBits >= 8 ? (PhysicalBits + 7) / 8 : 1;
+    const int by = static_cast<int>(0x10000 / line);
+    const int bx = static_cast<int>(0x10000 % line / pixel);
+    const std::vector<std::vector<int16_t>> polygons = {
+        Points({10, 10, 60, 10, 35, 40}),                     // horizontal top edge
+        Points({35, 50, 60, 80, 10, 80}),                     // horizontal bottom edge
+        Points({100, 100, 101, 101, 100, 102}),               // single-pixel rows
+        Points({120, 100, 160, 101, 80, 102}),                // one-line steps
+        Points({200, 20, 200, 90, 240, 60}),                  // vertical edge
+        Points({300, 300, 302, 302, 304, 301}),               // tiny
+        Points({310, 300, 313, 301, 311, 304}),               // tiny, steep
+        Points({-40, 40, 100, 50, 60, 150}),                  // cut by the left side
+        Points({w - 100, 40, w + 60, 80, w - 140, 150}),      // cut by the right side
+        Points({160, -50, 250, 100, 130, 120}),               // cut by the top
+        Points({160, h - 90, 250, h - 10, 130, h + 60}),      // cut by the bottom
+        Points({0, 0, 80, 30, 20, 90}),                       // corner on the top left
+        Points({w, h, w - 80, h - 30, w - 20, h - 90}),       // corner on the bottom right
+        Points({-1000, -1000, 3000, 100, -1000, 3000}),       // around the screen
+        Points({50, 200, 250, 210, 240, 230, 150, 260, 60, 230}),       // convex
+        Points({300, 150, 400, 250, 300, 350, 350, 250}),               // concave
+        Points({400, 100, 500, 200, 600, 100, 600, 300, 500, 200, 400, 300}),  // self-touching
+        Points({20, 300, 220, 300, 220, 450, 20, 450, Sep, 0, 70, 350, 170, 350, 170, 400, 70,
+                400}),                                        // a hole
+        Points({5, 150, w - 5, 160, w / 2, 190}),             // wider than the units
+        Points({bx - 20, by - 3, bx + 20, by - 1, bx, by + 4}),          // across the bank edge
+        Points({bx - 3, by - 1, bx + 2, by, bx - 1, by + 1}),            // tiny, at the edge
+        Points({0, by - 2, w, by - 1, w / 2, by + 2}),                   // whole lines at it
+    };
+    const ClipWindow windows[] = {WholeScreen(),
+                                  {37, 41, static_cast<int16_t>(w - 53),
+                                   static_cast<int16_t>(h - 29), 1}};
+    const Rgb colours[] = {{200, 30, 90}, {17, 250, 4}, ColorWhite, {128, 128, 127}};
+    std::vector<Shape> shapes;
+    int n = 0;
+    for (const ClipWindow& window : windows)
+        for (const auto& p : polygons) {
+            // every polygon alone, then all of them: later ones over earlier ones
+            const Shape s{p, window, colours[n % 4], n % 3 == 2};
+            ++n;
+            ExpectAlike({s}, "polygon " + std::to_string(n));
+            shapes.push_back(s);
+        }
+    ExpectAlike(shapes, "all polygons");
+}
+
+TEST_P(DirectFill, RandomPolygonsMatchTheDriver) {
+    std::mt19937 random(20261225);
+    auto pick = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+    for (int batch = 0; batch < 30; ++batch) {
+        std::vector<Shape> shapes;
+        for (int k = 0; k < 40; ++k) {
+            const int spread = std::array{2, 4, 12, 40, 300}[pick(0, 4)];
+            const int cx = pick(-20, MaxX + 20), cy = pick(-20, MaxY + 20);
+            const int corners = pick(0, 3) == 0 ? pick(4, 8) : 3;
+            Shape s;
+            for (int i = 0; i < corners; ++i) {
+                if (i > 1 && i + 2 < corners && s.points[s.points.size() - 2] != Sep &&
+                    pick(0, 7) == 0) {
+                    s.points.insert(s.points.end(), {Sep, 0});  // a new contour
+                    continue;
+                }
+                int16_t x = static_cast<int16_t>(cx + pick(-spread, spread)),
+                        y = static_cast<int16_t>(cy + pick(-spread, spread));
+                if (!s.points.empty() && s.points[s.points.size() - 2] != Sep && pick(0, 4) == 0)
+                    y = s.points.back();  // horizontal edges
+                s.points.insert(s.points.end(), {x, y});
+            }
+            const int16_t x1 = static_cast<int16_t>(pick(0, MaxX / 3)),
+                          y1 = static_cast<int16_t>(pick(0, MaxY / 3));
+            s.window = pick(0, 2) == 0 ? WholeScreen()
+                                       : ClipWindow{x1, y1,
+                                                    static_cast<int16_t>(pick(x1, MaxX)),
+                                                    static_cast<int16_t>(pick(y1, MaxY)), 1};
+            s.colour = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                        static_cast<uint8_t>(random())};
+            s.wholeRows = pick(0, 9) == 0;
+            shapes.push_back(s);
+        }
+        ExpectAlike(shapes, "batch " + std::to_string(batch));
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DirectFill,
+                         ::testing::Values(DirectMode{"et4000", 640, 480, 8, 8},
+                                           DirectMode{"et4000", 640, 480, 8, 24},
+                                           DirectMode{"et4000", 800, 600, 8, 24},
+                                           DirectMode{"vesa", 800, 600, 24, 24},
+                                           DirectMode{"vesa", 800, 600, 16, 24},
+                                           DirectMode{"atiwonxl", 640, 480, 15, 24},
+                                           DirectMode{"vga", 640, 480, 4, 24}),
+                         [](const auto& info) {
+                             return std::string(info.param.card) + "_" +
+                                    std::to_string(info.param.width) + "_" +
+                                    std::to_string(info.param.bits) + "_" +
+                                    std::to_string(info.param.logicalBits);
+                         });
+
+}  // namespace
