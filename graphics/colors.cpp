@@ -207,9 +207,9 @@ uint32_t PatternPeriod() {
     return PhysicalBits == 24 ? 3 : PhysicalBits == 8 ? 4 : 8;
 }
 
-const uint8_t* PatternUnit(int j) {
+void PatternUnits(const uint8_t* (&rows)[4]) {
     EnsureUnits(CurrentColorRGB);
-    return Units[PhysicalBits == 24 ? 0 : j & 3];
+    for (int j = 0; j < 4; ++j) rows[j] = Units[PhysicalBits == 24 ? 0 : j];
 }
 
 void BuildPatternBytes(uint32_t first, uint32_t end) {

@@ -85,13 +85,13 @@ uint32_t DitheredPixel(int16_t x, int16_t y, Rgb c);
 void DitherRow(const uint8_t* rgb, uint32_t count, int16_t x, int16_t y, uint8_t* out);
 
 // Pattern units (8-, 15-, 16- and 24-bit modes): every pattern row repeats
-// its first PatternPeriod() bytes (4, 8 or 3); PatternUnit(j) gives
+// its first PatternPeriod() bytes (4, 8 or 3); PatternUnits sets rows[j] to
 // PatternUnitBytes bytes of row j of CurrentColorRGB from a line's start
 // (built when the colour changed), so a row's bytes from any multiple of the
 // period on. Spans may copy from them instead of the rows.
 inline constexpr uint32_t PatternUnitBytes = 96;
 uint32_t PatternPeriod();
-const uint8_t* PatternUnit(int j);
+void PatternUnits(const uint8_t* (&rows)[4]);
 
 // Rebuilds LineBuffers for CurrentColorRGB when it differs from PatternColor.
 void EnsurePatternRows();

@@ -186,7 +186,7 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
     // a narrow polygon copies from the units, from a multiple of the period on
     const uint32_t start = d.builtFirst - d.builtFirst % PatternPeriod();
     if (x1 <= x2 && d.builtEnd - start <= PatternUnitBytes) {
-        for (int j = 0; j < 4; ++j) d.rows[j] = PatternUnit(j);
+        PatternUnits(d.rows);
         d.rowStart = start;
         return true;
     }

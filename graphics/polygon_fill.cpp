@@ -93,6 +93,22 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     return usable;
 }
 
+// A small polygon's work area on the stack, taken where OpenWorkArea would
+// have had room for all its points.
+constexpr uint16_t SmallPolygonPoints = 8;
+struct SmallWorkArea {
+    Crossing crossings[2 * SmallPolygonPoints];
+    EdgeWalker walkers[2 * SmallPolygonPoints];
+    int32_t byTop[2 * SmallPolygonPoints];
+};
+
+void UseSmallWorkArea(WorkArea& w, SmallWorkArea& small, uint16_t points) {
+    w.crossings = small.crossings;
+    w.walkers = small.walkers;
+    w.byTop = small.byTop;
+    w.capacity = 2 * points;
+}
+
 void CloseWorkArea(WorkArea& w) {
     if (w.block) HeapFree(w.block, w.size);
     w.block = nullptr;
@@ -549,7 +565,11 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
         if (FillTriangle(points, std::min<int32_t>(maxY, Window.y2), spans)) return;
     }
     WorkArea w;
-    count = OpenWorkArea(w, count);  // low memory shortens the point list
+    SmallWorkArea small;
+    if (count <= SmallPolygonPoints && HeapMaxAvail() >= count * BytesPerPoint)
+        UseSmallWorkArea(w, small, count);
+    else
+        count = OpenWorkArea(w, count);  // low memory shortens the point list
     if (count == 0) return;
     int32_t minY = Window.y2, maxY = Window.y1;
     for (uint16_t i = 0; i < count; ++i) {

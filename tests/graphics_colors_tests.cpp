@@ -421,7 +421,7 @@ TEST(EnsurePatternBytes, SpansDrawWhatWholeRowsDraw) {
 // The units spans may copy from hold the bytes of the whole rows from every
 // multiple of the period on, in every packed depth, also when the colour
 // comes back after another one and for colours that differ in one bit.
-TEST(PatternUnit, HoldsTheRowsFromEveryPeriod) {
+TEST(PatternUnits, HoldTheRowsFromEveryPeriod) {
     struct Case {
         const char* card;
         int bits;
@@ -442,8 +442,10 @@ TEST(PatternUnit, HoldsTheRowsFromEveryPeriod) {
             previous = colour;
             SetDrawColor(colour);
             RebuildPatternRows();
+            const uint8_t* units[4];
+            PatternUnits(units);
             for (int j = 0; j < 4; ++j) {
-                const uint8_t* unit = PatternUnit(j);
+                const uint8_t* unit = units[j];
                 for (uint32_t base = 0; base + PatternUnitBytes <= row; base += period * 7)
                     ASSERT_TRUE(std::equal(unit, unit + PatternUnitBytes, LineBuffers[j] + base))
                         << c.card << " " << c.bits << " row " << j << " from " << base;
