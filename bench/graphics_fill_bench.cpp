@@ -2,7 +2,8 @@
 // Counters: "ratio" = library time / reference time (targets: the 24-bit flush at most 3
 // against memcpy of the same bytes, a new 24-bit colour at most 1 pattern-row rebuild),
 // "ratio_to_plain_fill" = FillPolygon of small triangles / a host scan-line fill of the
-// same triangles (target at most 2), "pixels_per_s", "triangles_per_s".
+// same triangles (target at most 2; for tiny triangles of a new colour each in 24 bits
+// against a host fill of 24-bit pixels), "pixels_per_s", "triangles_per_s".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,6 +139,78 @@ void BM_FillPolygon_Et4000_640x480x256_Triangles(benchmark::State& state) {
     LeaveGraphicsMode();
 }
 
+// 50,000 tiny triangles (1 to 5 rows, a few pixels wide) inside 640 × 480,
+// as a filled picture of a fine mesh draws them.
+std::vector<int16_t> TinyTriangles() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> cx(8, 631), cy(8, 471), d(-4, 4);
+    std::vector<int16_t> t;
+    while (t.size() < 6 * 50000) {
+        const int x = cx(random), y = cy(random);
+        for (int i = 0; i < 3; ++i) {
+            t.push_back(static_cast<int16_t>(x + d(random)));
+            t.push_back(static_cast<int16_t>(y + d(random) / 2));
+        }
+    }
+    return t;
+}
+
+// The colour of triangle i: a new one almost every time.
+Rgb TinyColour(std::size_t i) {
+    return {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13 + 5),
+            static_cast<uint8_t>(i / 3)};
+}
+
+// The reference: the same triangles filled into a host picture of 24-bit
+// pixels, three bytes stored a pixel.
+void HostTriangle24(uint8_t* picture, int width, const int16_t* p, Rgb c) {
+    struct Vertex {
+        int x, y;
+    };
+    Vertex v[3] = {{p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}};
+    std::sort(std::begin(v), std::end(v),
+              [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
+    for (int y = v[0].y; y <= v[2].y; ++y) {
+        auto at = [y](const Vertex& a, const Vertex& b) {
+            return a.y == b.y ? a.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+        };
+        int xa = at(v[0], v[2]);
+        int xb = y < v[1].y ? at(v[0], v[1]) : at(v[1], v[2]);
+        if (xa > xb) std::swap(xa, xb);
+        for (uint8_t* q = picture + 3 * (y * width + xa); q <= picture + 3 * (y * width + xb);
+             q += 3)
+            q[0] = c.b, q[1] = c.g, q[2] = c.r;
+    }
+}
+
+void BM_FillPolygon_Vesa640x480x24_TinyTriangles(benchmark::State& state) {
+    if (!EnterCardMode("vesa", 640, 480, 24, 24)) {
+        state.SkipWithError("mode not available");
+        return;
+    }
+    const std::vector<int16_t> triangles = TinyTriangles();
+    std::vector<uint8_t> host(640 * 480 * 3);
+    double fill = 0, reference = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (std::size_t i = 0; i < triangles.size(); i += 6) {
+            SetDrawColor(TinyColour(i));
+            FillPolygon(3, &triangles[i]);
+        }
+        auto t1 = Clock::now();
+        for (std::size_t i = 0; i < triangles.size(); i += 6)
+            HostTriangle24(host.data(), 640, &triangles[i], TinyColour(i));
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        fill += Seconds(t0, t1), reference += Seconds(t1, t2);
+    }
+    benchmark::DoNotOptimize(host.data());
+    state.counters["ratio_to_plain_fill"] = fill / reference;
+    state.counters["triangles_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 50000 / fill);
+    LeaveGraphicsMode();
+}
+
 // A new colour and the span that makes the rows, against rebuilding the rows alone.
 void BM_SetDrawColor_Vesa800x600x24_NewColour(benchmark::State& state) {
     if (!EnterCardMode("vesa", 800, 600, 24, 24)) {
@@ -165,4 +238,5 @@ void BM_SetDrawColor_Vesa800x600x24_NewColour(benchmark::State& state) {
 BENCHMARK(BM_FlushBuffer_Vesa800x600x24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlushBuffer_Et4000_800x600x256_Dithered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPolygon_Et4000_640x480x256_Triangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPolygon_Vesa640x480x24_TinyTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetDrawColor_Vesa800x600x24_NewColour)->Unit(benchmark::kMicrosecond);

@@ -89,7 +89,7 @@ void DitherRow(const uint8_t* rgb, uint32_t count, int16_t x, int16_t y, uint8_t
 // PatternUnitBytes bytes of row j of CurrentColorRGB from a line's start
 // (built when the colour changed), so a row's bytes from any multiple of the
 // period on. Spans may copy from them instead of the rows.
-inline constexpr uint32_t PatternUnitBytes = 96;
+inline constexpr uint32_t PatternUnitBytes = 48;
 uint32_t PatternPeriod();
 void PatternUnits(const uint8_t* (&rows)[4]);
 

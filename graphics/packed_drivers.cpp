@@ -198,6 +198,20 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
 }
 
 void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
+    // a span of one bank with its bytes at hand: that bank paged in, then
+    // written straight; any other through the driver
+    const uint32_t start = static_cast<uint32_t>(x1) * d.pixelBytes;
+    const uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * d.pixelBytes;
+    const uint32_t offset = static_cast<uint32_t>(y) * d.lineBytes + start;
+    const bool built = start >= d.builtFirst && start + count <= d.builtEnd;
+    if (built && d.window && (offset & 0xFFFF) + count <= 0x10000) {
+        SwitchBank(static_cast<uint16_t>(offset >> 16));
+        FetchDirectWindow(d);
+        if (d.window) {
+            WriteDirectSpan(d, x1, x2, y);
+            return;
+        }
+    }
     Drivers.Span(x1, x2, y);
     FetchDirectWindow(d);
 }
