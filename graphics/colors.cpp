@@ -141,7 +141,8 @@ void WritePatternBytes(uint32_t first, uint32_t end) {
     if (first >= end) return;
     if (PhysicalBits == 24) {  // the rows are alike: row 0 copied
         WriteRowBytes(LineBuffers[0], Units[0], first, end);
-        for (int j = 1; j < 4; ++j) CopyShort(LineBuffers[j] + first, LineBuffers[0] + first, end - first);
+        for (int j = 1; j < 4; ++j)
+            CopyShort(LineBuffers[j] + first, LineBuffers[0] + first, end - first);
         return;
     }
     for (int j = 0; j < 4; ++j) WriteRowBytes(LineBuffers[j], Units[j], first, end);

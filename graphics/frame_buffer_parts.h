@@ -75,8 +75,8 @@ struct DirectSpans {
     uint32_t bank = 0;          // CurrentBank; ~0u: no window, every span aside
     uint32_t lineBytes = 0;     // FrameLineBytes
     uint32_t pixelBytes = 1;
-    const uint8_t* rows[4] = {};  // the pattern rows or units; nullptr: one byte, `solid`
-    uint32_t rowStart = 0;        // the line's byte at rows[j][0]
+    const uint8_t* rows[4] = {};            // the pattern rows or units; nullptr: one byte, `solid`
+    uint32_t rowStart = 0;                  // the line's byte at rows[j][0]
     uint32_t builtFirst = 0, builtEnd = 0;  // line bytes the rows hold the colour for
     uint8_t solid = 0;                      // the index byte of SpanSolid8
 };

@@ -298,8 +298,8 @@ template <bool Steep>
 constexpr int32_t ChunkLines = 64;
 
 template <bool SteepA, bool SteepB>
-void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2,
-                   Ends& endsA, Ends& endsB) {
+void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
+                   Ends& endsB) {
     const int32_t left = Window.x1, right = Window.x2;
     // locals: the stores to x1 and x2 cannot reach them
     LineStepper sa = a, sb = b;
@@ -314,8 +314,8 @@ void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32
     endsA = lineA, endsB = lineB;
 }
 
-void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2,
-                   Ends& endsA, Ends& endsB) {
+void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
+                   Ends& endsB) {
     if (a.steep && b.steep)
         StepPairLines<true, true>(a, b, n, x1, x2, endsA, endsB);
     else if (a.steep)
@@ -396,8 +396,7 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
 // One line's span of the pair: from the smaller x to the larger x of the
 // crossing that sorts second -- the one with the larger smaller x, b on a tie.
 template <class Spans>
-[[gnu::always_inline]] inline void PairSpan(const Ends& a, const Ends& b, int32_t y,
-                                            Spans spans) {
+[[gnu::always_inline]] inline void PairSpan(const Ends& a, const Ends& b, int32_t y, Spans spans) {
     const int32_t loA = std::min(a.first, a.last), hiA = std::max(a.first, a.last);
     const int32_t loB = std::min(b.first, b.last), hiB = std::max(b.first, b.last);
     const int32_t x1 = std::max<int32_t>(std::min(loA, loB), Window.x1);
@@ -437,8 +436,7 @@ void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int
 // second value of the other. Afterwards a and b hold the last line's
 // crossings in that order.
 template <class Spans>
-void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last,
-              Spans spans) {
+void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last, Spans spans) {
     int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
     if (edgeB < edgeA) std::swap(edgeA, edgeB);
     if (y <= last) {

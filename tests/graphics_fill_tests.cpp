@@ -628,11 +628,11 @@ protected:
                                    general = Draw(shapes, FillWay::General),
                                    stepwise = Draw(shapes, FillWay::StepByStep);
         const auto a = std::mismatch(direct.begin(), direct.end(), general.begin()).first;
-        EXPECT_TRUE(a == direct.end()) << what << ": general path differs at byte "
-                                       << (a - direct.begin());
+        EXPECT_TRUE(a == direct.end())
+            << what << ": general path differs at byte " << (a - direct.begin());
         const auto b = std::mismatch(direct.begin(), direct.end(), stepwise.begin()).first;
-        EXPECT_TRUE(b == direct.end()) << what << ": step-by-step rule differs at byte "
-                                       << (b - direct.begin());
+        EXPECT_TRUE(b == direct.end())
+            << what << ": step-by-step rule differs at byte " << (b - direct.begin());
     }
 };
 
@@ -650,33 +650,32 @@ TEST_P(DirectFill, TableOfEdgeCasesMatchesTheDriver) {
     const int by = static_cast<int>(0x10000 / line);
     const int bx = static_cast<int>(0x10000 % line / pixel);
     const std::vector<std::vector<int16_t>> polygons = {
-        Points({10, 10, 60, 10, 35, 40}),                     // horizontal top edge
-        Points({35, 50, 60, 80, 10, 80}),                     // horizontal bottom edge
-        Points({100, 100, 101, 101, 100, 102}),               // single-pixel rows
-        Points({120, 100, 160, 101, 80, 102}),                // one-line steps
-        Points({200, 20, 200, 90, 240, 60}),                  // vertical edge
-        Points({300, 300, 302, 302, 304, 301}),               // tiny
-        Points({310, 300, 313, 301, 311, 304}),               // tiny, steep
-        Points({-40, 40, 100, 50, 60, 150}),                  // cut by the left side
-        Points({w - 100, 40, w + 60, 80, w - 140, 150}),      // cut by the right side
-        Points({160, -50, 250, 100, 130, 120}),               // cut by the top
-        Points({160, h - 90, 250, h - 10, 130, h + 60}),      // cut by the bottom
-        Points({0, 0, 80, 30, 20, 90}),                       // corner on the top left
-        Points({w, h, w - 80, h - 30, w - 20, h - 90}),       // corner on the bottom right
-        Points({-1000, -1000, 3000, 100, -1000, 3000}),       // around the screen
-        Points({50, 200, 250, 210, 240, 230, 150, 260, 60, 230}),       // convex
-        Points({300, 150, 400, 250, 300, 350, 350, 250}),               // concave
+        Points({10, 10, 60, 10, 35, 40}),                          // horizontal top edge
+        Points({35, 50, 60, 80, 10, 80}),                          // horizontal bottom edge
+        Points({100, 100, 101, 101, 100, 102}),                    // single-pixel rows
+        Points({120, 100, 160, 101, 80, 102}),                     // one-line steps
+        Points({200, 20, 200, 90, 240, 60}),                       // vertical edge
+        Points({300, 300, 302, 302, 304, 301}),                    // tiny
+        Points({310, 300, 313, 301, 311, 304}),                    // tiny, steep
+        Points({-40, 40, 100, 50, 60, 150}),                       // cut by the left side
+        Points({w - 100, 40, w + 60, 80, w - 140, 150}),           // cut by the right side
+        Points({160, -50, 250, 100, 130, 120}),                    // cut by the top
+        Points({160, h - 90, 250, h - 10, 130, h + 60}),           // cut by the bottom
+        Points({0, 0, 80, 30, 20, 90}),                            // corner on the top left
+        Points({w, h, w - 80, h - 30, w - 20, h - 90}),            // corner on the bottom right
+        Points({-1000, -1000, 3000, 100, -1000, 3000}),            // around the screen
+        Points({50, 200, 250, 210, 240, 230, 150, 260, 60, 230}),  // convex
+        Points({300, 150, 400, 250, 300, 350, 350, 250}),          // concave
         Points({400, 100, 500, 200, 600, 100, 600, 300, 500, 200, 400, 300}),  // self-touching
         Points({20, 300, 220, 300, 220, 450, 20, 450, Sep, 0, 70, 350, 170, 350, 170, 400, 70,
-                400}),                                        // a hole
-        Points({5, 150, w - 5, 160, w / 2, 190}),             // wider than the units
-        Points({bx - 20, by - 3, bx + 20, by - 1, bx, by + 4}),          // across the bank edge
-        Points({bx - 3, by - 1, bx + 2, by, bx - 1, by + 1}),            // tiny, at the edge
-        Points({0, by - 2, w, by - 1, w / 2, by + 2}),                   // whole lines at it
+                400}),                                           // a hole
+        Points({5, 150, w - 5, 160, w / 2, 190}),                // wider than the units
+        Points({bx - 20, by - 3, bx + 20, by - 1, bx, by + 4}),  // across the bank edge
+        Points({bx - 3, by - 1, bx + 2, by, bx - 1, by + 1}),    // tiny, at the edge
+        Points({0, by - 2, w, by - 1, w / 2, by + 2}),           // whole lines at it
     };
-    const ClipWindow windows[] = {WholeScreen(),
-                                  {37, 41, static_cast<int16_t>(w - 53),
-                                   static_cast<int16_t>(h - 29), 1}};
+    const ClipWindow windows[] = {
+        WholeScreen(), {37, 41, static_cast<int16_t>(w - 53), static_cast<int16_t>(h - 29), 1}};
     const Rgb colours[] = {{200, 30, 90}, {17, 250, 4}, ColorWhite, {128, 128, 127}};
     std::vector<Shape> shapes;
     int n = 0;
@@ -693,7 +692,9 @@ TEST_P(DirectFill, TableOfEdgeCasesMatchesTheDriver) {
 
 TEST_P(DirectFill, RandomPolygonsMatchTheDriver) {
     std::mt19937 random(20261225);
-    auto pick = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+    auto pick = [&](int low, int high) {
+        return low + static_cast<int>(random() % (high - low + 1));
+    };
     for (int batch = 0; batch < 30; ++batch) {
         std::vector<Shape> shapes;
         for (int k = 0; k < 40; ++k) {
@@ -716,8 +717,7 @@ TEST_P(DirectFill, RandomPolygonsMatchTheDriver) {
             const int16_t x1 = static_cast<int16_t>(pick(0, MaxX / 3)),
                           y1 = static_cast<int16_t>(pick(0, MaxY / 3));
             s.window = pick(0, 2) == 0 ? WholeScreen()
-                                       : ClipWindow{x1, y1,
-                                                    static_cast<int16_t>(pick(x1, MaxX)),
+                                       : ClipWindow{x1, y1, static_cast<int16_t>(pick(x1, MaxX)),
                                                     static_cast<int16_t>(pick(y1, MaxY)), 1};
             s.colour = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
                         static_cast<uint8_t>(random())};
@@ -729,19 +729,15 @@ TEST_P(DirectFill, RandomPolygonsMatchTheDriver) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DirectFill,
-                         ::testing::Values(DirectMode{"et4000", 640, 480, 8, 8},
-                                           DirectMode{"et4000", 640, 480, 8, 24},
-                                           DirectMode{"et4000", 800, 600, 8, 24},
-                                           DirectMode{"vesa", 800, 600, 24, 24},
-                                           DirectMode{"vesa", 800, 600, 16, 24},
-                                           DirectMode{"atiwonxl", 640, 480, 15, 24},
-                                           DirectMode{"vga", 640, 480, 4, 24}),
-                         [](const auto& info) {
-                             return std::string(info.param.card) + "_" +
-                                    std::to_string(info.param.width) + "_" +
-                                    std::to_string(info.param.bits) + "_" +
-                                    std::to_string(info.param.logicalBits);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DirectFill,
+    ::testing::Values(DirectMode{"et4000", 640, 480, 8, 8}, DirectMode{"et4000", 640, 480, 8, 24},
+                      DirectMode{"et4000", 800, 600, 8, 24}, DirectMode{"vesa", 800, 600, 24, 24},
+                      DirectMode{"vesa", 800, 600, 16, 24},
+                      DirectMode{"atiwonxl", 640, 480, 15, 24}, DirectMode{"vga", 640, 480, 4, 24}),
+    [](const auto& info) {
+        return std::string(info.param.card) + "_" + std::to_string(info.param.width) + "_" +
+               std::to_string(info.param.bits) + "_" + std::to_string(info.param.logicalBits);
+    });
 
 }  // namespace
