@@ -202,7 +202,7 @@ Ends EndsOf(Crossing c) {
 // step. On a flat one err stays below dx, so every step moves x (and
 // stepCounter with it); the line is left at the first step that takes err to
 // dx, or ends at xEnd.
-Ends WalkEnds(EdgeWalker& e, int32_t y) {
+[[gnu::always_inline]] inline Ends WalkEnds(EdgeWalker& e, int32_t y) {
     if (e.y != y) [[unlikely]]
         return EndsOf(WalkSteps(e, y, 0));
     if (e.dy > e.dx) {
@@ -296,6 +296,7 @@ template <bool Steep>
 // on a tie -- cut to the window's columns. Leaves the last line's ranges in
 // endsA and endsB.
 constexpr int32_t ChunkLines = 64;
+constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
 
 template <bool SteepA, bool SteepB>
 void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
@@ -389,10 +390,6 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
     }
 }
 
-// Lines y .. last of a pair of walkers with a and b their edges, a < b. The
-// span of a line runs from the smaller x to the larger x of the crossing that
-// sorts second: the one with the larger smaller x, b on a tie. Leaves the
-// last line's ends in endsA and endsB.
 // One line's span of the pair: from the smaller x to the larger x of the
 // crossing that sorts second -- the one with the larger smaller x, b on a tie.
 template <class Spans>
@@ -410,6 +407,15 @@ template <class Spans>
 template <class Spans>
 void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y,
                    int32_t last, Spans spans) {
+    if (last - y < ShortBandLines) {
+        // too few lines to pay for the steppers
+        for (; y <= last; ++y) {
+            endsA = WalkEnds(ea, y);
+            endsB = WalkEnds(eb, y);
+            if (y >= Window.y1) PairSpan(endsA, endsB, y, spans);
+        }
+        return;
+    }
     while (y <= last) {
         LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
         const int32_t n = std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
