@@ -499,6 +499,58 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     return true;
 }
 
+// The crossings of the edges active on line y -- those of list positions
+// first .. end - 1 that start on or above it and end on or below it --
+// walked, sorted and drawn as the general scan draws a line of many.
+template <class Spans>
+void FillLineOfEdges(EdgeWalker* walkers, int32_t first, int32_t end, int32_t y, Spans spans) {
+    Crossing line[4];
+    int32_t n = 0;
+    for (int32_t e = first; e < end; ++e)
+        if (walkers[e].yTop <= y && y <= walkers[e].lastY) line[n++] = Walk(walkers[e], y, e);
+    if (y < Window.y1) return;
+    SortCrossings(line, n);
+    DrawSpans(line, n, static_cast<int16_t>(y), spans);
+}
+
+// A triangle of three distinct points, two of them on one row and no
+// separator: the general scan's edge list (a horizontal edge twice unless it
+// closes the contour), the flat row's three or four crossings sorted on that
+// line alone, the other lines between the two sloped edges. False when the
+// triangle is not of this kind.
+template <class Spans>
+bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
+    const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
+    if (p[0] == Separator || p[2] == Separator || p[4] == Separator) return false;
+    if ((y0 == y1) + (y1 == y2) + (y2 == y0) != 1) return false;
+    if (SamePoint(p, 0, 1) || SamePoint(p, 1, 2) || SamePoint(p, 2, 0)) return false;
+    WorkArea w;
+    EdgeWalker walkers[4];
+    w.walkers = walkers;
+    w.capacity = 4;
+    w.maxY = maxY;
+    BuildEdges(w, 3, p);
+    const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
+    if (top > maxY || bottom < Window.y1) return true;  // nothing on the window's lines
+    // the two sloped edges, in list order
+    int32_t sloped[2], n = 0;
+    for (int32_t e = 0; e < w.count; ++e)
+        if (walkers[e].yTop != walkers[e].yBottom) sloped[n++] = e;
+    Crossing a = MakeCrossing(0, 0, sloped[0]), b = MakeCrossing(0, 0, sloped[1]);
+    const bool flatTop = (y0 == top) + (y1 == top) + (y2 == top) == 2;
+    if (flatTop) {
+        // every edge starts on the top row; the sloped ones go on to the bottom corner
+        FillLineOfEdges(walkers, 0, w.count, top, spans);
+        WalkPair(walkers, a, b, top + 1, std::min(walkers[sloped[0]].lastY, maxY), spans);
+        return true;
+    }
+    // the sloped edges down to the row above the flat one, then the flat row
+    // with them where it is the last line
+    WalkPair(walkers, a, b, top, std::min(bottom - 1, maxY), spans);
+    if (bottom <= maxY) FillLineOfEdges(walkers, 0, w.count, bottom, spans);
+    return true;
+}
+
 // Sorts the few start positions by top row (stable, so list order on ties).
 void OrderByTop(WorkArea& w) {
     for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
@@ -567,6 +619,7 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     if (count == 3 && HeapMaxAvail() >= 3 * BytesPerPoint) {
         const int32_t maxY = std::max<int32_t>({Window.y1, points[1], points[3], points[5]});
         if (FillTriangle(points, std::min<int32_t>(maxY, Window.y2), spans)) return;
+        if (FillFlatTriangle(points, std::min<int32_t>(maxY, Window.y2), spans)) return;
     }
     WorkArea w;
     SmallWorkArea small;
