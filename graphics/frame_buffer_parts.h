@@ -69,7 +69,8 @@ inline void FillSpanBytes(uint32_t offset, uint32_t count, uint8_t value) {
 // SpanPatternBytes) written straight into the write window by a caller that
 // draws many of them (FillPolygon): the same bytes, without a call and its
 // checks per span. OpenDirectSpans fills it; a span outside the bank paged in
-// goes through Drivers.Span (DirectSpanAside), which pages its bank in.
+// has its bank paged in (DirectSpanAside), one across a bank edge or outside
+// the bytes prepared goes through Drivers.Span.
 struct DirectSpans {
     uint8_t* window = nullptr;  // host bytes of the write window of `bank`
     uint32_t bank = 0;          // CurrentBank; ~0u: no window, every span aside
@@ -82,10 +83,11 @@ struct DirectSpans {
 };
 
 // True when Drivers.Span is SpanSolid8 or SpanPatternBytes: d holds the
-// window and the pattern rows, the colour's bytes of pixels x1 .. x2 built.
+// window and the colour's bytes of pixels x1 .. x2 (the pattern units of a
+// narrow polygon, else the pattern rows, those bytes built).
 bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2);
-// A span the window cannot take as it stands: drawn by Drivers.Span, the
-// window and bank fetched anew.
+// A span the window cannot take as it stands: its bank paged in and the span
+// written, or drawn by Drivers.Span; the window and bank fetched anew.
 void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y);
 
 // What Drivers.Span(x1, x2, y) would write (x1 <= x2, inside the screen).
@@ -94,12 +96,9 @@ inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
     const uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * d.pixelBytes;
     const uint32_t offset = static_cast<uint32_t>(y) * d.lineBytes + start;
     const uint32_t at = offset & 0xFFFF;
-    if ((offset >> 16) != d.bank || at + count > 0x10000) [[unlikely]] {
+    if ((offset >> 16) != d.bank || at + count > 0x10000 || start < d.builtFirst ||
+        start + count > d.builtEnd) [[unlikely]] {
         DirectSpanAside(d, x1, x2, y);
-        return;
-    }
-    if (start < d.builtFirst || start + count > d.builtEnd) [[unlikely]] {
-        DirectSpanAside(d, x1, x2, y);  // the driver builds what it needs
         return;
     }
     if (!d.rows[0])

@@ -9,23 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-// The first count bytes (count <= 32) of 32 at `from` over those at `to`,
-// the other bytes at `to` read and written back unchanged: no branch on the
-// length. All 32 bytes at both places must exist.
-inline void BlendShort(uint8_t* to, const uint8_t* from, uint32_t count) {
-    using Bytes = uint8_t __attribute__((vector_size(16)));
-    const Bytes index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const Bytes n = Bytes{} + static_cast<uint8_t>(count);
-    for (uint32_t half = 0; half < 32; half += 16) {
-        Bytes source, target;
-        std::memcpy(&source, from + half, 16);
-        std::memcpy(&target, to + half, 16);
-        const Bytes taken = reinterpret_cast<Bytes>(index + static_cast<uint8_t>(half) < n);
-        target = (source & taken) | (target & ~taken);
-        std::memcpy(to + half, &target, 16);
-    }
-}
-
 // Bytes up to which CopyShort does its own copy; longer ones go to memcpy.
 inline constexpr uint32_t ShortCopyBytes = 128;
 
