@@ -286,8 +286,10 @@ template <bool Steep>
     const int32_t first = s.x;
     s.x += s.stepX + (s.xStep & more);
     s.err += s.stepErr + (s.dy & more);
-    const int32_t last = Steep ? first : s.x - s.xStep;
-    return {std::min(first, last), std::max(first, last)};
+    if (Steep) return {first, first};
+    // the line's ends ordered without a branch: swapped when x steps left
+    const int32_t last = s.x - s.xStep, swap = (last - first) & (s.xStep >> 31);
+    return {first + swap, last - swap};
 }
 
 // Lines 0 .. n - 1 of two steady walkers a and b, a's edge first in the
