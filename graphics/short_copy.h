@@ -17,7 +17,9 @@ inline void CopyShort(uint8_t* to, const uint8_t* from, uint32_t count) {
     if (count > ShortCopyBytes) {
         std::memcpy(to, from, count);
     } else if (count >= 16) {
-        for (uint32_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
+        // 16 .. 32 bytes in two pieces, longer ones in 16-byte steps
+        std::memcpy(to, from, 16);
+        for (uint32_t at = 16; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
         std::memcpy(to + count - 16, from + count - 16, 16);
     } else if (count >= 8) {
         std::memcpy(to, from, 8);
@@ -44,7 +46,8 @@ inline void FillShort(uint8_t* to, uint8_t value, uint32_t count) {
     std::memcpy(sixteen, &eight, 8);
     std::memcpy(sixteen + 8, &eight, 8);
     if (count >= 16) {
-        for (uint32_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, sixteen, 16);
+        std::memcpy(to, sixteen, 16);
+        for (uint32_t at = 16; at + 16 < count; at += 16) std::memcpy(to + at, sixteen, 16);
         std::memcpy(to + count - 16, sixteen, 16);
         return;
     }
