@@ -9,6 +9,7 @@
 #include "graphics/colors.h"
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer.h"
+#include "graphics/short_copy.h"
 #include "graphics_mode_fixture.h"
 #include "platform/ports.h"
 #include "platform/video.h"
@@ -120,5 +121,25 @@ INSTANTIATE_TEST_SUITE_P(PackedModes, WindowSpans,
                                     std::to_string(info.param.bits) + "_" +
                                     std::to_string(info.param.logicalBits);
                          });
+
+// Every length up to past the inline limit, at every alignment of 16: the
+// bytes of memcpy and memset, nothing before or after them touched.
+TEST(CopyShort, CopiesAndFillsExactlyTheBytesAsked) {
+    std::vector<uint8_t> from(400), to(400), expected(400);
+    for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (uint32_t count = 0; count <= ShortCopyBytes + 40; ++count)
+        for (uint32_t at = 8; at < 24; ++at) {
+            std::fill(to.begin(), to.end(), 0xEE);
+            expected = to;
+            std::memcpy(expected.data() + at, from.data() + 3, count);
+            CopyShort(to.data() + at, from.data() + 3, count);
+            ASSERT_EQ(to, expected) << "copy of " << count << " at " << at;
+            std::fill(to.begin(), to.end(), 0xEE);
+            expected = to;
+            std::memset(expected.data() + at, 0x5A, count);
+            FillShort(to.data() + at, 0x5A, count);
+            ASSERT_EQ(to, expected) << "fill of " << count << " at " << at;
+        }
+}
 
 }  // namespace
