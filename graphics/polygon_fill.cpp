@@ -292,13 +292,14 @@ template <bool Steep>
     return {first + swap, last - swap};
 }
 
+constexpr int32_t ChunkLines = 64;     // lines stepped at a time
+constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
+
 // Lines 0 .. n - 1 of two steady walkers a and b, a's edge first in the
 // list: each line's span (x1 > x2: none) from the smaller x to the larger x
 // of the crossing that sorts second -- the one with the larger smaller x, b
 // on a tie -- cut to the window's columns. Leaves the last line's ranges in
 // endsA and endsB.
-constexpr int32_t ChunkLines = 64;
-constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
 
 template <bool SteepA, bool SteepB>
 void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
