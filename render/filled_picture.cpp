@@ -59,10 +59,63 @@ uint64_t Packed(const Point& p) {
     return uint64_t(uint16_t(p.x)) | uint64_t(uint16_t(p.y)) << 16 | uint64_t(uint16_t(p.z)) << 32;
 }
 
-// The corner's point, projected; its Screen is read field by field where it
-// was stored (a copy built in a register from 16-bit parts stalls the load).
-const Point& Project(uint32_t cornerIndex, bool& wasNew) {
-    ScenePoint& p = PointAt(CornerAt(cornerIndex).Vertex);
+// This picture's projections of the scene's points by point store index,
+// with their pixel positions: computed for all of a body's points before its
+// polygons are taken, what ProjectToPicture and PictureToPixel give. While
+// the body's polygons are taken, `done` stands for the ScreenDone of its own
+// points (cleared first); the points get their Screen and ScreenDone when the
+// body is finished.
+struct ProjectedPoints {
+    std::vector<Point> screen;
+    std::vector<PixelXY> pixels;
+    std::vector<uint8_t> done;
+};
+ProjectedPoints Projected;
+
+// Makes room for every body's points (kept between pictures).
+void SizeProjectedPoints() {
+    std::size_t points = 0;
+    for (uint16_t b = 1; b <= BodyCount; ++b)
+        points =
+            std::max(points, std::size_t(Bodies[b].Points) + std::size_t(Bodies[b].PointCount));
+    if (Projected.screen.size() < points) {
+        Projected.screen.resize(points);
+        Projected.pixels.resize(points);
+        Projected.done.resize(points);
+    }
+}
+
+bool OwnPoint(const Body& body, uint32_t point) {
+    return point - body.Points < static_cast<uint32_t>(body.PointCount);
+}
+
+// Before the body's polygons: its points projected, none of them done.
+void StartBodyPoints(const Body& body) {
+    const std::size_t first = body.Points, count = static_cast<std::size_t>(body.PointCount);
+    ProjectPointsToPicture(body.Points, body.PointCount, &Projected.screen[first],
+                           &Projected.pixels[first]);
+    std::fill_n(&Projected.done[first], count, uint8_t{0});
+}
+
+// After them: ScreenDone of every point of the body, Screen of those projected.
+void FinishBodyPoints(const Body& body) {
+    for (int32_t i = 0; i < body.PointCount; ++i) {
+        const uint32_t index = body.Points + static_cast<uint32_t>(i);
+        ScenePoint& p = PointAt(index);
+        p.ScreenDone = Projected.done[index];
+        if (p.ScreenDone) p.Screen = Projected.screen[index];
+    }
+}
+
+// The corner's point, projected (once per picture); wasNew when it was not yet.
+inline const Point& Project(const Body& body, uint32_t cornerIndex, bool& wasNew) {
+    const uint32_t index = CornerAt(cornerIndex).Vertex;
+    if (OwnPoint(body, index)) {
+        wasNew = Projected.done[index] == 0;
+        Projected.done[index] = 1;
+        return Projected.screen[index];
+    }
+    ScenePoint& p = PointAt(index);  // another body's point
     wasNew = p.ScreenDone == 0;
     if (wasNew) ProjectToPicture(p);
     return p.Screen;
@@ -93,7 +146,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
     const Point* P[3];
     for (int j = 0; j < 3; ++j) {
         bool wasNew;
-        P[j] = &Project(body.Corners + i + j, wasNew);
+        P[j] = &Project(body, body.Corners + i + j, wasNew);
         g.Take(*P[j], wasNew);
     }
     if (Packed(g.nearest) == Packed(g.farthest)) g.farthest = *P[1];
@@ -110,7 +163,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
         const Corner& c = CornerAt(body.Corners + i + j);
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
         bool wasNew;
-        g.Take(Project(body.Corners + i + j, wasNew), true);
+        g.Take(Project(body, body.Corners + i + j, wasNew), true);
     }
     item.BodyNumber = b;
     item.FirstCorner = body.Corners + i;
@@ -243,9 +296,10 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     items.clear();
     // the items, and behind them as many again for sorting: one allocation
     items.reserve(2 * ScenePolygons());
+    SizeProjectedPoints();
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
-        ResetScreenDone(body);
+        StartBodyPoints(body);
         for (int32_t i = 0; i < body.CornerCount; ++i) {
             if (CornerAt(body.Corners + i).Kind != CornerStart) continue;
             int32_t length = PolygonLength(body, i, 65535);
@@ -255,6 +309,7 @@ void BuildDrawList(std::vector<DrawItem>& items) {
             }
             i += length - 1;
         }
+        FinishBodyPoints(body);
     }
     // far to near; among equal keys the later polygon first
     const std::size_t n = items.size();
@@ -286,19 +341,32 @@ void DrawFilledPicture() {
         if (n + 8 < items.size()) {
             const DrawItem& later = items[n + 8];
             const uint16_t corners = std::min<uint16_t>(later.CornerTotal, 4);
-            for (uint16_t k = 0; k < corners; ++k)
-                __builtin_prefetch(&PointAt(CornerAt(later.FirstCorner + k).Vertex).Screen);
+            for (uint16_t k = 0; k < corners; ++k) {
+                const uint32_t point = CornerAt(later.FirstCorner + k).Vertex;
+                if (point < Projected.pixels.size()) __builtin_prefetch(&Projected.pixels[point]);
+            }
         }
         const DrawItem& item = items[n];
-        const Rgb colour = Bodies[item.BodyNumber].Colour;
+        const Body& body = Bodies[item.BodyNumber];
+        const Rgb colour = body.Colour;
         Rgb fill{static_cast<uint8_t>(item.Brightness * colour.r / 255),
                  static_cast<uint8_t>(item.Brightness * colour.g / 255),
                  static_cast<uint8_t>(item.Brightness * colour.b / 255)};
         uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
         for (uint16_t k = 0; k < count; ++k) {
-            const Point& s = PointAt(CornerAt(item.FirstCorner + k).Vertex).Screen;
-            PictureToPixel(s.x, s.y, pixels[2 * k], pixels[2 * k + 1]);
+            const Corner& c = CornerAt(item.FirstCorner + k);
+            // BuildDrawList projected the first three corners and those of
+            // kind 4 and 5 in this picture: their pixels are in Projected
+            const bool projected = k < 3 || (c.Kind & CornerKindMask) >= CornerHiddenEdge;
+            if (projected && OwnPoint(body, c.Vertex)) {
+                pixels[2 * k] = Projected.pixels[c.Vertex].x;
+                pixels[2 * k + 1] = Projected.pixels[c.Vertex].y;
+            } else {
+                const Point& s = PointAt(c.Vertex).Screen;
+                PictureToPixel(s.x, s.y, pixels[2 * k], pixels[2 * k + 1]);
+            }
             if (MetafileOpen) {
+                const Point& s = PointAt(c.Vertex).Screen;
                 picture[2 * k] = s.x;
                 picture[2 * k + 1] = s.y;
             }

@@ -29,13 +29,25 @@ int16_t RoundedProduct(int16_t v, float k) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(rounded)));
 }
 
+// FocalLength / |viewZ + shift|, shift = ViewDistance - FocalLength.
+float Perspective(int16_t viewZ, int32_t shift, uint16_t focal) {
+    int32_t n = std::abs(static_cast<int32_t>(viewZ) + shift);
+    if (n == 0) n = 1;  // at the projection centre: as if one unit away
+    return static_cast<float>(focal) / static_cast<float>(n);
+}
+
+int32_t PixelX(int16_t px, float scale, int16_t centre) {
+    return TruncWide(static_cast<double>(px) * scale) + centre;
+}
+
+int32_t PixelY(int16_t py, float scale, int16_t centre) {
+    return centre - TruncWide(static_cast<double>(py) * scale);
+}
+
 }  // namespace
 
 float PerspectiveFactor(int16_t viewZ) {
-    int32_t n = static_cast<int32_t>(viewZ) + ViewDistance - FocalLength;
-    n = std::abs(n);
-    if (n == 0) n = 1;  // at the projection centre: as if one unit away
-    return static_cast<float>(FocalLength) / static_cast<float>(n);
+    return Perspective(viewZ, int32_t(ViewDistance) - FocalLength, FocalLength);
 }
 
 void ResetScreenDone(const Body& body) {
@@ -61,6 +73,21 @@ void ProjectToPixels(ScenePoint& point) {
 }
 
 void PictureToPixel(int16_t px, int16_t py, int16_t& x, int16_t& y) {
-    x = Low16(TruncWide(static_cast<double>(px) * ProjScaleX) + ProjCenterX);
-    y = Low16(ProjCenterY - TruncWide(static_cast<double>(py) * ProjScaleY));
+    x = Low16(PixelX(px, ProjScaleX, ProjCenterX));
+    y = Low16(PixelY(py, ProjScaleY, ProjCenterY));
+}
+
+void ProjectPointsToPicture(uint32_t first, int32_t count, Point* screen, PixelXY* pixels) {
+    RotateWorldPoints(ViewMatrix, first, count, screen);
+    const int32_t shift = int32_t(ViewDistance) - FocalLength;
+    const uint16_t focal = FocalLength;
+    const float scaleX = ProjScaleX, scaleY = ProjScaleY;
+    const int16_t centreX = ProjCenterX, centreY = ProjCenterY;
+    for (int32_t i = 0; i < count; ++i) {
+        const Point v = screen[i];
+        const float k = Perspective(v.z, shift, focal);
+        const Point s{RoundedProduct(v.x, k), RoundedProduct(v.y, k), v.z};
+        screen[i] = s;
+        pixels[i] = {Low16(PixelX(s.x, scaleX, centreX)), Low16(PixelY(s.y, scaleY, centreY))};
+    }
 }

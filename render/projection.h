@@ -20,3 +20,11 @@ void ProjectToPicture(ScenePoint& point);
 void ProjectToPixels(ScenePoint& point);
 // Pixel position of a point in picture units (low 16 bits of the sums).
 void PictureToPixel(int16_t px, int16_t py, int16_t& x, int16_t& y);
+
+struct PixelXY {
+    int16_t x, y;
+};
+// For the count points from store index first: screen[i] := the Screen that
+// ProjectToPicture gives point first + i, pixels[i] := PictureToPixel of it.
+// The points themselves (Screen, ScreenDone) are left alone.
+void ProjectPointsToPicture(uint32_t first, int32_t count, Point* screen, PixelXY* pixels);

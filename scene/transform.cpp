@@ -152,19 +152,46 @@ int16_t RoundedRowInIntegers(const IntegerRows& rows, int r, Point p) {
     return static_cast<int16_t>(static_cast<uint16_t>((sum + half - 1 + odd) >> shift));
 }
 
+// M · p, each row summed the way `kind` says.
+template <RowSum kind>
+[[gnu::always_inline]] inline Point RotateBy(const Matrix& m, const IntegerRows& rows, Point p) {
+    if constexpr (kind == RowSum::Double)
+        return {RoundedRowInDouble(m, 0, p), RoundedRowInDouble(m, 1, p),
+                RoundedRowInDouble(m, 2, p)};
+    else if constexpr (kind == RowSum::Integer)
+        return {RoundedRowInIntegers(rows, 0, p), RoundedRowInIntegers(rows, 1, p),
+                RoundedRowInIntegers(rows, 2, p)};
+    else
+        return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)),
+                RoundToInt16(RowProduct(m, 2, p))};
+}
+
+template <RowSum kind>
+void RotateWorldPointsBy(const Matrix& m, const IntegerRows& rows, uint32_t first, int32_t count,
+                         Point* out) {
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = RotateBy<kind>(m, rows, PointAt(first + static_cast<uint32_t>(i)).World);
+}
+
 }  // namespace
 
 Point RotatePoint(const Matrix& m, Point p) {
     RowSum kind;
     const IntegerRows* rows = CachedRowSum(m, kind);
+    if (kind == RowSum::Double) return RotateBy<RowSum::Double>(m, *rows, p);
+    if (kind == RowSum::Integer) return RotateBy<RowSum::Integer>(m, *rows, p);
+    return RotateBy<RowSum::Extended>(m, *rows, p);
+}
+
+void RotateWorldPoints(const Matrix& m, uint32_t first, int32_t count, Point* out) {
+    RowSum kind;
+    const IntegerRows* rows = CachedRowSum(m, kind);
     if (kind == RowSum::Double)
-        return {RoundedRowInDouble(m, 0, p), RoundedRowInDouble(m, 1, p),
-                RoundedRowInDouble(m, 2, p)};
-    if (kind == RowSum::Integer)
-        return {RoundedRowInIntegers(*rows, 0, p), RoundedRowInIntegers(*rows, 1, p),
-                RoundedRowInIntegers(*rows, 2, p)};
-    return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)),
-            RoundToInt16(RowProduct(m, 2, p))};
+        RotateWorldPointsBy<RowSum::Double>(m, *rows, first, count, out);
+    else if (kind == RowSum::Integer)
+        RotateWorldPointsBy<RowSum::Integer>(m, *rows, first, count, out);
+    else
+        RotateWorldPointsBy<RowSum::Extended>(m, *rows, first, count, out);
 }
 
 Point TransformPoint(const Matrix& m, Point offset, Point p) {
