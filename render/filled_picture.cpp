@@ -39,6 +39,41 @@ float GramDenominator(Vec a, Vec b) {
     return Dot(a, a) * Dot(b, b) - ab * ab;
 }
 
+// What the back-face test and the light level share: A = p1 - p0, B = p2 - p0,
+// A × B and the Gram term, all float as the definitions form them.
+struct Triangle {
+    Vec a, b, normal;
+    float gram;
+};
+
+Triangle MakeTriangle(const Point& p0, const Point& p1, const Point& p2) {
+    Triangle t;
+    t.a = Minus(p1, p0);
+    t.b = Minus(p2, p0);
+    t.normal = Cross(t.a, t.b);
+    t.gram = GramDenominator(t.a, t.b);
+    return t;
+}
+
+// s = (V · (A × B)) / (|V|² gram) < 0 with V = (0, 0, -d), by signs alone. Every
+// term is an integer-valued float (the corners are integers), at least 1 where
+// not 0 and below 2^100, so no product underflows or overflows: |V|² > 0
+// exactly when d > 0, V · (A × B) has the sign of -d × normal.z, and the
+// quotient is negative exactly when its two parts have opposite signs.
+bool FacesAwayOf(const Triangle& t) {
+    if (ViewDistance == 0 || t.gram == 0.0f) return false;  // denominator 0
+    return t.gram > 0.0f ? t.normal.z > 0.0f : t.normal.z < 0.0f;
+}
+
+int8_t LightLevelOf(const Triangle& t, const Point& p0, const Point& light) {
+    Vec w = Minus(light, p0);
+    float num = Dot(w, t.normal);
+    float den = Dot(w, w) * t.gram;
+    if (!(den > 0.0f)) return 0;
+    double level = std::nearbyint(127.0 * num / std::sqrt(static_cast<double>(den)));
+    return static_cast<int8_t>(static_cast<int>(std::clamp(level, -127.0, 127.0)));
+}
+
 // The polygon's extent and depth range, gathered corner by corner.
 struct Gather {
     Point nearest{32767, 32767, 32767};
@@ -125,8 +160,9 @@ inline const Point& Project(const Body& body, uint32_t cornerIndex, bool& wasNew
 bool Visible(const Point& p0, const Point& p1, const Point& p2, uint8_t& brightness) {
     Point light = LightSource;
     if (BackFaceCulling) {
-        if (FacesAway(p0, p1, p2)) return false;
-        brightness = LightingOn ? static_cast<uint8_t>(128 + LightLevel(p0, p1, p2, light)) : 0;
+        const Triangle t = MakeTriangle(p0, p1, p2);
+        if (FacesAwayOf(t)) return false;
+        brightness = LightingOn ? static_cast<uint8_t>(128 + LightLevelOf(t, p0, light)) : 0;
         return true;
     }
     if (!LightingOn) {
@@ -180,20 +216,11 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
 }  // namespace
 
 bool FacesAway(const Point& p0, const Point& p1, const Point& p2) {
-    Vec a = Minus(p1, p0), b = Minus(p2, p0);
-    Vec v{0.0f, 0.0f, -static_cast<float>(ViewDistance)};
-    float den = Dot(v, v) * GramDenominator(a, b);
-    if (den == 0.0f) return false;
-    return Dot(v, Cross(a, b)) / den < 0.0f;
+    return FacesAwayOf(MakeTriangle(p0, p1, p2));
 }
 
 int8_t LightLevel(const Point& p0, const Point& p1, const Point& p2, const Point& light) {
-    Vec w = Minus(light, p0), a = Minus(p1, p0), b = Minus(p2, p0);
-    float num = Dot(w, Cross(a, b));
-    float den = Dot(w, w) * GramDenominator(a, b);
-    if (!(den > 0.0f)) return 0;
-    double level = std::nearbyint(127.0 * num / std::sqrt(static_cast<double>(den)));
-    return static_cast<int8_t>(static_cast<int>(std::clamp(level, -127.0, 127.0)));
+    return LightLevelOf(MakeTriangle(p0, p1, p2), p0, light);
 }
 
 bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light,
