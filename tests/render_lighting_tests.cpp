@@ -100,7 +100,8 @@ std::vector<Case> RandomCases() {
             // nearly collinear: p2 a multiple of p1 - p0 plus a step of at most 2
             const Point p0 = point(small), p1 = point(wide);
             const long t = std::uniform_int_distribution<int>(-3, 3)(random);
-            c = {p0, p1,
+            c = {p0,
+                 p1,
                  {clamp16(p0.x + t * (p1.x - p0.x) / 4 + jitter(random)),
                   clamp16(p0.y + t * (p1.y - p0.y) / 4 + jitter(random)),
                   clamp16(p0.z + t * (p1.z - p0.z) / 4 + jitter(random))}};
@@ -131,9 +132,9 @@ TEST(FacesAway, AgreesWithTheDivisionOnRandomTriangles) {
         ViewDistance = Distances[random() % std::size(Distances)];
         const bool expected = FacesAwayByDivision(c.p0, c.p1, c.p2);
         ASSERT_EQ(FacesAway(c.p0, c.p1, c.p2), expected)
-            << ViewDistance << ": (" << c.p0.x << " " << c.p0.y << " " << c.p0.z << ") ("
-            << c.p1.x << " " << c.p1.y << " " << c.p1.z << ") (" << c.p2.x << " " << c.p2.y
-            << " " << c.p2.z << ")";
+            << ViewDistance << ": (" << c.p0.x << " " << c.p0.y << " " << c.p0.z << ") (" << c.p1.x
+            << " " << c.p1.y << " " << c.p1.z << ") (" << c.p2.x << " " << c.p2.y << " " << c.p2.z
+            << ")";
         belowZero += Gram(Minus(c.p1, c.p0), Minus(c.p2, c.p0)) < 0.0f;
         away += expected;
     }
@@ -143,8 +144,9 @@ TEST(FacesAway, AgreesWithTheDivisionOnRandomTriangles) {
 }
 
 TEST(LightLevel, AgreesWithTheDefinitionOnEdgeAndRandomCases) {
-    const Point lights[] = {{0, 0, 0},          {-4000, 24000, -10000}, {32767, 32767, 32767},
-                            {-32768, 0, -32768}, {1, 1, 1},             {0, 0, -30000}};
+    const Point lights[] = {
+        {0, 0, 0}, {-4000, 24000, -10000}, {32767, 32767, 32767}, {-32768, 0, -32768},
+        {1, 1, 1}, {0, 0, -30000}};
     for (const Case& c : EdgeCases)
         for (const Point& light : lights) {
             EXPECT_EQ(LightLevel(c.p0, c.p1, c.p2, light),
@@ -154,11 +156,10 @@ TEST(LightLevel, AgreesWithTheDefinitionOnEdgeAndRandomCases) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> coordinate(-32768, 32767);
     for (const Case& c : RandomCases()) {
-        const Point light = random() % 4 == 0
-                                ? lights[random() % std::size(lights)]
-                                : Point{static_cast<int16_t>(coordinate(random)),
-                                        static_cast<int16_t>(coordinate(random)),
-                                        static_cast<int16_t>(coordinate(random))};
+        const Point light = random() % 4 == 0 ? lights[random() % std::size(lights)]
+                                              : Point{static_cast<int16_t>(coordinate(random)),
+                                                      static_cast<int16_t>(coordinate(random)),
+                                                      static_cast<int16_t>(coordinate(random))};
         ASSERT_EQ(LightLevel(c.p0, c.p1, c.p2, light),
                   LightLevelByDefinition(c.p0, c.p1, c.p2, light))
             << c.p0.x << " " << c.p1.x << " " << c.p2.x << " " << light.x;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "scene/scene_model.h"
 #include "scene/sphere.h"
@@ -172,6 +173,56 @@ TEST(RotatePoint, TurnedViewsMatchTheExtendedSum) {
             ASSERT_EQ(RotatePoint(m, p), ExtendedReference(m, ZeroPoint, p)) << round;
         }
     }
+}
+
+// Many points with one matrix, each way of summing the rows: doubles, 64-bit
+// integers (wide rows), extended precision (a quarter turn, a NaN element).
+TEST(RotateWorldPoints, GivesRotatePointOfEveryPoint) {
+    std::mt19937 random(31337);
+    std::uniform_int_distribution<int> coordinate(-32768, 32767);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    FreeScene();
+    ASSERT_TRUE(StartBody());
+    const Point limits[] = {{-32768, -32768, -32768},
+                            {32767, 32767, 32767},
+                            {0, 0, 0},
+                            {-32768, 32767, 1},
+                            {2, -1, 0},
+                            {14, -1, 1}};
+    for (const Point& p : limits) AddCorner(CornerStart, p);
+    for (int i = 0; i < 500; ++i)
+        AddCorner(CornerStart, {static_cast<int16_t>(coordinate(random)),
+                                static_cast<int16_t>(coordinate(random)),
+                                static_cast<int16_t>(coordinate(random))});
+    const Body& body = Bodies[BodyCount];
+    std::vector<Matrix> matrices = {
+        IdentityMatrix,
+        Diagonal(0.5f, -2.0f, 4.0f),
+        {{{0.75f, 0x1p-40f, 0}, {0.25f, 0x1p-40f, 0}, {1, 2, 3}}},
+        {{{0x1p20f, 0x1p-24f, 0}, {0x1p20f, 0x1p-25f, 0}, {0, 0, 0}}},
+        {{{0.5f, 0x1p-60f, 0}, {0.5f, -0x1p-60f, 0}, {1.5f, 0x1p-70f, 0}}},
+        {{{1, 0, std::numeric_limits<float>::quiet_NaN()}, {0, 1, 0}, {0, 0, 1}}},
+    };
+    Matrix quarter = IdentityMatrix;
+    RotateX(quarter, DegToRad(90.0f));
+    matrices.push_back(quarter);
+    for (int i = 0; i < 20; ++i) {
+        Matrix m = IdentityMatrix;
+        RotateX(m, angle(random));
+        RotateY(m, angle(random));
+        RotateZ(m, angle(random));
+        matrices.push_back(m);
+    }
+    std::vector<Point> out(static_cast<std::size_t>(body.PointCount));
+    for (const Matrix& m : matrices) {
+        RotateWorldPoints(m, body.Points, body.PointCount, out.data());
+        for (int32_t i = 0; i < body.PointCount; ++i) {
+            const Point world = PointAt(body.Points + static_cast<uint32_t>(i)).World;
+            ASSERT_EQ(out[static_cast<std::size_t>(i)], RotatePoint(m, world)) << i;
+            ASSERT_EQ(out[static_cast<std::size_t>(i)], ExtendedReference(m, ZeroPoint, world));
+        }
+    }
+    FreeScene();
 }
 
 struct TurnCase {
