@@ -9,6 +9,7 @@
 // size, with a depth buffer, back faces culled and each triangle in the flat
 // colour our picture gives it. Its frame: clear, draw from a vertex buffer,
 // glFinish. Each iteration times one of ours and one of its frames.
+// BM_TorusDrawList times our draw list of the torus alone.
 // Counters: "ratio_to_llvmpipe" = our picture / its frame (target at most
 // 1.0), "pictures_per_s", "llvmpipe_frames_per_s", and "covered_ratio" =
 // pixels our picture sets / pixels its frame sets (about 1: the same
@@ -210,5 +211,22 @@ BENCHMARK(BM_FilledPictureVsLlvmpipe)
     ->Args({640, 480})
     ->Args({800, 600})
     ->Unit(benchmark::kMillisecond);
+
+// The draw list of the same torus alone (projection, back faces, light, sort):
+// the part of our picture before the fill.
+void BM_TorusDrawList(benchmark::State& state) {
+    if (!EnterVesaView(640, 480)) {
+        state.SkipWithError("mode not available");
+        return;
+    }
+    BuildTorusScene(TorusMesh{}, TorusColour);
+    std::vector<DrawItem> items;
+    for (auto _ : state) {
+        BuildDrawList(items);
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["items"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_TorusDrawList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,7 +46,7 @@ struct Triangle {
     float gram;
 };
 
-Triangle MakeTriangle(const Point& p0, const Point& p1, const Point& p2) {
+inline Triangle MakeTriangle(const Point& p0, const Point& p1, const Point& p2) {
     Triangle t;
     t.a = Minus(p1, p0);
     t.b = Minus(p2, p0);
@@ -70,8 +70,11 @@ int8_t LightLevelOf(const Triangle& t, const Point& p0, const Point& light) {
     float num = Dot(w, t.normal);
     float den = Dot(w, w) * t.gram;
     if (!(den > 0.0f)) return 0;
-    double level = std::nearbyint(127.0 * num / std::sqrt(static_cast<double>(den)));
-    return static_cast<int8_t>(static_cast<int>(std::clamp(level, -127.0, 127.0)));
+    // Round and then clamp to ±127 is clamp and then round; the clamped value
+    // is rounded half to even by adding and taking away 1.5 · 2^52.
+    const double level =
+        std::clamp(127.0 * num / std::sqrt(static_cast<double>(den)), -127.0, 127.0);
+    return static_cast<int8_t>(static_cast<int>((level + 0x1.8p52) - 0x1.8p52));
 }
 
 // The polygon's extent and depth range, gathered corner by corner.

@@ -89,9 +89,15 @@ protected:
 
 TEST_F(Projection, BodyPassGivesEveryPointsProjectionAndPixel) {
     std::mt19937 random(2026);
-    std::vector<Point> points = {{0, 0, 0},          {-32768, -32768, -32768}, {32767, 32767, 32767},
-                                 {1, -1, -7600},     {3, 5, -7601},            {-3, 5, -7599},
-                                 {1000, -1000, 0},   {32767, -32768, -65},     {7, 7, -100},
+    std::vector<Point> points = {{0, 0, 0},
+                                 {-32768, -32768, -32768},
+                                 {32767, 32767, 32767},
+                                 {1, -1, -7600},
+                                 {3, 5, -7601},
+                                 {-3, 5, -7599},
+                                 {1000, -1000, 0},
+                                 {32767, -32768, -65},
+                                 {7, 7, -100},
                                  {-7, 7, -4900}};
     for (int i = 0; i < 3000; ++i)
         points.push_back(i % 2 ? RandomPoint(random) : RandomPoint(random, -4000, 4000));
@@ -131,10 +137,11 @@ void MixedScene(std::mt19937& random) {
             const Point centre = RandomPoint(random, -3000, 3000);
             CornerList list;
             for (int k = 0; k < corners; ++k) {
-                const uint8_t kind = k == 0 ? CornerStart
-                                            : (random() % 5 == 0 ? 2
-                                                                 : (random() % 2 ? CornerVisibleEdge
-                                                                                 : CornerHiddenEdge));
+                const uint8_t kind =
+                    k == 0 ? CornerStart
+                           : (random() % 5 == 0
+                                  ? 2
+                                  : (random() % 2 ? CornerVisibleEdge : CornerHiddenEdge));
                 Point p = RandomPoint(random, -400, 400);
                 p = {static_cast<int16_t>(centre.x + p.x), static_cast<int16_t>(centre.y + p.y),
                      static_cast<int16_t>(centre.z + p.z / 4)};
@@ -174,8 +181,8 @@ std::set<uint32_t> ExpectedDone(const std::vector<DrawItem>& items) {
             if (CornerAt(first).Kind == CornerStart && length >= 3)
                 for (int32_t k = 0; k < length; ++k) {
                     const Corner& c = CornerAt(first + static_cast<uint32_t>(k));
-                    if (k < 3 || (drawn.count(first) &&
-                                  (c.Kind & CornerKindMask) >= CornerHiddenEdge))
+                    if (k < 3 ||
+                        (drawn.count(first) && (c.Kind & CornerKindMask) >= CornerHiddenEdge))
                         done.insert(c.Vertex);
                 }
             i += length;
