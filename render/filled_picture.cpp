@@ -2,6 +2,8 @@
 #include "render/filled_picture.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 
 #include "graphics/buffered_drawing.h"
@@ -320,6 +322,78 @@ void SortFarToNear(DrawItem* items, DrawItem* scratch, std::size_t n) {
     if (from != items) std::copy(from, from + n, items);
 }
 
+// Stable radix sort of keys[0..n) by their low `bits` bits, 11 bits a pass,
+// through scratch[0..n); digits that are the same in every key are passed
+// over. Returns where the sorted keys are (keys or scratch).
+uint64_t* SortKeys(uint64_t* keys, uint64_t* scratch, std::size_t n, int bits) {
+    constexpr int DigitBits = 11, MaxPasses = 6;
+    constexpr uint32_t Digits = 1u << DigitBits;
+    static uint32_t counts[MaxPasses][Digits];
+    const int passes = (bits + DigitBits - 1) / DigitBits;
+    for (int d = 0; d < passes; ++d) std::fill_n(counts[d], Digits, 0u);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int d = 0; d < passes; ++d) ++counts[d][(keys[i] >> (DigitBits * d)) & (Digits - 1)];
+    for (int d = 0; d < passes; ++d) {
+        const int shift = DigitBits * d;
+        if (counts[d][(keys[0] >> shift) & (Digits - 1)] == n) continue;
+        uint32_t sum = 0;
+        for (uint32_t& c : counts[d]) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            scratch[counts[d][(keys[i] >> shift) & (Digits - 1)]++] = keys[i];
+        std::swap(keys, scratch);
+    }
+    return keys;
+}
+
+uint64_t ShiftedField(uint32_t value, int shift) {
+    return shift < 64 ? static_cast<uint64_t>(value) << shift : 0;  // a field of no bits
+}
+
+// Far to near through one number per item: NearDepth, FarDepth and Extent,
+// each counted down from its largest value in the bits its spread needs, then
+// the item's place counted from the end (later first). All numbers differ, so
+// their order is the draw order; the items are gathered by it through
+// scratch. False, nothing changed, when the numbers need more than 64 bits.
+bool SortByPackedKeys(DrawItem* items, DrawItem* scratch, std::size_t n) {
+    if (n == 0) return true;
+    int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
+            extentMin = INT16_MAX, extentMax = INT16_MIN;
+    for (std::size_t i = 0; i < n; ++i) {
+        nearMin = std::min(nearMin, items[i].NearDepth);
+        nearMax = std::max(nearMax, items[i].NearDepth);
+        farMin = std::min(farMin, items[i].FarDepth);
+        farMax = std::max(farMax, items[i].FarDepth);
+        extentMin = std::min(extentMin, items[i].Extent);
+        extentMax = std::max(extentMax, items[i].Extent);
+    }
+    auto bitsOf = [](int16_t low, int16_t high) {
+        return static_cast<int>(std::bit_width(static_cast<uint32_t>(high - low)));
+    };
+    const int extentShift = static_cast<int>(std::bit_width(n - 1));
+    const int farShift = extentShift + bitsOf(extentMin, extentMax);
+    const int nearShift = farShift + bitsOf(farMin, farMax);
+    const int bits = nearShift + bitsOf(nearMin, nearMax);
+    if (bits > 64) return false;
+    static std::vector<uint64_t> keys;
+    keys.resize(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const DrawItem& d = items[i];
+        keys[i] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
+                  ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
+                  ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
+                  (n - 1 - i);
+    }
+    const uint64_t* sorted = SortKeys(keys.data(), keys.data() + n, n, bits);
+    const uint64_t place = (uint64_t(1) << extentShift) - 1;  // the place bits
+    for (std::size_t j = 0; j < n; ++j) scratch[j] = items[n - 1 - (sorted[j] & place)];
+    std::copy(scratch, scratch + n, items);
+    return true;
+}
+
 }  // namespace
 
 void BuildDrawList(std::vector<DrawItem>& items) {
@@ -344,7 +418,8 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     // far to near; among equal keys the later polygon first
     const std::size_t n = items.size();
     items.resize(2 * n);
-    SortFarToNear(items.data(), items.data() + n, n);
+    if (!SortByPackedKeys(items.data(), items.data() + n, n))
+        SortFarToNear(items.data(), items.data() + n, n);
     items.resize(n);
 }
 

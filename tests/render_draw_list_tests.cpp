@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "render/filled_picture.h"
@@ -164,6 +165,49 @@ TEST_F(DrawList, ManyPolygonsComeInTheTotalOrder) {
     });
     for (std::size_t i = 0; i < items.size(); ++i)
         ASSERT_EQ(items[i].FirstCorner, expected[i].FirstCorner) << i;
+}
+
+// The total order as a comparison, for checking a list.
+bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
+    if (a.NearDepth != b.NearDepth) return a.NearDepth > b.NearDepth;
+    if (a.FarDepth != b.FarDepth) return a.FarDepth > b.FarDepth;
+    if (a.Extent != b.Extent) return a.Extent > b.Extent;
+    return a.FirstCorner > b.FirstCorner;
+}
+
+// Keys over the whole 16-bit range with more than 2^17 polygons: the three
+// keys and the place need more than 64 bits. Then the same polygons narrowed
+// to a few depths and sizes, so that they fit.
+TEST_F(DrawList, WideAndNarrowKeysOfManyPolygonsComeInTheTotalOrder) {
+    BackFaceCulling = false;
+    std::mt19937 random(8);
+    std::uniform_int_distribution<int> coordinate(-32768, 32767);
+    auto any = [&] { return static_cast<int16_t>(coordinate(random)); };
+    for (const bool wide : {true, false}) {
+        FreeScene();
+        ASSERT_TRUE(StartBody());
+        const int polygons = wide ? 140000 : 20000;
+        for (int n = 0; n < polygons; ++n) {
+            if (wide)
+                Polygon({{CornerStart, {any(), any(), any()}},
+                         {CornerVisibleEdge, {any(), any(), any()}},
+                         {CornerVisibleEdge, {any(), any(), any()}}});
+            else
+                Polygon({{CornerStart, {0, 0, static_cast<int16_t>(Z + random() % 3)}},
+                         {CornerVisibleEdge, {0, static_cast<int16_t>(random() % 4), Z}},
+                         {CornerVisibleEdge, {static_cast<int16_t>(random() % 5), 0, Z}}});
+        }
+        const std::vector<DrawItem> items = Items();
+        ASSERT_EQ(items.size(), static_cast<std::size_t>(polygons));
+        if (wide) {
+            const auto [nearest, farthest] = std::minmax_element(
+                items.begin(), items.end(),
+                [](const DrawItem& a, const DrawItem& b) { return a.NearDepth < b.NearDepth; });
+            ASSERT_GT(farthest->NearDepth - nearest->NearDepth, 60000);
+        }
+        for (std::size_t i = 1; i < items.size(); ++i)
+            ASSERT_TRUE(DrawsBefore(items[i - 1], items[i])) << i;
+    }
 }
 
 TEST_F(DrawList, EqualPolygonsComeLaterFirst) {
