@@ -322,28 +322,32 @@ void SortFarToNear(DrawItem* items, DrawItem* scratch, std::size_t n) {
     if (from != items) std::copy(from, from + n, items);
 }
 
-// Stable radix sort of keys[0..n) by their low `bits` bits, 11 bits a pass,
-// through scratch[0..n); digits that are the same in every key are passed
-// over. Returns where the sorted keys are (keys or scratch).
-uint64_t* SortKeys(uint64_t* keys, uint64_t* scratch, std::size_t n, int bits) {
-    constexpr int DigitBits = 11, MaxPasses = 6;
-    constexpr uint32_t Digits = 1u << DigitBits;
-    static uint32_t counts[MaxPasses][Digits];
-    const int passes = (bits + DigitBits - 1) / DigitBits;
-    for (int d = 0; d < passes; ++d) std::fill_n(counts[d], Digits, 0u);
+// Stable radix sort of keys[0..n) by their bits from `low` below `high`, in
+// as few passes of at most 12 bits as that takes, through scratch[0..n);
+// digits that are the same in every key are passed over. Returns where the
+// sorted keys are (keys or scratch).
+uint64_t* SortKeys(uint64_t* keys, uint64_t* scratch, std::size_t n, int low, int high) {
+    constexpr int MaxDigitBits = 12, MaxPasses = 4;  // up to 48 bits
+    static uint32_t counts[MaxPasses][1u << MaxDigitBits];
+    const int passes = (high - low + MaxDigitBits - 1) / MaxDigitBits;
+    if (passes == 0) return keys;
+    const int digitBits = (high - low + passes - 1) / passes;
+    const uint32_t digits = 1u << digitBits;
+    auto digit = [&](uint64_t key, int d) {
+        return static_cast<uint32_t>(key >> (low + digitBits * d)) & (digits - 1);
+    };
+    for (int d = 0; d < passes; ++d) std::fill_n(counts[d], digits, 0u);
     for (std::size_t i = 0; i < n; ++i)
-        for (int d = 0; d < passes; ++d) ++counts[d][(keys[i] >> (DigitBits * d)) & (Digits - 1)];
+        for (int d = 0; d < passes; ++d) ++counts[d][digit(keys[i], d)];
     for (int d = 0; d < passes; ++d) {
-        const int shift = DigitBits * d;
-        if (counts[d][(keys[0] >> shift) & (Digits - 1)] == n) continue;
+        if (counts[d][digit(keys[0], d)] == n) continue;
         uint32_t sum = 0;
-        for (uint32_t& c : counts[d]) {
-            const uint32_t here = c;
-            c = sum;
+        for (uint32_t v = 0; v < digits; ++v) {
+            const uint32_t here = counts[d][v];
+            counts[d][v] = sum;
             sum += here;
         }
-        for (std::size_t i = 0; i < n; ++i)
-            scratch[counts[d][(keys[i] >> shift) & (Digits - 1)]++] = keys[i];
+        for (std::size_t i = 0; i < n; ++i) scratch[counts[d][digit(keys[i], d)]++] = keys[i];
         std::swap(keys, scratch);
     }
     return keys;
@@ -354,9 +358,10 @@ uint64_t ShiftedField(uint32_t value, int shift) {
 }
 
 // Far to near through one number per item: NearDepth, FarDepth and Extent,
-// each counted down from its largest value in the bits its spread needs, then
-// the item's place counted from the end (later first). All numbers differ, so
-// their order is the draw order; the items are gathered by it through
+// each counted down from its largest value in the bits its spread needs,
+// above the item's place counted from the end. The numbers start in that
+// place's order, so a stable sort by the key bits alone puts the later of
+// equal items first; the items are gathered by the sorted numbers through
 // scratch. False, nothing changed, when the numbers need more than 64 bits.
 bool SortByPackedKeys(DrawItem* items, DrawItem* scratch, std::size_t n) {
     if (n == 0) return true;
@@ -380,14 +385,14 @@ bool SortByPackedKeys(DrawItem* items, DrawItem* scratch, std::size_t n) {
     if (bits > 64) return false;
     static std::vector<uint64_t> keys;
     keys.resize(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const DrawItem& d = items[i];
-        keys[i] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
-                  ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
-                  ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
-                  (n - 1 - i);
+    for (std::size_t place = 0; place < n; ++place) {
+        const DrawItem& d = items[n - 1 - place];
+        keys[place] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
+                      ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
+                      ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
+                      place;
     }
-    const uint64_t* sorted = SortKeys(keys.data(), keys.data() + n, n, bits);
+    const uint64_t* sorted = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
     const uint64_t place = (uint64_t(1) << extentShift) - 1;  // the place bits
     for (std::size_t j = 0; j < n; ++j) scratch[j] = items[n - 1 - (sorted[j] & place)];
     std::copy(scratch, scratch + n, items);
