@@ -28,6 +28,12 @@ Vec Minus(const Point& a, const Point& b) {
     return {static_cast<float>(a.x) - b.x, static_cast<float>(a.y) - b.y,
             static_cast<float>(a.z) - b.z};
 }
+Vec Minus(const Vec& a, const Vec& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec AsFloats(const Point& p) {
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
 Vec Cross(Vec a, Vec b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -48,7 +54,8 @@ struct Triangle {
     float gram;
 };
 
-inline Triangle MakeTriangle(const Point& p0, const Point& p1, const Point& p2) {
+// From the corners as floats (exact: they are 16-bit integers).
+inline Triangle MakeTriangle(const Vec& p0, const Vec& p1, const Vec& p2) {
     Triangle t;
     t.a = Minus(p1, p0);
     t.b = Minus(p2, p0);
@@ -67,7 +74,7 @@ bool FacesAwayOf(const Triangle& t) {
     return t.gram > 0.0f ? t.normal.z > 0.0f : t.normal.z < 0.0f;
 }
 
-int8_t LightLevelOf(const Triangle& t, const Point& p0, const Point& light) {
+int8_t LightLevelOf(const Triangle& t, const Vec& p0, const Vec& light) {
     Vec w = Minus(light, p0);
     float num = Dot(w, t.normal);
     float den = Dot(w, w) * t.gram;
@@ -78,21 +85,6 @@ int8_t LightLevelOf(const Triangle& t, const Point& p0, const Point& light) {
         std::clamp(127.0 * num / std::sqrt(static_cast<double>(den)), -127.0, 127.0);
     return static_cast<int8_t>(static_cast<int>((level + 0x1.8p52) - 0x1.8p52));
 }
-
-// The polygon's extent and depth range, gathered corner by corner.
-struct Gather {
-    Point nearest{32767, 32767, 32767};
-    Point farthest{-32768, -32768, -32768};
-    int32_t ax = 0, ay = 0;
-    void Take(const Point& p, bool widen) {
-        if (widen) {
-            ax = std::max<int32_t>(ax, std::abs(p.x));
-            ay = std::max<int32_t>(ay, std::abs(p.y));
-        }
-        if (p.z < nearest.z) nearest = p;
-        if (p.z > farthest.z) farthest = p;
-    }
-};
 
 // x, y and z in one word, for comparing points
 uint64_t Packed(const Point& p) {
@@ -107,8 +99,10 @@ uint64_t Packed(const Point& p) {
 // body is finished.
 struct ProjectedPoints {
     std::vector<Point> screen;
+    std::vector<Vec> floats;  // screen as floats, for the lighting
     std::vector<PixelXY> pixels;
     std::vector<uint8_t> done;
+    Vec light;  // LightSource as floats
 };
 ProjectedPoints Projected;
 
@@ -120,6 +114,7 @@ void SizeProjectedPoints() {
             std::max(points, std::size_t(Bodies[b].Points) + std::size_t(Bodies[b].PointCount));
     if (Projected.screen.size() < points) {
         Projected.screen.resize(points);
+        Projected.floats.resize(points);
         Projected.pixels.resize(points);
         Projected.done.resize(points);
     }
@@ -134,6 +129,8 @@ void StartBodyPoints(const Body& body) {
     const std::size_t first = body.Points, count = static_cast<std::size_t>(body.PointCount);
     ProjectPointsToPicture(body.Points, body.PointCount, &Projected.screen[first],
                            &Projected.pixels[first]);
+    for (std::size_t i = first; i < first + count; ++i)
+        Projected.floats[i] = AsFloats(Projected.screen[i]);
     std::fill_n(&Projected.done[first], count, uint8_t{0});
 }
 
@@ -147,29 +144,34 @@ void FinishBodyPoints(const Body& body) {
     }
 }
 
-// The corner's point, projected (once per picture); wasNew when it was not yet.
-inline const Point& Project(const Body& body, uint32_t cornerIndex, bool& wasNew) {
+// The corner's point, projected (once per picture), and as floats; wasNew
+// when it was not projected yet.
+inline const Point& Project(const Body& body, uint32_t cornerIndex, bool& wasNew, Vec& floats) {
     const uint32_t index = CornerAt(cornerIndex).Vertex;
     if (OwnPoint(body, index)) {
         wasNew = Projected.done[index] == 0;
         Projected.done[index] = 1;
+        floats = Projected.floats[index];
         return Projected.screen[index];
     }
     ScenePoint& p = PointAt(index);  // another body's point
     wasNew = p.ScreenDone == 0;
     if (wasNew) ProjectToPicture(p);
+    floats = AsFloats(p.Screen);
     return p.Screen;
 }
 
-// Visibility and brightness of a polygon from its first three projected corners.
-bool Visible(const Point& p0, const Point& p1, const Point& p2, uint8_t& brightness) {
-    Point light = LightSource;
+// Visibility and brightness of a polygon from its first three projected
+// corners (f: the same as floats).
+bool Visible(const Point* const (&p)[3], const Vec (&f)[3], uint8_t& brightness) {
     if (BackFaceCulling) {
-        const Triangle t = MakeTriangle(p0, p1, p2);
+        const Triangle t = MakeTriangle(f[0], f[1], f[2]);
         if (FacesAwayOf(t)) return false;
-        brightness = LightingOn ? static_cast<uint8_t>(128 + LightLevelOf(t, p0, light)) : 0;
+        brightness =
+            LightingOn ? static_cast<uint8_t>(128 + LightLevelOf(t, f[0], Projected.light)) : 0;
         return true;
     }
+    const Point &p0 = *p[0], &p1 = *p[1], &p2 = *p[2], light = LightSource;
     if (!LightingOn) {
         brightness = 0;
         return true;
@@ -183,36 +185,51 @@ bool Visible(const Point& p0, const Point& p1, const Point& p2, uint8_t& brightn
 
 // The draw item of the polygon whose first corner is corner `i` of body b.
 bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem& item) {
-    Gather g;
     const Point* P[3];
+    Vec F[3];
+    uint64_t key[3];  // the corners packed, for comparing them
+    int32_t ax = 0, ay = 0;
+    int16_t nearZ = 32767, farZ = -32768;  // and the nearest and farthest point packed:
+    uint64_t nearest = Packed({32767, 32767, 32767}), farthest = Packed({-32768, -32768, -32768});
     for (int j = 0; j < 3; ++j) {
         bool wasNew;
-        P[j] = &Project(body, body.Corners + i + j, wasNew);
-        g.Take(*P[j], wasNew);
+        const Point& p = Project(body, body.Corners + i + j, wasNew, F[j]);
+        P[j] = &p;
+        key[j] = Packed(p);
+        if (wasNew) {
+            ax = std::max<int32_t>(ax, std::abs(p.x));
+            ay = std::max<int32_t>(ay, std::abs(p.y));
+        }
+        if (p.z < nearZ) nearZ = p.z, nearest = key[j];
+        if (p.z > farZ) farZ = p.z, farthest = key[j];
     }
-    if (Packed(g.nearest) == Packed(g.farthest)) g.farthest = *P[1];
-    const uint64_t nearest = Packed(g.nearest), farthest = Packed(g.farthest);
-    for (const Point* p : P) {
-        if (Packed(*p) != nearest && Packed(*p) != farthest) {
-            g.ax = p->x;  // the middle corner's x and y, with their signs
-            g.ay = p->y;
+    if (nearest == farthest) farZ = P[1]->z, farthest = key[1];
+    for (int j = 0; j < 3; ++j) {
+        if (key[j] != nearest && key[j] != farthest) {
+            ax = P[j]->x;  // the middle corner's x and y, with their signs
+            ay = P[j]->y;
             break;
         }
     }
-    if (!Visible(*P[0], *P[1], *P[2], item.Brightness)) return false;
+    if (!Visible(P, F, item.Brightness)) return false;
     for (int32_t j = 3; j < length; ++j) {
         const Corner& c = CornerAt(body.Corners + i + j);
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
         bool wasNew;
-        g.Take(Project(body, body.Corners + i + j, wasNew), true);
+        Vec unused;
+        const Point& p = Project(body, body.Corners + i + j, wasNew, unused);
+        ax = std::max<int32_t>(ax, std::abs(p.x));
+        ay = std::max<int32_t>(ay, std::abs(p.y));
+        nearZ = std::min(nearZ, p.z);
+        farZ = std::max(farZ, p.z);
     }
     item.BodyNumber = b;
     item.FirstCorner = body.Corners + i;
     item.CornerTotal = static_cast<uint16_t>(length);
-    item.NearDepth = g.nearest.z;
-    item.FarDepth = g.farthest.z;
+    item.NearDepth = nearZ;
+    item.FarDepth = farZ;
     // 64-bit: two extents of 32768 would overflow a 32-bit sum
-    int64_t sum = static_cast<int64_t>(g.ay) * g.ay + static_cast<int64_t>(g.ax) * g.ax;
+    int64_t sum = static_cast<int64_t>(ay) * ay + static_cast<int64_t>(ax) * ax;
     item.Extent = static_cast<int16_t>(
         std::min(32767.0, std::trunc(std::sqrt(static_cast<double>(sum / 2)))));
     return true;
@@ -221,11 +238,12 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
 }  // namespace
 
 bool FacesAway(const Point& p0, const Point& p1, const Point& p2) {
-    return FacesAwayOf(MakeTriangle(p0, p1, p2));
+    return FacesAwayOf(MakeTriangle(AsFloats(p0), AsFloats(p1), AsFloats(p2)));
 }
 
 int8_t LightLevel(const Point& p0, const Point& p1, const Point& p2, const Point& light) {
-    return LightLevelOf(MakeTriangle(p0, p1, p2), p0, light);
+    const Vec f0 = AsFloats(p0);
+    return LightLevelOf(MakeTriangle(f0, AsFloats(p1), AsFloats(p2)), f0, AsFloats(light));
 }
 
 bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light,
@@ -406,6 +424,7 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     // the items, and behind them as many again for sorting: one allocation
     items.reserve(2 * ScenePolygons());
     SizeProjectedPoints();
+    Projected.light = AsFloats(LightSource);
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         StartBodyPoints(body);
