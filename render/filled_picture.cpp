@@ -146,8 +146,8 @@ void FinishBodyPoints(const Body& body) {
 
 // The corner's point, projected (once per picture), and as floats; wasNew
 // when it was not projected yet.
-inline const Point& Project(const Body& body, uint32_t cornerIndex, bool& wasNew, Vec& floats) {
-    const uint32_t index = CornerAt(cornerIndex).Vertex;
+inline const Point& Project(const Body& body, const Corner& corner, bool& wasNew, Vec& floats) {
+    const uint32_t index = corner.Vertex;
     if (OwnPoint(body, index)) {
         wasNew = Projected.done[index] == 0;
         Projected.done[index] = 1;
@@ -183,8 +183,36 @@ bool Visible(const Point* const (&p)[3], const Vec (&f)[3], uint8_t& brightness)
     return true;
 }
 
+// The corners of one polygon: corner k at run[k] when the polygon lies in one
+// block of the store (run not null), else at CornerAt(first + k).
+struct CornerRun {
+    uint32_t first;
+    const Corner* run;
+    const Corner& operator[](int32_t k) const {
+        return run ? run[k] : CornerAt(first + static_cast<uint32_t>(k));
+    }
+};
+
+// The corners of the polygon from corner `first` of the body, as PolygonLength
+// counts them (at most 65535).
+CornerRun PolygonAt(const Body& body, int32_t first, int32_t& length) {
+    constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
+    const uint32_t index = body.Corners + static_cast<uint32_t>(first);
+    const Corner* block = &CornerAt(index);
+    const int32_t inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
+    const int32_t limit = std::min(body.CornerCount - first, int32_t{65535});
+    length = 0;
+    while (length < limit) {
+        const Corner& c = length < inBlock ? block[length] : CornerAt(index + length);
+        ++length;
+        if (c.Kind & CornerLast) break;
+    }
+    return {index, length <= inBlock ? block : nullptr};
+}
+
 // The draw item of the polygon whose first corner is corner `i` of body b.
-bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem& item) {
+bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners, int32_t length,
+              DrawItem& item) {
     const Point* P[3];
     Vec F[3];
     uint64_t key[3];  // the corners packed, for comparing them
@@ -193,7 +221,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
     uint64_t nearest = Packed({32767, 32767, 32767}), farthest = Packed({-32768, -32768, -32768});
     for (int j = 0; j < 3; ++j) {
         bool wasNew;
-        const Point& p = Project(body, body.Corners + i + j, wasNew, F[j]);
+        const Point& p = Project(body, corners[j], wasNew, F[j]);
         P[j] = &p;
         key[j] = Packed(p);
         if (wasNew) {
@@ -213,11 +241,11 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, int32_t length, DrawItem&
     }
     if (!Visible(P, F, item.Brightness)) return false;
     for (int32_t j = 3; j < length; ++j) {
-        const Corner& c = CornerAt(body.Corners + i + j);
+        const Corner& c = corners[j];
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
         bool wasNew;
         Vec unused;
-        const Point& p = Project(body, body.Corners + i + j, wasNew, unused);
+        const Point& p = Project(body, c, wasNew, unused);
         ax = std::max<int32_t>(ax, std::abs(p.x));
         ay = std::max<int32_t>(ay, std::abs(p.y));
         nearZ = std::min(nearZ, p.z);
@@ -430,10 +458,11 @@ void BuildDrawList(std::vector<DrawItem>& items) {
         StartBodyPoints(body);
         for (int32_t i = 0; i < body.CornerCount; ++i) {
             if (CornerAt(body.Corners + i).Kind != CornerStart) continue;
-            int32_t length = PolygonLength(body, i, 65535);
+            int32_t length;
+            const CornerRun corners = PolygonAt(body, i, length);
             if (length >= 3) {
                 DrawItem item;
-                if (MakeItem(b, body, i, length, item)) items.push_back(item);
+                if (MakeItem(b, body, i, corners, length, item)) items.push_back(item);
             }
             i += length - 1;
         }

@@ -125,14 +125,16 @@ TEST_F(Projection, BodyPassGivesEveryPointsProjectionAndPixel) {
     }
 }
 
-// Two bodies of polygons of 1 to 6 corners, some corners of kind 2 (passed
-// over by the draw list), some corners using the other body's points, every
-// point left from an earlier picture with ScreenDone 1 and a Screen of its own.
+// Two bodies of polygons of 1 to 6 corners (more than a block of the corner
+// store, so that some polygons lie in two blocks), some corners of kind 2
+// (passed over by the draw list), some corners using the other body's points,
+// every point left from an earlier picture with ScreenDone 1 and a Screen of
+// its own.
 void MixedScene(std::mt19937& random) {
     for (int b = 0; b < 2; ++b) {
         ASSERT_TRUE(StartBody());
         Bodies[BodyCount].Colour = {static_cast<uint8_t>(90 + 100 * b), 200, 60};
-        for (int n = 0; n < 300; ++n) {
+        for (int n = 0; n < 3000; ++n) {
             const int corners = 1 + static_cast<int>(random() % 6);
             const Point centre = RandomPoint(random, -3000, 3000);
             CornerList list;
@@ -202,7 +204,13 @@ TEST_F(Projection, DrawListLeavesEveryPointAsProjectingOneByOneWould) {
         BackFaceCulling = culling;
         std::vector<DrawItem> items;
         BuildDrawList(items);
-        ASSERT_GT(items.size(), 100u);
+        ASSERT_GT(items.size(), 1000u);
+        ASSERT_GT(SceneCornerTotal, 1u << CornerBlockShift);
+        for (const DrawItem& item : items) {
+            const Body& body = Bodies[item.BodyNumber];
+            const auto first = static_cast<int32_t>(item.FirstCorner - body.Corners);
+            ASSERT_EQ(item.CornerTotal, PolygonLength(body, first, 65535)) << first;
+        }
         const std::set<uint32_t> done = ExpectedDone(items);
         for (uint32_t i = 0; i < ScenePointTotal; ++i) {
             const ScenePoint& p = PointAt(i);
