@@ -134,13 +134,18 @@ void StartBodyPoints(const Body& body) {
     std::fill_n(&Projected.done[first], count, uint8_t{0});
 }
 
-// After them: ScreenDone of every point of the body, Screen of those projected.
+// After them: ScreenDone of every point of the body, Screen of those
+// projected; block by block of the store.
 void FinishBodyPoints(const Body& body) {
-    for (int32_t i = 0; i < body.PointCount; ++i) {
-        const uint32_t index = body.Points + static_cast<uint32_t>(i);
-        ScenePoint& p = PointAt(index);
-        p.ScreenDone = Projected.done[index];
-        if (p.ScreenDone) p.Screen = Projected.screen[index];
+    constexpr uint32_t BlockPoints = 1u << PointBlockShift;
+    const uint32_t end = body.Points + static_cast<uint32_t>(body.PointCount);
+    for (uint32_t index = body.Points; index < end;) {
+        ScenePoint* block = &PointAt(index);
+        const uint32_t run = std::min(end - index, BlockPoints - (index & (BlockPoints - 1)));
+        for (uint32_t k = 0; k < run; ++k, ++index) {
+            block[k].ScreenDone = Projected.done[index];
+            if (block[k].ScreenDone) block[k].Screen = Projected.screen[index];
+        }
     }
 }
 

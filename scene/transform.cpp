@@ -166,11 +166,22 @@ template <RowSum kind>
                 RoundToInt16(RowProduct(m, 2, p))};
 }
 
+// The points block by block of the store: a copy of the matrix in the
+// loop's own locals, nothing read again per point.
 template <RowSum kind>
-void RotateWorldPointsBy(const Matrix& m, const IntegerRows& rows, uint32_t first, int32_t count,
-                         Point* out) {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = RotateBy<kind>(m, rows, PointAt(first + static_cast<uint32_t>(i)).World);
+void RotateWorldPointsBy(const Matrix& matrix, const IntegerRows& integerRows, uint32_t first,
+                         int32_t count, Point* out) {
+    constexpr uint32_t BlockPoints = 1u << PointBlockShift;
+    const Matrix m = matrix;
+    const IntegerRows rows = integerRows;
+    for (int32_t i = 0; i < count;) {
+        const uint32_t index = first + static_cast<uint32_t>(i);
+        const ScenePoint* block = &PointAt(index);
+        const int32_t run =
+            std::min(count - i, static_cast<int32_t>(BlockPoints - (index & (BlockPoints - 1))));
+        for (int32_t k = 0; k < run; ++k) out[i + k] = RotateBy<kind>(m, rows, block[k].World);
+        i += run;
+    }
 }
 
 }  // namespace

@@ -190,11 +190,12 @@ TEST(RotateWorldPoints, GivesRotatePointOfEveryPoint) {
                             {2, -1, 0},
                             {14, -1, 1}};
     for (const Point& p : limits) AddCorner(CornerStart, p);
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 5000; ++i)  // over a block of the point store
         AddCorner(CornerStart, {static_cast<int16_t>(coordinate(random)),
                                 static_cast<int16_t>(coordinate(random)),
                                 static_cast<int16_t>(coordinate(random))});
     const Body& body = Bodies[BodyCount];
+    ASSERT_GT(body.PointCount, int32_t{1} << PointBlockShift);
     std::vector<Matrix> matrices = {
         IdentityMatrix,
         Diagonal(0.5f, -2.0f, 4.0f),
