@@ -106,6 +106,22 @@ struct ProjectedPoints {
 };
 ProjectedPoints Projected;
 
+// The pixels of an item's first three corners, taken while its list was
+// built; `own` when all three are points of the item's body (the picture
+// draws another body's point at the Screen it has when the list is done).
+struct FirstPixels {
+    PixelXY corner[3];
+    bool own;
+};
+
+// FirstPixels of the list's items as built, and in the list's order when
+// `sorted` (the sort keeps them beside the items).
+struct ListPixels {
+    std::vector<FirstPixels> built, inOrder;
+    bool sorted = false;
+};
+ListPixels ItemPixels;
+
 // Makes room for every body's points (kept between pictures).
 void SizeProjectedPoints() {
     std::size_t points = 0;
@@ -217,7 +233,7 @@ CornerRun PolygonAt(const Body& body, int32_t first, int32_t& length) {
 
 // The draw item of the polygon whose first corner is corner `i` of body b.
 bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners, int32_t length,
-              DrawItem& item) {
+              DrawItem& item, FirstPixels& pixels) {
     const Point* P[3];
     Vec F[3];
     uint64_t key[3];  // the corners packed, for comparing them
@@ -245,6 +261,12 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
         }
     }
     if (!Visible(P, F, item.Brightness)) return false;
+    pixels.own = true;
+    for (int j = 0; j < 3 && pixels.own; ++j) {
+        const uint32_t point = corners[j].Vertex;
+        pixels.own = OwnPoint(body, point);
+        if (pixels.own) pixels.corner[j] = Projected.pixels[point];
+    }
     for (int32_t j = 3; j < length; ++j) {
         const Corner& c = corners[j];
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
@@ -445,8 +467,14 @@ bool SortByPackedKeys(DrawItem* items, DrawItem* scratch, std::size_t n) {
     }
     const uint64_t* sorted = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
     const uint64_t place = (uint64_t(1) << extentShift) - 1;  // the place bits
-    for (std::size_t j = 0; j < n; ++j) scratch[j] = items[n - 1 - (sorted[j] & place)];
+    ItemPixels.inOrder.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t built = n - 1 - (sorted[j] & place);
+        scratch[j] = items[built];
+        ItemPixels.inOrder[j] = ItemPixels.built[built];
+    }
     std::copy(scratch, scratch + n, items);
+    ItemPixels.sorted = true;
     return true;
 }
 
@@ -458,6 +486,8 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     items.reserve(2 * ScenePolygons());
     SizeProjectedPoints();
     Projected.light = AsFloats(LightSource);
+    ItemPixels.built.clear();
+    ItemPixels.sorted = false;
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         StartBodyPoints(body);
@@ -467,7 +497,11 @@ void BuildDrawList(std::vector<DrawItem>& items) {
             const CornerRun corners = PolygonAt(body, i, length);
             if (length >= 3) {
                 DrawItem item;
-                if (MakeItem(b, body, i, corners, length, item)) items.push_back(item);
+                FirstPixels pixels;
+                if (MakeItem(b, body, i, corners, length, item, pixels)) {
+                    items.push_back(item);
+                    ItemPixels.built.push_back(pixels);
+                }
             }
             i += length - 1;
         }
@@ -495,13 +529,20 @@ void DrawFilledPicture() {
         if (MetafilePictureHook) MetafilePictureHook();
     }
     if (ClockOn) DrawClockDial();
+    // the first three corners' pixels beside the items, where the sort kept them
+    const FirstPixels* first = ItemPixels.sorted ? ItemPixels.inOrder.data() : nullptr;
+    // an item whose first three pixels are ready needs its corners only for more
+    auto needsCorners = [&](std::size_t n) {
+        return !first || !first[n].own || items[n].CornerTotal > 3 || MetafileOpen || !LightingOn;
+    };
     for (std::size_t n = 0; n < items.size(); ++n) {
         // The list is in depth order, its polygons' records anywhere in the
         // stores: the corners of the item 16 places on and the points of the
         // item 8 places on are fetched into the cache now. (Written out here:
         // a function of prefetches alone counts as pure, and its call goes.)
-        if (n + 16 < items.size()) __builtin_prefetch(&CornerAt(items[n + 16].FirstCorner));
-        if (n + 8 < items.size()) {
+        if (n + 16 < items.size() && needsCorners(n + 16))
+            __builtin_prefetch(&CornerAt(items[n + 16].FirstCorner));
+        if (n + 8 < items.size() && needsCorners(n + 8)) {
             const DrawItem& later = items[n + 8];
             const uint16_t corners = std::min<uint16_t>(later.CornerTotal, 4);
             for (uint16_t k = 0; k < corners; ++k) {
@@ -516,7 +557,13 @@ void DrawFilledPicture() {
                  static_cast<uint8_t>(item.Brightness * colour.g / 255),
                  static_cast<uint8_t>(item.Brightness * colour.b / 255)};
         uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
-        for (uint16_t k = 0; k < count; ++k) {
+        uint16_t k = 0;
+        if (first && first[n].own && !MetafileOpen)
+            for (; k < 3; ++k) {
+                pixels[2 * k] = first[n].corner[k].x;
+                pixels[2 * k + 1] = first[n].corner[k].y;
+            }
+        for (; k < count; ++k) {
             const Corner& c = CornerAt(item.FirstCorner + k);
             // BuildDrawList projected the first three corners and those of
             // kind 4 and 5 in this picture: their pixels are in Projected
