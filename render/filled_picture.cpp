@@ -86,11 +86,6 @@ int8_t LightLevelOf(const Triangle& t, const Vec& p0, const Vec& light) {
     return static_cast<int8_t>(static_cast<int>((level + 0x1.8p52) - 0x1.8p52));
 }
 
-// x, y and z in one word, for comparing points
-uint64_t Packed(const Point& p) {
-    return uint64_t(uint16_t(p.x)) | uint64_t(uint16_t(p.y)) << 16 | uint64_t(uint16_t(p.z)) << 32;
-}
-
 // This picture's projections of the scene's points by point store index,
 // with their pixel positions: computed for all of a body's points before its
 // polygons are taken, what ProjectToPicture and PictureToPixel give. While
@@ -234,32 +229,31 @@ CornerRun PolygonAt(const Body& body, int32_t first, int32_t& length) {
 // The draw item of the polygon whose first corner is corner `i` of body b.
 bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners, int32_t length,
               DrawItem& item, FirstPixels& pixels) {
+    static constexpr Point NoNearest{32767, 32767, 32767}, NoFarthest{-32768, -32768, -32768};
     const Point* P[3];
     Vec F[3];
-    uint64_t key[3];  // the corners packed, for comparing them
     int32_t ax = 0, ay = 0;
-    int16_t nearZ = 32767, farZ = -32768;  // and the nearest and farthest point packed:
-    uint64_t nearest = Packed({32767, 32767, 32767}), farthest = Packed({-32768, -32768, -32768});
+    const Point *nearest = &NoNearest, *farthest = &NoFarthest;
     for (int j = 0; j < 3; ++j) {
         bool wasNew;
         const Point& p = Project(body, corners[j], wasNew, F[j]);
         P[j] = &p;
-        key[j] = Packed(p);
         if (wasNew) {
             ax = std::max<int32_t>(ax, std::abs(p.x));
             ay = std::max<int32_t>(ay, std::abs(p.y));
         }
-        if (p.z < nearZ) nearZ = p.z, nearest = key[j];
-        if (p.z > farZ) farZ = p.z, farthest = key[j];
+        if (p.z < nearest->z) nearest = &p;
+        if (p.z > farthest->z) farthest = &p;
     }
-    if (nearest == farthest) farZ = P[1]->z, farthest = key[1];
-    for (int j = 0; j < 3; ++j) {
-        if (key[j] != nearest && key[j] != farthest) {
-            ax = P[j]->x;  // the middle corner's x and y, with their signs
-            ay = P[j]->y;
+    if (*nearest == *farthest) farthest = P[1];
+    for (const Point* p : P) {
+        if (!(*p == *nearest) && !(*p == *farthest)) {
+            ax = p->x;  // the middle corner's x and y, with their signs
+            ay = p->y;
             break;
         }
     }
+    int16_t nearZ = nearest->z, farZ = farthest->z;
     if (!Visible(P, F, item.Brightness)) return false;
     pixels.own = true;
     for (int j = 0; j < 3 && pixels.own; ++j) {
@@ -466,8 +460,8 @@ bool SortByPackedKeys(DrawItem* items, DrawItem* scratch, std::size_t n) {
                       place;
     }
     const uint64_t* sorted = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
-    const uint64_t place = (uint64_t(1) << extentShift) - 1;  // the place bits
-    ItemPixels.inOrder.resize(n);
+    const uint64_t place = (uint64_t(1) << extentShift) - 1;          // the place bits
+    if (ItemPixels.inOrder.size() < n) ItemPixels.inOrder.resize(n);  // kept between pictures
     for (std::size_t j = 0; j < n; ++j) {
         const std::size_t built = n - 1 - (sorted[j] & place);
         scratch[j] = items[built];
