@@ -101,6 +101,27 @@ TEST_F(DrawList, LaterCornersWidenTheExtentAndTheDepths) {
     }
 }
 
+// At the ends of the 16-bit depths the start values of near (32767) or far
+// (-32768) are never replaced: they stay the other corner, so the middle
+// corner is P1, not P2 as in a flat triangle elsewhere.
+TEST_F(DrawList, TrianglesAtTheDepthLimitsTakeTheSecondCorner) {
+    BackFaceCulling = false;
+    for (const int16_t z : {int16_t{32767}, int16_t{-32768}}) {
+        FreeScene();
+        ASSERT_TRUE(StartBody());
+        const Point p0{1000, 2000, z}, p1{-30000, 25000, z}, p2{300, -200, z};
+        Polygon({{CornerStart, p0}, {CornerVisibleEdge, p1}, {CornerVisibleEdge, p2}});
+        ScenePoint probe;
+        probe.World = p1;
+        ProjectToPicture(probe);
+        const std::vector<DrawItem> items = Items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].NearDepth, z);
+        EXPECT_EQ(items[0].FarDepth, z);
+        EXPECT_EQ(items[0].Extent, ExtentOf(probe.Screen.x, probe.Screen.y)) << z;
+    }
+}
+
 TEST_F(DrawList, NearerFourthCornerKeepsItsProjectedWidth) {
     // the fourth corner is projected at its own depth: its |x| and |y| after the perspective
     std::vector<std::pair<uint8_t, Point>> corners = Base();
