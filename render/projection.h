@@ -21,6 +21,7 @@ void ProjectToPixels(ScenePoint& point);
 // Pixel position of a point in picture units (low 16 bits of the sums).
 void PictureToPixel(int16_t px, int16_t py, int16_t& x, int16_t& y);
 
+// A pixel position, as PictureToPixel gives it.
 struct PixelXY {
     int16_t x, y;
 };
