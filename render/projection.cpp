@@ -36,12 +36,20 @@ float Perspective(int16_t viewZ, int32_t shift, uint16_t focal) {
     return static_cast<float>(focal) / static_cast<float>(n);
 }
 
+// a + b and a - b in 32 bits, wrapping (the low 16 bits are kept)
+int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t Subtract32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 int32_t PixelX(int16_t px, float scale, int16_t centre) {
-    return TruncWide(static_cast<double>(px) * scale) + centre;
+    return Add32(TruncWide(static_cast<double>(px) * scale), centre);
 }
 
 int32_t PixelY(int16_t py, float scale, int16_t centre) {
-    return centre - TruncWide(static_cast<double>(py) * scale);
+    return Subtract32(centre, TruncWide(static_cast<double>(py) * scale));
 }
 
 }  // namespace
@@ -68,7 +76,7 @@ void ProjectToPixels(ScenePoint& point) {
     float k = PerspectiveFactor(v.z);
     int32_t x = TruncWide(static_cast<double>(k) * ProjScaleX * v.x);
     int32_t y = TruncWide(static_cast<double>(k) * ProjScaleY * v.y);
-    point.Screen = {Low16(x + ProjCenterX), Low16(ProjCenterY - y), v.z};
+    point.Screen = {Low16(Add32(x, ProjCenterX)), Low16(Subtract32(ProjCenterY, y)), v.z};
     point.ScreenDone = 1;
 }
 
