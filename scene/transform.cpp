@@ -109,7 +109,7 @@ RowSum ChooseRowSum(const Matrix& m, IntegerRows& rows) {
 }
 
 // The way of the last two matrices seen (a body's and a rotation's).
-const IntegerRows* CachedRowSum(const Matrix& m, RowSum& kind) {
+[[gnu::always_inline]] inline const IntegerRows* CachedRowSum(const Matrix& m, RowSum& kind) {
     struct Entry {
         Matrix matrix;
         RowSum kind = RowSum::Extended;
