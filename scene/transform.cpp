@@ -186,12 +186,19 @@ void RotateWorldPointsBy(const Matrix& matrix, const IntegerRows& integerRows, u
 
 }  // namespace
 
+// The rows as RotateBy sums them, written out: the one-point path stays as
+// fast as it was (the call through RotateBy is laid out slower).
 Point RotatePoint(const Matrix& m, Point p) {
     RowSum kind;
     const IntegerRows* rows = CachedRowSum(m, kind);
-    if (kind == RowSum::Double) return RotateBy<RowSum::Double>(m, *rows, p);
-    if (kind == RowSum::Integer) return RotateBy<RowSum::Integer>(m, *rows, p);
-    return RotateBy<RowSum::Extended>(m, *rows, p);
+    if (kind == RowSum::Double)
+        return {RoundedRowInDouble(m, 0, p), RoundedRowInDouble(m, 1, p),
+                RoundedRowInDouble(m, 2, p)};
+    if (kind == RowSum::Integer)
+        return {RoundedRowInIntegers(*rows, 0, p), RoundedRowInIntegers(*rows, 1, p),
+                RoundedRowInIntegers(*rows, 2, p)};
+    return {RoundToInt16(RowProduct(m, 0, p)), RoundToInt16(RowProduct(m, 1, p)),
+            RoundToInt16(RowProduct(m, 2, p))};
 }
 
 void RotateWorldPoints(const Matrix& m, uint32_t first, int32_t count, Point* out) {
