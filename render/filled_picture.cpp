@@ -1,4 +1,4 @@
-// filled_picture.cpp -- draw list, lighting and the filled picture.
+// filled_picture.cpp -- the draw list and the filled picture.
 #include "render/filled_picture.h"
 
 #include <algorithm>
@@ -11,6 +11,9 @@
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
 #include "platform/timing.h"
+#include "render/draw_order.h"
+#include "render/lighting.h"
+#include "render/lighting_terms.h"
 #include "render/picture.h"
 #include "render/projection.h"
 #include "render/view_state.h"
@@ -20,71 +23,6 @@ void (*MetafilePictureHook)() = nullptr;
 void (*MetafilePolygonHook)(Rgb, uint16_t, const int16_t*) = nullptr;
 
 namespace {
-
-struct Vec {
-    float x, y, z;
-};
-Vec Minus(const Point& a, const Point& b) {
-    return {static_cast<float>(a.x) - b.x, static_cast<float>(a.y) - b.y,
-            static_cast<float>(a.z) - b.z};
-}
-Vec Minus(const Vec& a, const Vec& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec AsFloats(const Point& p) {
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-}
-Vec Cross(Vec a, Vec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(Vec a, Vec b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// |A|²|B|² - (A·B)² = |A × B|²: zero for collinear or coincident corners.
-float GramDenominator(Vec a, Vec b) {
-    float ab = Dot(a, b);
-    return Dot(a, a) * Dot(b, b) - ab * ab;
-}
-
-// What the back-face test and the light level share: A = p1 - p0, B = p2 - p0,
-// A × B and the Gram term, all float as the definitions form them.
-struct Triangle {
-    Vec a, b, normal;
-    float gram;
-};
-
-// From the corners as floats (exact: they are 16-bit integers).
-inline Triangle MakeTriangle(const Vec& p0, const Vec& p1, const Vec& p2) {
-    Triangle t;
-    t.a = Minus(p1, p0);
-    t.b = Minus(p2, p0);
-    t.normal = Cross(t.a, t.b);
-    t.gram = GramDenominator(t.a, t.b);
-    return t;
-}
-
-// s = (V · (A × B)) / (|V|² gram) < 0 with V = (0, 0, -d), by signs alone. Every
-// term is an integer-valued float (the corners are integers), at least 1 where
-// not 0 and below 2^100, so no product underflows or overflows: |V|² > 0
-// exactly when d > 0, V · (A × B) has the sign of -d × normal.z, and the
-// quotient is negative exactly when its two parts have opposite signs.
-bool FacesAwayOf(const Triangle& t) {
-    if (ViewDistance == 0 || t.gram == 0.0f) return false;  // denominator 0
-    return t.gram > 0.0f ? t.normal.z > 0.0f : t.normal.z < 0.0f;
-}
-
-int8_t LightLevelOf(const Triangle& t, const Vec& p0, const Vec& light) {
-    Vec w = Minus(light, p0);
-    float num = Dot(w, t.normal);
-    float den = Dot(w, w) * t.gram;
-    if (!(den > 0.0f)) return 0;
-    // Round and then clamp to ±127 is clamp and then round; the clamped value
-    // is rounded half to even by adding and taking away 1.5 · 2^52.
-    const double level =
-        std::clamp(127.0 * num / std::sqrt(static_cast<double>(den)), -127.0, 127.0);
-    return static_cast<int8_t>(static_cast<int>((level + 0x1.8p52) - 0x1.8p52));
-}
 
 // This picture's projections of the scene's points by point store index,
 // with their pixel positions: computed for all of a body's points before its
@@ -284,140 +222,12 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
     return true;
 }
 
-}  // namespace
-
-bool FacesAway(const Point& p0, const Point& p1, const Point& p2) {
-    return FacesAwayOf(MakeTriangle(AsFloats(p0), AsFloats(p1), AsFloats(p2)));
-}
-
-int8_t LightLevel(const Point& p0, const Point& p1, const Point& p2, const Point& light) {
-    const Vec f0 = AsFloats(p0);
-    return LightLevelOf(MakeTriangle(f0, AsFloats(p1), AsFloats(p2)), f0, AsFloats(light));
-}
-
-bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light,
-                        float& t) {
-    Point e{p0.x, p0.y, static_cast<int16_t>(-static_cast<int32_t>(ViewDistance))};
-    Vec toLight{static_cast<float>(light.x) - e.x, static_cast<float>(light.y) - e.y,
-                static_cast<float>(light.z) + static_cast<float>(ViewDistance)};
-    Vec a = Minus(p1, p0), b = Minus(p2, p0);
-    Vec rhs{static_cast<float>(e.x) - p0.x, static_cast<float>(e.y) - p0.y,
-            -static_cast<float>(ViewDistance) - p0.z};
-    // columns: light - E, A, B; augmented with E - p0
-    float m[3][4] = {
-        {toLight.x, a.x, b.x, rhs.x}, {toLight.y, a.y, b.y, rhs.y}, {toLight.z, a.z, b.z, rhs.z}};
-    Matrix square = {
-        {{m[0][0], m[0][1], m[0][2]}, {m[1][0], m[1][1], m[1][2]}, {m[2][0], m[2][1], m[2][2]}}};
-    if (std::fabs(Determinant(square)) < 1.0f) return false;
-    for (int col = 0; col < 3; ++col) {
-        int pivot = col;  // partial pivoting: the largest entry of the column
-        for (int r = col + 1; r < 3; ++r)
-            if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
-        if (pivot != col)
-            for (int c = 0; c < 4; ++c) std::swap(m[col][c], m[pivot][c]);
-        for (int r = col + 1; r < 3; ++r) {
-            float f = m[r][col] / m[col][col];
-            for (int c = col; c < 4; ++c) m[r][c] -= f * m[col][c];
-        }
-    }
-    float x[3];
-    for (int r = 2; r >= 0; --r) {
-        float s = m[r][3];
-        for (int c = r + 1; c < 3; ++c) s -= m[r][c] * x[c];
-        x[r] = s / m[r][r];
-    }
-    t = -x[0];
-    return true;
-}
-
 // Polygons of the scene; TotalPolygons is a 16-bit count that wraps.
-static size_t ScenePolygons() {
+size_t ScenePolygons() {
     size_t polygons = 0;
     for (uint16_t b = 1; b <= BodyCount; ++b)
         polygons += static_cast<size_t>(Bodies[b].PolygonCount);
     return polygons;
-}
-
-namespace {
-
-// The sort key as one ascending number: NearDepth, FarDepth and Extent, each
-// descending (32767 → 0, -32768 → 65535), one 16-bit digit each.
-uint64_t FarToNearKey(const DrawItem& d) {
-    auto descending = [](int16_t v) {
-        return static_cast<uint64_t>(static_cast<uint16_t>(32767 - v));
-    };
-    return descending(d.NearDepth) << 32 | descending(d.FarDepth) << 16 | descending(d.Extent);
-}
-
-constexpr int KeyBytes = 6;
-
-// Stable radix sort of items[0..n) by FarToNearKey, a byte at a time from the
-// lowest, through scratch[0..n); among equal keys the later item comes first
-// (the first pass that moves anything reads the items backwards). Bytes that
-// are the same in every key are passed over. The result ends in items.
-void SortFarToNear(DrawItem* items, DrawItem* scratch, std::size_t n) {
-    if (n == 0) return;
-    uint32_t counts[KeyBytes][256] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const uint64_t key = FarToNearKey(items[i]);
-        for (int b = 0; b < KeyBytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
-    }
-    DrawItem *from = items, *to = scratch;
-    bool backwards = false;  // from holds the items in reverse order of insertion
-    const uint64_t firstKey = FarToNearKey(items[0]);
-    for (int b = 0; b < KeyBytes; ++b) {
-        const int shift = 8 * b;
-        if (counts[b][(firstKey >> shift) & 0xFF] == n)
-            continue;  // one byte value: order unchanged
-        uint32_t start[256];
-        uint32_t sum = 0;
-        for (int v = 0; v < 256; ++v) {
-            start[v] = sum;
-            sum += counts[b][v];
-        }
-        if (backwards) {
-            for (std::size_t i = 0; i < n; ++i)
-                to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
-        } else {
-            for (std::size_t i = n; i-- > 0;)
-                to[start[(FarToNearKey(from[i]) >> shift) & 0xFF]++] = from[i];
-            backwards = true;
-        }
-        std::swap(from, to);
-    }
-    if (!backwards) std::reverse(from, from + n);  // all keys equal
-    if (from != items) std::copy(from, from + n, items);
-}
-
-// Stable radix sort of keys[0..n) by their bits from `low` below `high`, in
-// as few passes of at most 12 bits as that takes, through scratch[0..n);
-// digits that are the same in every key are passed over. Returns where the
-// sorted keys are (keys or scratch).
-uint64_t* SortKeys(uint64_t* keys, uint64_t* scratch, std::size_t n, int low, int high) {
-    constexpr int MaxDigitBits = 12, MaxPasses = 4;  // up to 48 bits
-    static uint32_t counts[MaxPasses][1u << MaxDigitBits];
-    const int passes = (high - low + MaxDigitBits - 1) / MaxDigitBits;
-    if (passes == 0) return keys;
-    const int digitBits = (high - low + passes - 1) / passes;
-    const uint32_t digits = 1u << digitBits;
-    auto digit = [&](uint64_t key, int d) {
-        return static_cast<uint32_t>(key >> (low + digitBits * d)) & (digits - 1);
-    };
-    for (int d = 0; d < passes; ++d) std::fill_n(counts[d], digits, 0u);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int d = 0; d < passes; ++d) ++counts[d][digit(keys[i], d)];
-    for (int d = 0; d < passes; ++d) {
-        if (counts[d][digit(keys[0], d)] == n) continue;
-        uint32_t sum = 0;
-        for (uint32_t v = 0; v < digits; ++v) {
-            const uint32_t here = counts[d][v];
-            counts[d][v] = sum;
-            sum += here;
-        }
-        for (std::size_t i = 0; i < n; ++i) scratch[counts[d][digit(keys[i], d)]++] = keys[i];
-        std::swap(keys, scratch);
-    }
-    return keys;
 }
 
 uint64_t ShiftedField(uint32_t value, int shift) {

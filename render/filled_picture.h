@@ -27,19 +27,6 @@ struct DrawItem {
 // The sorted items of the current scene and view (one allocation per picture).
 void BuildDrawList(std::vector<DrawItem>& items);
 
-// Back-face test on the projected corners: true when p0, p1, p2 turn
-// counter-clockwise in the y-up picture plane (degenerate triangles: false).
-bool FacesAway(const Point& p0, const Point& p1, const Point& p2);
-// 127 × the cosine between the polygon's normal and the direction to the
-// light, as a signed byte; 0 for a degenerate triangle or a light on p0.
-int8_t LightLevel(const Point& p0, const Point& p1, const Point& p2, const Point& light);
-// Where the line from the viewer (p0.x, p0.y, -ViewDistance) to the light
-// meets the polygon's plane: t of E + t (light - E). False when the system's
-// determinant is below 1.0 in absolute value (the line runs parallel to the
-// plane, or the polygon is degenerate).
-bool LightSideParameter(const Point& p0, const Point& p1, const Point& p2, const Point& light,
-                        float& t);
-
 void DrawFilledPicture();
 
 // Metafile output while MetafileOpen: the picture line, then per polygon its

@@ -13,6 +13,7 @@
 #include "import/scene_writer.h"
 #include "platform/heap.h"
 #include "render/filled_picture.h"
+#include "render/lighting.h"
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"

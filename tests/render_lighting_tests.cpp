@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/filled_picture.h"
+#include "render/lighting.h"
 #include "render/view_state.h"
 #include "render_scene_support.h"
 

@@ -14,6 +14,7 @@
 #include "graphics_mode_fixture.h"
 #include "platform/video.h"
 #include "render/filled_picture.h"
+#include "render/lighting.h"
 #include "render/picture.h"
 #include "render/projection.h"
 #include "render/view_state.h"
