@@ -1,10 +1,10 @@
 // lighting.cpp -- the back-face test, the light level and the side of the light.
 #include "render/lighting.h"
-#include "render/lighting_terms.h"
 
 #include <cmath>
 #include <utility>
 
+#include "render/lighting_terms.h"
 #include "scene/transform.h"
 
 bool FacesAway(const Point& p0, const Point& p1, const Point& p2) {
