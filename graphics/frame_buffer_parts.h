@@ -80,6 +80,7 @@ struct DirectSpans {
     uint32_t rowStart = 0;                  // the line's byte at rows[j][0]
     uint32_t builtFirst = 0, builtEnd = 0;  // line bytes the rows hold the colour for
     uint8_t solid = 0;                      // the index byte of SpanSolid8
+    uint32_t columnsFirst = 0, columnsEnd = 0;  // line bytes of the columns given
 };
 
 // True when Drivers.Span is SpanSolid8 or SpanPatternBytes: d holds the
@@ -89,6 +90,8 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2);
 // A span the window cannot take as it stands: its bank paged in and the span
 // written, or drawn by Drivers.Span; the window and bank fetched anew.
 void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y);
+// Pages `bank` in and fetches its window; false when it has none.
+bool PageDirectBank(DirectSpans& d, uint16_t bank);
 
 // What Drivers.Span(x1, x2, y) would write (x1 <= x2, inside the screen).
 inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {

@@ -172,17 +172,18 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
     d.lineBytes = FrameLineBytes;
     d.pixelBytes = PixelBytes();
     FetchDirectWindow(d);
+    d.columnsFirst = d.columnsEnd = 0;
+    if (x1 <= x2) {
+        d.columnsFirst = static_cast<uint32_t>(x1) * d.pixelBytes;
+        d.columnsEnd = static_cast<uint32_t>(x2 + 1) * d.pixelBytes;
+    }
     if (solid) {
         d.solid = static_cast<uint8_t>(CurrentColorIndex);
         std::fill(std::begin(d.rows), std::end(d.rows), nullptr);
         d.builtFirst = 0, d.builtEnd = ~0u;
         return true;
     }
-    d.builtFirst = d.builtEnd = 0;
-    if (x1 <= x2) {
-        d.builtFirst = static_cast<uint32_t>(x1) * d.pixelBytes;
-        d.builtEnd = static_cast<uint32_t>(x2 + 1) * d.pixelBytes;
-    }
+    d.builtFirst = d.columnsFirst, d.builtEnd = d.columnsEnd;
     // a narrow polygon copies from the units, from a multiple of the period on
     const uint32_t start = d.builtFirst - d.builtFirst % PatternPeriod();
     if (x1 <= x2 && d.builtEnd - start <= PatternUnitBytes) {
@@ -195,6 +196,12 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
     if (x1 <= x2) EnsurePatternBytesExactly(d.builtFirst, d.builtEnd);
     if (PatternWhole && PatternColor == CurrentColorRGB) d.builtFirst = 0, d.builtEnd = ~0u;
     return true;
+}
+
+bool PageDirectBank(DirectSpans& d, uint16_t bank) {
+    SwitchBank(bank);
+    FetchDirectWindow(d);
+    return d.window != nullptr;
 }
 
 void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {

@@ -361,6 +361,118 @@ struct WindowSpans {
     }
 };
 
+// How a line's span goes into the window: one byte repeated, or the bytes of
+// the line's pattern row (Bytes a pixel).
+struct SolidBytes {
+    uint8_t value;
+    void operator()(uint8_t* to, int32_t /*line*/, uint32_t /*start*/, uint32_t count) const {
+        FillShort(to, value, count);
+    }
+};
+template <uint32_t Bytes>
+struct RowBytes {
+    const uint8_t* rows[4];
+    uint32_t rowStart;  // the line's byte at rows[j][0]
+    void operator()(uint8_t* to, int32_t line, uint32_t start, uint32_t count) const {
+        CopyShort(to, rows[line & 3] + (start - rowStart), count);
+    }
+};
+
+// The write window of a chunk of lines: line y at window + lineAt (wrapping
+// below the window when the bank begins within the line).
+struct ChunkWindow {
+    uint8_t* window;
+    uint32_t lineAt, lineBytes;
+};
+
+// StepPairLines with each line's span written straight into the window:
+// lines y .. y + n - 1, all of them inside the window's lines and their
+// spans' bytes inside the bank paged in.
+template <bool SteepA, bool SteepB, uint32_t Bytes, class Write>
+void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
+                   Write write, Ends& endsA, Ends& endsB) {
+    const int32_t left = Window.x1, right = Window.x2;
+    // locals: the window's bytes may alias anything in memory
+    LineStepper sa = a, sb = b;
+    Ends lineA{}, lineB{};
+    for (int32_t i = 0; i < n; ++i, to.lineAt += to.lineBytes) {
+        lineA = StepLine<SteepA>(sa);
+        lineB = StepLine<SteepB>(sb);
+        const int32_t x1 = std::max(std::min(lineA.first, lineB.first), left);
+        const int32_t x2 = std::min(lineA.first <= lineB.first ? lineB.last : lineA.last, right);
+        if (x1 > x2) continue;
+        const uint32_t start = static_cast<uint32_t>(x1) * Bytes;
+        write(to.window + (to.lineAt + start), y + i, start,
+              static_cast<uint32_t>(x2 - x1 + 1) * Bytes);
+    }
+    a = sa, b = sb;
+    endsA = lineA, endsB = lineB;
+}
+
+template <uint32_t Bytes, class Write>
+void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
+                   Write write, Ends& endsA, Ends& endsB) {
+    if (a.steep && b.steep)
+        StepPairSpans<true, true, Bytes>(a, b, y, n, to, write, endsA, endsB);
+    else if (a.steep)
+        StepPairSpans<true, false, Bytes>(a, b, y, n, to, write, endsA, endsB);
+    else if (b.steep)
+        StepPairSpans<false, true, Bytes>(a, b, y, n, to, write, endsA, endsB);
+    else
+        StepPairSpans<false, false, Bytes>(a, b, y, n, to, write, endsA, endsB);
+}
+
+template <uint32_t Bytes>
+void StepPairRows(const DirectSpans& d, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
+                  ChunkWindow to, Ends& endsA, Ends& endsB) {
+    RowBytes<Bytes> write{{d.rows[0], d.rows[1], d.rows[2], d.rows[3]}, d.rowStart};
+    StepPairSpans<Bytes>(a, b, y, n, to, write, endsA, endsB);
+}
+
+// The steady lines y .. y + n - 1 of a and b stepped and their spans written
+// (lines above the window stepped only), as StepPairLines and Lines would.
+template <class Spans>
+void StepThenWrite(Spans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n, Ends& endsA,
+                   Ends& endsB) {
+    int32_t x1[ChunkLines], x2[ChunkLines];
+    StepPairLines(a, b, n, x1, x2, endsA, endsB);
+    const int32_t first = std::max(0, Window.y1 - y);
+    if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
+}
+void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
+                  Ends& endsA, Ends& endsB) {
+    StepThenWrite(spans, a, b, y, n, endsA, endsB);
+}
+
+// In the window: fused where all lines are visible and the bytes from the
+// first line's leftmost column to the last line's rightmost lie in one bank.
+// A bank not paged in is paged in first when the first line has a span (its
+// x inside the window's columns): there the span would page it in.
+void StepAndWrite(WindowSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
+                  Ends& endsA, Ends& endsB) {
+    DirectSpans& d = *spans.direct;
+    const uint32_t low = static_cast<uint32_t>(y) * d.lineBytes + d.columnsFirst;
+    const uint32_t high = static_cast<uint32_t>(y + n - 1) * d.lineBytes + d.columnsEnd;
+    const uint32_t bank = low >> 16;
+    const int32_t firstX = std::min(a.x, b.x);
+    const bool fused = y >= Window.y1 && d.window && high - (bank << 16) <= 0x10000 &&
+                       (bank == d.bank || (Window.x1 <= firstX && firstX <= Window.x2 &&
+                                           PageDirectBank(d, static_cast<uint16_t>(bank))));
+    if (!fused) {
+        StepThenWrite(spans, a, b, y, n, endsA, endsB);
+        return;
+    }
+    const ChunkWindow to{d.window, y * d.lineBytes - (bank << 16), d.lineBytes};
+    if (!d.rows[0])
+        StepPairSpans<1>(a, b, y, n, to, SolidBytes{d.solid}, endsA, endsB);
+    else if (d.pixelBytes == 1)
+        StepPairRows<1>(d, a, b, y, n, to, endsA, endsB);
+    else if (d.pixelBytes == 2)
+        StepPairRows<2>(d, a, b, y, n, to, endsA, endsB);
+    else
+        StepPairRows<3>(d, a, b, y, n, to, endsA, endsB);
+}
+
 // Insertion sort, since the list keeps the previous line's order and is
 // nearly sorted; a list far from sorted (many joining edges) goes to std::sort.
 // Keys are unique, so both give the order of a stable sort by first value.
@@ -424,10 +536,7 @@ void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int
         const int32_t n = std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
         if (a.steady && b.steady && n > 0) {
             // a stepped line lies within its edges' ends: inside the points' columns
-            int32_t x1[ChunkLines], x2[ChunkLines];
-            StepPairLines(a, b, n, x1, x2, endsA, endsB);
-            const int32_t first = std::max(0, Window.y1 - y);
-            if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
+            StepAndWrite(spans, a, b, y, n, endsA, endsB);
             StoreStepper(a, ea, y, n);
             StoreStepper(b, eb, y, n);
             y += n;
