@@ -444,25 +444,36 @@ void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, 
     StepThenWrite(spans, a, b, y, n, endsA, endsB);
 }
 
-// In the window: fused where all lines are visible and the bytes from the
-// first line's leftmost column to the last line's rightmost lie in one bank.
-// A bank not paged in is paged in first when the first line has a span (its
-// x inside the window's columns): there the span would page it in.
-void StepAndWrite(WindowSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
-                  Ends& endsA, Ends& endsB) {
-    DirectSpans& d = *spans.direct;
+// How many of the n lines from y can go fused, their bank paged in: those in
+// the window's lines whose bytes from the leftmost column to the rightmost
+// lie in the bank of line y's. A bank not paged in is paged in only when
+// line y has a span (its x inside the window's columns): there the span
+// would page it in. Negative: as many lines to write the other way.
+int32_t FusedLines(DirectSpans& d, const LineStepper& a, const LineStepper& b, int32_t y,
+                   int32_t n) {
+    if (!d.window) return -n;
+    if (y < Window.y1) return -std::min(n, Window.y1 - y);
     const uint32_t low = static_cast<uint32_t>(y) * d.lineBytes + d.columnsFirst;
-    const uint32_t high = static_cast<uint32_t>(y + n - 1) * d.lineBytes + d.columnsEnd;
-    const uint32_t bank = low >> 16;
-    const int32_t firstX = std::min(a.x, b.x);
-    const bool fused = y >= Window.y1 && d.window && high - (bank << 16) <= 0x10000 &&
-                       (bank == d.bank || (Window.x1 <= firstX && firstX <= Window.x2 &&
-                                           PageDirectBank(d, static_cast<uint16_t>(bank))));
-    if (!fused) {
-        StepThenWrite(spans, a, b, y, n, endsA, endsB);
-        return;
+    const uint32_t bankEnd = ((low >> 16) + 1) << 16;
+    int32_t m = n;
+    if (static_cast<uint32_t>(y + n - 1) * d.lineBytes + d.columnsEnd > bankEnd) {
+        // the lines up to the bank's end; a line across it goes the other way
+        if (bankEnd < d.columnsEnd) return -1;
+        m = static_cast<int32_t>((bankEnd - d.columnsEnd) / d.lineBytes) - y + 1;
+        if (m <= 0) return -1;
     }
-    const ChunkWindow to{d.window, y * d.lineBytes - (bank << 16), d.lineBytes};
+    const int32_t firstX = std::min(a.x, b.x);
+    if ((low >> 16) != d.bank && !(Window.x1 <= firstX && firstX <= Window.x2 &&
+                                   PageDirectBank(d, static_cast<uint16_t>(low >> 16))))
+        return -1;
+    return m;
+}
+
+// Lines y .. y + n - 1 of FusedLines stepped and written in one loop.
+void StepFused(const DirectSpans& d, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
+               Ends& endsA, Ends& endsB) {
+    const ChunkWindow to{d.window, static_cast<uint32_t>(y) * d.lineBytes - (d.bank << 16),
+                         d.lineBytes};
     if (!d.rows[0])
         StepPairSpans<1>(a, b, y, n, to, SolidBytes{d.solid}, endsA, endsB);
     else if (d.pixelBytes == 1)
@@ -471,6 +482,19 @@ void StepAndWrite(WindowSpans spans, LineStepper& a, LineStepper& b, int32_t y, 
         StepPairRows<2>(d, a, b, y, n, to, endsA, endsB);
     else
         StepPairRows<3>(d, a, b, y, n, to, endsA, endsB);
+}
+
+// In the window: fused where FusedLines lets, else as StepPairLines and Lines.
+void StepAndWrite(WindowSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
+                  Ends& endsA, Ends& endsB) {
+    while (n > 0) {
+        const int32_t m = FusedLines(*spans.direct, a, b, y, n);
+        if (m > 0)
+            StepFused(*spans.direct, a, b, y, m, endsA, endsB);
+        else
+            StepThenWrite(spans, a, b, y, -m, endsA, endsB);
+        y += std::abs(m), n -= std::abs(m);
+    }
 }
 
 // Insertion sort, since the list keeps the previous line's order and is
