@@ -352,6 +352,7 @@ struct DriverSpans {
 };
 struct WindowSpans {
     DirectSpans* direct;
+    bool insideColumns;  // the points' columns inside the window's
     void operator()(int32_t x1, int32_t x2, int32_t y) const {
         WriteDirectSpan(*direct, static_cast<int16_t>(x1), static_cast<int16_t>(x2),
                         static_cast<int16_t>(y));
@@ -386,21 +387,20 @@ struct ChunkWindow {
 };
 
 // StepPairLines with each line's span written straight into the window:
-// lines y .. y + n - 1, all of them inside the window's lines and their
-// spans' bytes inside the bank paged in.
+// lines y .. y + n - 1, all of them inside the window's lines, their spans'
+// bytes inside the bank paged in and the polygon inside the window's
+// columns (a stepped line's span is never empty there, and never cut).
 template <bool SteepA, bool SteepB, uint32_t Bytes, class Write>
 void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
                    Write write, Ends& endsA, Ends& endsB) {
-    const int32_t left = Window.x1, right = Window.x2;
     // locals: the window's bytes may alias anything in memory
     LineStepper sa = a, sb = b;
     Ends lineA{}, lineB{};
     for (int32_t i = 0; i < n; ++i, to.lineAt += to.lineBytes) {
         lineA = StepLine<SteepA>(sa);
         lineB = StepLine<SteepB>(sb);
-        const int32_t x1 = std::max(std::min(lineA.first, lineB.first), left);
-        const int32_t x2 = std::min(lineA.first <= lineB.first ? lineB.last : lineA.last, right);
-        if (x1 > x2) continue;
+        const int32_t x1 = std::min(lineA.first, lineB.first);
+        const int32_t x2 = lineA.first <= lineB.first ? lineB.last : lineA.last;
         const uint32_t start = static_cast<uint32_t>(x1) * Bytes;
         write(to.window + (to.lineAt + start), y + i, start,
               static_cast<uint32_t>(x2 - x1 + 1) * Bytes);
@@ -444,14 +444,14 @@ void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, 
     StepThenWrite(spans, a, b, y, n, endsA, endsB);
 }
 
-// How many of the n lines from y can go fused, their bank paged in: those in
-// the window's lines whose bytes from the leftmost column to the rightmost
-// lie in the bank of line y's. A bank not paged in is paged in only when
-// line y has a span (its x inside the window's columns): there the span
-// would page it in. Negative: as many lines to write the other way.
-int32_t FusedLines(DirectSpans& d, const LineStepper& a, const LineStepper& b, int32_t y,
-                   int32_t n) {
-    if (!d.window) return -n;
+// How many of the n lines from y can go fused, their bank paged in: none when
+// the polygon reaches past the window's columns, else those in the window's
+// lines whose bytes from the leftmost column to the rightmost lie in the bank
+// of line y's. Every line has a span then, so line y's would page that bank
+// in. Negative: as many lines to write the other way.
+int32_t FusedLines(WindowSpans spans, int32_t y, int32_t n) {
+    DirectSpans& d = *spans.direct;
+    if (!d.window || !spans.insideColumns) return -n;
     if (y < Window.y1) return -std::min(n, Window.y1 - y);
     const uint32_t low = static_cast<uint32_t>(y) * d.lineBytes + d.columnsFirst;
     const uint32_t bankEnd = ((low >> 16) + 1) << 16;
@@ -462,10 +462,7 @@ int32_t FusedLines(DirectSpans& d, const LineStepper& a, const LineStepper& b, i
         m = static_cast<int32_t>((bankEnd - d.columnsEnd) / d.lineBytes) - y + 1;
         if (m <= 0) return -1;
     }
-    const int32_t firstX = std::min(a.x, b.x);
-    if ((low >> 16) != d.bank && !(Window.x1 <= firstX && firstX <= Window.x2 &&
-                                   PageDirectBank(d, static_cast<uint16_t>(low >> 16))))
-        return -1;
+    if ((low >> 16) != d.bank && !PageDirectBank(d, static_cast<uint16_t>(low >> 16))) return -1;
     return m;
 }
 
@@ -488,7 +485,7 @@ void StepFused(const DirectSpans& d, LineStepper& a, LineStepper& b, int32_t y, 
 void StepAndWrite(WindowSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
                   Ends& endsA, Ends& endsB) {
     while (n > 0) {
-        const int32_t m = FusedLines(*spans.direct, a, b, y, n);
+        const int32_t m = FusedLines(spans, y, n);
         if (m > 0)
             StepFused(*spans.direct, a, b, y, m, endsA, endsB);
         else
@@ -776,7 +773,7 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     CloseWorkArea(w);
 }
 
-// The columns of the points, cut to the window (first > last: none inside).
+// The columns of the points (first > last: no points).
 std::pair<int16_t, int16_t> ColumnsOf(uint16_t count, const int16_t* points) {
     int16_t first = INT16_MAX, last = INT16_MIN;
     for (uint16_t i = 0; i < count; ++i) {
@@ -784,7 +781,7 @@ std::pair<int16_t, int16_t> ColumnsOf(uint16_t count, const int16_t* points) {
         first = std::min(first, points[2 * i]);
         last = std::max(last, points[2 * i]);
     }
-    return {std::max(first, Window.x1), std::min(last, Window.x2)};
+    return {first, last};
 }
 
 }  // namespace
@@ -793,8 +790,9 @@ void FillPolygon(uint16_t count, const int16_t* points) {
     if (count == 0 || !points) return;
     DirectSpans direct;
     const auto [first, last] = ColumnsOf(count, points);
-    if (OpenDirectSpans(direct, first, last))
-        FillWith(count, points, WindowSpans{&direct});
+    const bool inside = Window.x1 <= first && last <= Window.x2;
+    if (OpenDirectSpans(direct, std::max(first, Window.x1), std::min(last, Window.x2)))
+        FillWith(count, points, WindowSpans{&direct, inside});
     else
         FillWith(count, points, DriverSpans{Drivers.Span});
 }
