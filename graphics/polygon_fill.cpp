@@ -292,6 +292,28 @@ template <bool Steep>
     return {first + swap, last - swap};
 }
 
+// StepLine for a walker of a known kind: steep, or flat stepping right or
+// left (the line's ends in order without a swap).
+enum class LineKind { Steep, FlatRight, FlatLeft };
+
+LineKind KindOf(const LineStepper& s) {
+    return s.steep ? LineKind::Steep : s.xStep > 0 ? LineKind::FlatRight : LineKind::FlatLeft;
+}
+
+template <LineKind Kind>
+[[gnu::always_inline]] inline Ends StepLineOf(LineStepper& s) {
+    const int32_t more = -int32_t(s.err < s.r);  // all bits when the line takes q + 1 steps
+    const int32_t first = s.x;
+    s.err += s.stepErr + (s.dy & more);
+    if (Kind == LineKind::Steep) {
+        s.x += s.xStep & more;
+        return {first, first};
+    }
+    s.x += Kind == LineKind::FlatRight ? s.stepX - more : s.stepX + more;
+    if (Kind == LineKind::FlatRight) return {first, s.x - 1};
+    return {s.x + 1, first};
+}
+
 constexpr int32_t ChunkLines = 64;     // lines stepped at a time
 constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
 
@@ -390,15 +412,15 @@ struct ChunkWindow {
 // lines y .. y + n - 1, all of them inside the window's lines, their spans'
 // bytes inside the bank paged in and the polygon inside the window's
 // columns (a stepped line's span is never empty there, and never cut).
-template <bool SteepA, bool SteepB, uint32_t Bytes, class Write>
+template <LineKind KindA, LineKind KindB, uint32_t Bytes, class Write>
 void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
                    Write write, Ends& endsA, Ends& endsB) {
     // locals: the window's bytes may alias anything in memory
     LineStepper sa = a, sb = b;
     Ends lineA{}, lineB{};
     for (int32_t i = 0; i < n; ++i, to.lineAt += to.lineBytes) {
-        lineA = StepLine<SteepA>(sa);
-        lineB = StepLine<SteepB>(sb);
+        lineA = StepLineOf<KindA>(sa);
+        lineB = StepLineOf<KindB>(sb);
         const int32_t x1 = std::min(lineA.first, lineB.first);
         const int32_t x2 = lineA.first <= lineB.first ? lineB.last : lineA.last;
         const uint32_t start = static_cast<uint32_t>(x1) * Bytes;
@@ -409,17 +431,35 @@ void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWi
     endsA = lineA, endsB = lineB;
 }
 
+template <LineKind KindA, uint32_t Bytes, class Write>
+void StepPairSpansWith(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
+                       Write write, Ends& endsA, Ends& endsB) {
+    switch (KindOf(b)) {
+        case LineKind::Steep:
+            return StepPairSpans<KindA, LineKind::Steep, Bytes>(a, b, y, n, to, write, endsA,
+                                                                endsB);
+        case LineKind::FlatRight:
+            return StepPairSpans<KindA, LineKind::FlatRight, Bytes>(a, b, y, n, to, write, endsA,
+                                                                    endsB);
+        case LineKind::FlatLeft:
+            return StepPairSpans<KindA, LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
+                                                                   endsB);
+    }
+}
+
 template <uint32_t Bytes, class Write>
 void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
                    Write write, Ends& endsA, Ends& endsB) {
-    if (a.steep && b.steep)
-        StepPairSpans<true, true, Bytes>(a, b, y, n, to, write, endsA, endsB);
-    else if (a.steep)
-        StepPairSpans<true, false, Bytes>(a, b, y, n, to, write, endsA, endsB);
-    else if (b.steep)
-        StepPairSpans<false, true, Bytes>(a, b, y, n, to, write, endsA, endsB);
-    else
-        StepPairSpans<false, false, Bytes>(a, b, y, n, to, write, endsA, endsB);
+    switch (KindOf(a)) {
+        case LineKind::Steep:
+            return StepPairSpansWith<LineKind::Steep, Bytes>(a, b, y, n, to, write, endsA, endsB);
+        case LineKind::FlatRight:
+            return StepPairSpansWith<LineKind::FlatRight, Bytes>(a, b, y, n, to, write, endsA,
+                                                                 endsB);
+        case LineKind::FlatLeft:
+            return StepPairSpansWith<LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
+                                                                endsB);
+    }
 }
 
 template <uint32_t Bytes>
