@@ -729,6 +729,51 @@ TEST_P(DirectFill, RandomPolygonsMatchTheDriver) {
     }
 }
 
+// Triangles tall enough for the stepped chunks, each across or beside a bank
+// edge, one after the other in different banks: inside the window's columns
+// (fused) and cut by the window's sides or top (the other way).
+TEST_P(DirectFill, ChunksAroundBankEdgesMatchTheDriver) {
+    const uint32_t line = CurrentMode.bytesPerLine;
+    const uint32_t pixel = PhysicalBits >= 8 ? (PhysicalBits + 7) / 8 : 1;
+    const int banks = std::max(1, static_cast<int>(line * (MaxY + 1) / 0x10000));
+    std::vector<std::array<int, 6>> triangles;
+    for (int bank = 1; bank <= banks; ++bank) {
+        const int by = static_cast<int>(bank * 0x10000 / line);
+        const int bx = static_cast<int>(bank * 0x10000 % line / pixel);
+        for (const int dy : {-70, -40, -20, -5, -1, 0, 1, 4, 30})
+            for (const int x : {bx - 30, bx - 2, bx, bx + 3, 40, MaxX - 60}) {
+                const int top = by + dy - 10;
+                triangles.push_back({x, top, x + 25, top + 12, x + 6, top + 45});  // steep and flat
+                triangles.push_back({x + 40, top, x - 15, top + 30, x + 2, top + 70});
+            }
+    }
+    std::mt19937 random(20261226);
+    auto pick = [&](int low, int high) {
+        return low + static_cast<int>(random() % (high - low + 1));
+    };
+    for (int k = 0; k < 300; ++k) {
+        const int by = static_cast<int>(pick(1, banks) * 0x10000 / line) + pick(-80, 10);
+        const int x = pick(0, MaxX), h = pick(4, 90), w = pick(-60, 60);
+        triangles.push_back({x, by, x + w, by + pick(0, h), x + pick(-60, 60), by + h});
+    }
+    const ClipWindow windows[] = {WholeScreen(),
+                                  {0, 0, 300, MaxY, 1},
+                                  {250, 0, MaxX, MaxY, 1},
+                                  {0, static_cast<int16_t>(0x10000 / line - 3), MaxX, MaxY, 1}};
+    for (const ClipWindow& window : windows) {
+        std::vector<Shape> shapes;
+        int n = 0;
+        for (const auto& t : triangles) {
+            const Rgb colour{static_cast<uint8_t>(n * 37), static_cast<uint8_t>(n * 11), 140};
+            shapes.push_back(
+                {Points({t[0], t[1], t[2], t[3], t[4], t[5]}), window, colour, n % 5 == 0});
+            ++n;
+        }
+        ExpectAlike(shapes, "window " + std::to_string(window.x1) + "," +
+                                std::to_string(window.y1) + "-" + std::to_string(window.x2));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, DirectFill,
     ::testing::Values(DirectMode{"et4000", 640, 480, 8, 8}, DirectMode{"et4000", 640, 480, 8, 24},
