@@ -292,9 +292,9 @@ template <bool Steep>
     return {first + swap, last - swap};
 }
 
-// StepLine for a walker of a known kind: steep, or flat stepping right or
-// left (the line's ends in order without a swap).
-enum class LineKind { Steep, FlatRight, FlatLeft };
+// StepLine for a walker of a known kind: steep, flat, or flat stepping right
+// or left (the line's ends in order without a swap).
+enum class LineKind { Steep, Flat, FlatRight, FlatLeft };
 
 LineKind KindOf(const LineStepper& s) {
     return s.steep ? LineKind::Steep : s.xStep > 0 ? LineKind::FlatRight : LineKind::FlatLeft;
@@ -308,6 +308,11 @@ template <LineKind Kind>
     if (Kind == LineKind::Steep) {
         s.x += s.xStep & more;
         return {first, first};
+    }
+    if (Kind == LineKind::Flat) {
+        s.x += s.stepX + (s.xStep & more);
+        const int32_t last = s.x - s.xStep, swap = (last - first) & (s.xStep >> 31);
+        return {first + swap, last - swap};
     }
     s.x += Kind == LineKind::FlatRight ? s.stepX - more : s.stepX + more;
     if (Kind == LineKind::FlatRight) return {first, s.x - 1};
@@ -431,34 +436,54 @@ void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWi
     endsA = lineA, endsB = lineB;
 }
 
+// The kinds of b: by direction in the 8-bit modes, where it pays; steep or
+// flat in the others.
 template <LineKind KindA, uint32_t Bytes, class Write>
 void StepPairSpansWith(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
                        Write write, Ends& endsA, Ends& endsB) {
-    switch (KindOf(b)) {
+    switch (Bytes == 1 ? KindOf(b) : b.steep ? LineKind::Steep : LineKind::Flat) {
         case LineKind::Steep:
             return StepPairSpans<KindA, LineKind::Steep, Bytes>(a, b, y, n, to, write, endsA,
                                                                 endsB);
-        case LineKind::FlatRight:
-            return StepPairSpans<KindA, LineKind::FlatRight, Bytes>(a, b, y, n, to, write, endsA,
-                                                                    endsB);
-        case LineKind::FlatLeft:
-            return StepPairSpans<KindA, LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
+        case LineKind::Flat:
+            if constexpr (Bytes != 1)
+                return StepPairSpans<KindA, LineKind::Flat, Bytes>(a, b, y, n, to, write, endsA,
                                                                    endsB);
+            break;
+        case LineKind::FlatRight:
+            if constexpr (Bytes == 1)
+                return StepPairSpans<KindA, LineKind::FlatRight, Bytes>(a, b, y, n, to, write,
+                                                                        endsA, endsB);
+            break;
+        case LineKind::FlatLeft:
+            if constexpr (Bytes == 1)
+                return StepPairSpans<KindA, LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
+                                                                       endsB);
+            break;
     }
 }
 
 template <uint32_t Bytes, class Write>
 void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
                    Write write, Ends& endsA, Ends& endsB) {
-    switch (KindOf(a)) {
+    switch (Bytes == 1 ? KindOf(a) : a.steep ? LineKind::Steep : LineKind::Flat) {
         case LineKind::Steep:
             return StepPairSpansWith<LineKind::Steep, Bytes>(a, b, y, n, to, write, endsA, endsB);
-        case LineKind::FlatRight:
-            return StepPairSpansWith<LineKind::FlatRight, Bytes>(a, b, y, n, to, write, endsA,
-                                                                 endsB);
-        case LineKind::FlatLeft:
-            return StepPairSpansWith<LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
+        case LineKind::Flat:
+            if constexpr (Bytes != 1)
+                return StepPairSpansWith<LineKind::Flat, Bytes>(a, b, y, n, to, write, endsA,
                                                                 endsB);
+            break;
+        case LineKind::FlatRight:
+            if constexpr (Bytes == 1)
+                return StepPairSpansWith<LineKind::FlatRight, Bytes>(a, b, y, n, to, write, endsA,
+                                                                     endsB);
+            break;
+        case LineKind::FlatLeft:
+            if constexpr (Bytes == 1)
+                return StepPairSpansWith<LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
+                                                                    endsB);
+            break;
     }
 }
 
