@@ -50,7 +50,9 @@ void WriteErrorPlace(const ScenePlace& place, std::string_view expected, std::st
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
 }
 
 [[noreturn]] void ReadFailure() {

@@ -211,7 +211,8 @@ void EnterMode(const Options& options) {
     std::string modes;
     for (int row = 0; row < CurrentCard.modeCount; ++row) {
         const ModeRecord& m = CurrentCard.modes[row];
-        modes += " " + std::to_string(m.width) + "x" + std::to_string(m.height) + "x" +
+        modes += ' ';
+        modes += std::to_string(m.width) + "x" + std::to_string(m.height) + "x" +
                  std::to_string(PhysicalBitsOf(m));
     }
     Fail("Modus " + std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
