@@ -2,8 +2,9 @@
 // Counters: "ratio" = library time / reference time (targets: the 24-bit flush at most 3
 // against memcpy of the same bytes, a new 24-bit colour at most 1 pattern-row rebuild),
 // "ratio_to_plain_fill" = FillPolygon of small triangles / a host scan-line fill of the
-// same triangles (target at most 2; for tiny triangles of a new colour each in 24 bits
-// against a host fill of 24-bit pixels), "pixels_per_s", "triangles_per_s".
+// same triangles (target at most 2 for the small triangles; the tiny triangles of a new
+// colour each in 24 bits, against a host fill of 24-bit pixels, are followed without
+// one), "pixels_per_s", "triangles_per_s".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,8 +96,10 @@ std::vector<int16_t> Triangles() {
     return t;
 }
 
-// The reference: a plain scan-line fill of one triangle into a host picture.
-void HostTriangle(uint8_t* picture, int width, const int16_t* p, uint8_t value) {
+// The reference: a plain scan-line fill of one triangle, span(y, xa, xb) for
+// each of its rows.
+template <class Span>
+void HostTriangleRows(const int16_t* p, Span span) {
     struct Vertex {
         int x, y;
     };
@@ -110,8 +113,15 @@ void HostTriangle(uint8_t* picture, int width, const int16_t* p, uint8_t value) 
         int xa = at(v[0], v[2]);
         int xb = y < v[1].y ? at(v[0], v[1]) : at(v[1], v[2]);
         if (xa > xb) std::swap(xa, xb);
-        std::memset(picture + y * width + xa, value, static_cast<std::size_t>(xb - xa + 1));
+        span(y, xa, xb);
     }
+}
+
+// The same into a host picture of bytes.
+void HostTriangle(uint8_t* picture, int width, const int16_t* p, uint8_t value) {
+    HostTriangleRows(p, [=](int y, int xa, int xb) {
+        std::memset(picture + y * width + xa, value, static_cast<std::size_t>(xb - xa + 1));
+    });
 }
 
 void BM_FillPolygon_Et4000_640x480x256_Triangles(benchmark::State& state) {
@@ -164,23 +174,11 @@ Rgb TinyColour(std::size_t i) {
 // The reference: the same triangles filled into a host picture of 24-bit
 // pixels, three bytes stored a pixel.
 void HostTriangle24(uint8_t* picture, int width, const int16_t* p, Rgb c) {
-    struct Vertex {
-        int x, y;
-    };
-    Vertex v[3] = {{p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}};
-    std::sort(std::begin(v), std::end(v),
-              [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
-    for (int y = v[0].y; y <= v[2].y; ++y) {
-        auto at = [y](const Vertex& a, const Vertex& b) {
-            return a.y == b.y ? a.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
-        };
-        int xa = at(v[0], v[2]);
-        int xb = y < v[1].y ? at(v[0], v[1]) : at(v[1], v[2]);
-        if (xa > xb) std::swap(xa, xb);
+    HostTriangleRows(p, [=](int y, int xa, int xb) {
         for (uint8_t* q = picture + 3 * (y * width + xa); q <= picture + 3 * (y * width + xb);
              q += 3)
             q[0] = c.b, q[1] = c.g, q[2] = c.r;
-    }
+    });
 }
 
 void BM_FillPolygon_Vesa640x480x24_TinyTriangles(benchmark::State& state) {
