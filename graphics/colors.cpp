@@ -204,10 +204,6 @@ void EnsurePatternRows() {
     if (CurrentColorRGB != PatternColor || !PatternWhole) RebuildPatternRows();
 }
 
-uint32_t PatternPeriod() {
-    return PhysicalBits == 24 ? 3 : PhysicalBits == 8 ? 4 : 8;
-}
-
 void PatternUnits(const uint8_t* (&rows)[4]) {
     EnsureUnits(CurrentColorRGB);
     for (int j = 0; j < 4; ++j) rows[j] = Units[PhysicalBits == 24 ? 0 : j];

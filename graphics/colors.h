@@ -90,7 +90,9 @@ void DitherRow(const uint8_t* rgb, uint32_t count, int16_t x, int16_t y, uint8_t
 // (built when the colour changed), so a row's bytes from any multiple of the
 // period on. Spans may copy from them instead of the rows.
 inline constexpr uint32_t PatternUnitBytes = 48;
-uint32_t PatternPeriod();
+inline uint32_t PatternPeriod() {
+    return PhysicalBits == 24 ? 3 : PhysicalBits == 8 ? 4 : 8;
+}
 void PatternUnits(const uint8_t* (&rows)[4]);
 
 // Rebuilds LineBuffers for CurrentColorRGB when it differs from PatternColor.

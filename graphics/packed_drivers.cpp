@@ -185,7 +185,9 @@ bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
     }
     d.builtFirst = d.columnsFirst, d.builtEnd = d.columnsEnd;
     // a narrow polygon copies from the units, from a multiple of the period on
-    const uint32_t start = d.builtFirst - d.builtFirst % PatternPeriod();
+    const uint32_t period = PatternPeriod();
+    const uint32_t start =
+        d.builtFirst - (period == 3 ? d.builtFirst % 3 : d.builtFirst & (period - 1));
     if (x1 <= x2 && d.builtEnd - start <= PatternUnitBytes) {
         PatternUnits(d.rows);
         d.rowStart = start;

@@ -90,20 +90,7 @@ void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
-    EdgeWalker& e = w.walkers[w.count++];
-    e.yTop = y0;
-    e.yBottom = y1;
-    e.lastY = y0 == y1 ? y0 : y1 == w.maxY ? y1 : y1 - 1;
-    e.x = x0;
-    e.y = y0;
-    e.xEnd = x1;
-    e.dx = std::abs(int32_t(x1) - x0);
-    e.dy = int32_t(y1) - y0;
-    e.err = std::max(e.dx, e.dy) / 2;
-    e.xStep = x0 < x1 ? 1 : -1;
-    e.stepCounter = x0;
-    e.stepsQ = e.dy > 0 && e.dy <= e.dx ? e.dx / e.dy : 0;
-    e.stepsR = e.dy > 0 && e.dy <= e.dx ? e.dx % e.dy : 0;
+    StartEdge(w.walkers[w.count++], x0, y0, x1, y1, w.maxY);
 }
 
 bool SamePoint(const int16_t* p, uint16_t i, uint16_t j) {
@@ -231,13 +218,38 @@ void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t 
     if (b < a) std::swap(a, b);
 }
 
+// Lines y .. last of a pair of walkers, a's edge first in the list: a band
+// of a few lines walked here, a longer one by WalkPairLines.
+template <class Spans>
+[[gnu::always_inline]] inline void WalkBand(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last,
+                                            Spans spans) {
+    if (last - y >= ShortBandLines) {
+        Ends endsA{}, endsB{};
+        WalkPairLines(ea, eb, endsA, endsB, y, last, spans);
+        return;
+    }
+    for (; y <= last; ++y) {
+        const Ends a = WalkEnds(ea, y), b = WalkEnds(eb, y);
+        if (y >= Window.y1) PairSpan(a, b, y, spans);
+    }
+}
+
+// The walker of the edge from point `from` to point `to` of p, as AddEdge
+// starts it.
+[[gnu::always_inline]] inline void StartEdgeBetween(EdgeWalker& e, const int16_t* p, int32_t from,
+                                                    int32_t to, int32_t maxY) {
+    if (p[2 * to + 1] < p[2 * from + 1]) std::swap(from, to);
+    StartEdge(e, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1], maxY);
+}
+
 // A triangle with three distinct rows and no separator: on every line from its
 // top to its last line exactly two edges are active -- the two from the top
 // corner, the one into the middle corner giving way to the third edge on the
 // middle corner's row -- unless that row is the last line (then three are).
-// The walkers, the order of the crossings and the spans are those of the
-// general scan; only the edge list, its ordering and the bands are left out.
-// False when the triangle is not of this kind.
+// The walkers and the spans are those of the general scan (a pair's span
+// depends only on which of its edges comes first in the list); only the edge
+// list, its ordering and the bands are left out. False when the triangle is
+// not of this kind.
 template <class Spans>
 bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
@@ -245,34 +257,27 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     if (y0 == y1 || y1 == y2 || y2 == y0) return false;  // horizontal edges count twice
     const int32_t middle = std::max(std::min(y0, y1), std::min(std::max(y0, y1), y2));
     if (middle == maxY) return false;
-    WorkArea w;
     EdgeWalker walkers[3];
-    w.walkers = walkers;
-    w.capacity = 3;
-    w.maxY = maxY;
-    AddEdge(w, p[0], p[1], p[2], p[3]);  // edge 0: point 0 to point 1
-    AddEdge(w, p[2], p[3], p[4], p[5]);  // edge 1
-    AddEdge(w, p[4], p[5], p[0], p[1]);  // edge 2: the closing edge
-    // the two edges from the top corner, in list order, and the one that follows
+    StartEdgeBetween(walkers[0], p, 0, 1, maxY);  // edge 0: point 0 to point 1
+    StartEdgeBetween(walkers[1], p, 1, 2, maxY);  // edge 1
+    StartEdgeBetween(walkers[2], p, 2, 0, maxY);  // edge 2: the closing edge
+    // the two edges from the top corner, in list order, and the one that
+    // follows: the edge opposite the top corner
     const int32_t top = std::min({y0, y1, y2});
-    int32_t starting[2], n = 0, later = 0;
-    for (int32_t e = 0; e < 3; ++e) {
-        if (walkers[e].yTop == top)
-            starting[n++] = e;
-        else
-            later = e;
-    }
-    Crossing a = MakeCrossing(0, 0, starting[0]), b = MakeCrossing(0, 0, starting[1]);
+    const int32_t later = y0 == top ? 1 : y1 == top ? 2 : 0;
+    const int32_t first = later == 0 ? 1 : 0, second = later == 2 ? 1 : 2;
     // the upper band ends on the line before the middle corner's row
     const int32_t upperEnd = std::min(middle - 1, maxY);
-    WalkPair(walkers, a, b, top, upperEnd, spans);
+    WalkBand(walkers[first], walkers[second], top, upperEnd, spans);
     if (upperEnd == maxY) return true;
     // the edge that ends in the middle corner leaves; the third joins
-    Crossing& leaving = walkers[EdgeOf(a)].lastY == middle - 1 ? a : b;
-    leaving = MakeCrossing(0, 0, later);
+    const int32_t kept = walkers[first].lastY == middle - 1 ? second : first;
     // both end on the bottom corner's last line (nothing is active below it)
-    const int32_t lowerEnd = std::min({walkers[EdgeOf(a)].lastY, walkers[EdgeOf(b)].lastY, maxY});
-    WalkPair(walkers, a, b, middle, lowerEnd, spans);
+    const int32_t lowerEnd = std::min({walkers[kept].lastY, walkers[later].lastY, maxY});
+    if (kept < later)
+        WalkBand(walkers[kept], walkers[later], middle, lowerEnd, spans);
+    else
+        WalkBand(walkers[later], walkers[kept], middle, lowerEnd, spans);
     return true;
 }
 
@@ -283,10 +288,20 @@ template <class Spans>
 void FillLineOfEdges(EdgeWalker* walkers, int32_t first, int32_t end, int32_t y, Spans spans) {
     Crossing line[4];
     int32_t n = 0;
-    for (int32_t e = first; e < end; ++e)
-        if (walkers[e].yTop <= y && y <= walkers[e].lastY) line[n++] = Walk(walkers[e], y, e);
+    for (int32_t e = first; e < end; ++e) {
+        if (walkers[e].yTop <= y && y <= walkers[e].lastY) {
+            const Ends ends = WalkEnds(walkers[e], y);
+            line[n++] = MakeCrossing(ends.first, ends.last, e);
+        }
+    }
     if (y < Window.y1) return;
-    SortCrossings(line, n);
+    // a few crossings with unique keys: an insertion sort gives SortCrossings' order
+    for (int32_t i = 1; i < n; ++i) {
+        const Crossing v = line[i];
+        int32_t j = i;
+        for (; j > 0 && v < line[j - 1]; --j) line[j] = line[j - 1];
+        line[j] = v;
+    }
     DrawSpans(line, n, static_cast<int16_t>(y), spans);
 }
 
@@ -301,30 +316,37 @@ bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     if (p[0] == Separator || p[2] == Separator || p[4] == Separator) return false;
     if ((y0 == y1) + (y1 == y2) + (y2 == y0) != 1) return false;
     if (SamePoint(p, 0, 1) || SamePoint(p, 1, 2) || SamePoint(p, 2, 0)) return false;
-    WorkArea w;
-    EdgeWalker walkers[4];
-    w.walkers = walkers;
-    w.capacity = 4;
-    w.maxY = maxY;
-    BuildEdges(w, 3, p);
     const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
     if (top > maxY || bottom < Window.y1) return true;  // nothing on the window's lines
-    // the two sloped edges, in list order
-    int32_t sloped[2], n = 0;
-    for (int32_t e = 0; e < w.count; ++e)
-        if (walkers[e].yTop != walkers[e].yBottom) sloped[n++] = e;
-    Crossing a = MakeCrossing(0, 0, sloped[0]), b = MakeCrossing(0, 0, sloped[1]);
+    // BuildEdges' list: 0 to 1 (twice when horizontal), 1 to 2 (the same), 2 to 0
+    EdgeWalker walkers[4];
+    int32_t count = 0, sloped[2], n = 0;
+    StartEdgeBetween(walkers[count++], p, 0, 1, maxY);
+    if (y0 == y1)
+        walkers[count++] = walkers[0];
+    else
+        sloped[n++] = 0;
+    StartEdgeBetween(walkers[count], p, 1, 2, maxY);
+    if (y1 == y2)
+        walkers[count + 1] = walkers[count], ++count;
+    else
+        sloped[n++] = count;
+    ++count;
+    StartEdgeBetween(walkers[count], p, 2, 0, maxY);
+    if (y2 != y0) sloped[n++] = count;
+    ++count;
     const bool flatTop = (y0 == top) + (y1 == top) + (y2 == top) == 2;
     if (flatTop) {
         // every edge starts on the top row; the sloped ones go on to the bottom corner
-        FillLineOfEdges(walkers, 0, w.count, top, spans);
-        WalkPair(walkers, a, b, top + 1, std::min(walkers[sloped[0]].lastY, maxY), spans);
+        FillLineOfEdges(walkers, 0, count, top, spans);
+        WalkBand(walkers[sloped[0]], walkers[sloped[1]], top + 1,
+                 std::min(walkers[sloped[0]].lastY, maxY), spans);
         return true;
     }
     // the sloped edges down to the row above the flat one, then the flat row
     // with them where it is the last line
-    WalkPair(walkers, a, b, top, std::min(bottom - 1, maxY), spans);
-    if (bottom <= maxY) FillLineOfEdges(walkers, 0, w.count, bottom, spans);
+    WalkBand(walkers[sloped[0]], walkers[sloped[1]], top, std::min(bottom - 1, maxY), spans);
+    if (bottom <= maxY) FillLineOfEdges(walkers, 0, count, bottom, spans);
     return true;
 }
 
