@@ -36,7 +36,7 @@ struct EdgeWalker {
     e.xEnd = x1;
     e.dx = x1 < x0 ? x0 - x1 : x1 - x0;
     e.dy = y1 - y0;
-    e.err = (e.dx > e.dy ? e.dx : e.dy) / 2;
+    e.err = static_cast<int32_t>(static_cast<uint32_t>(e.dx > e.dy ? e.dx : e.dy) >> 1);
     e.xStep = x0 < x1 ? 1 : -1;
     e.stepCounter = x0;
     e.stepsQ = e.dy > 0 && e.dy <= e.dx ? -1 : 0;

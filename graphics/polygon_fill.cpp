@@ -441,6 +441,9 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
 
 // The columns of the points (first > last: no points).
 std::pair<int16_t, int16_t> ColumnsOf(uint16_t count, const int16_t* points) {
+    if (count == 3 && points[0] != Separator && points[2] != Separator && points[4] != Separator)
+        return {std::min({points[0], points[2], points[4]}),
+                std::max({points[0], points[2], points[4]})};
     int16_t first = INT16_MAX, last = INT16_MIN;
     for (uint16_t i = 0; i < count; ++i) {
         if (points[2 * i] == Separator) continue;
