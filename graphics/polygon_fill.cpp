@@ -416,9 +416,13 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     // a triangle needs no work area; it takes the path only when the general
     // one would have had room for all three points
     if (count == 3 && HeapMaxAvail() >= 3 * BytesPerPoint) {
-        const int32_t maxY = std::max<int32_t>({Window.y1, points[1], points[3], points[5]});
-        if (FillTriangle(points, std::min<int32_t>(maxY, Window.y2), spans)) return;
-        if (FillFlatTriangle(points, std::min<int32_t>(maxY, Window.y2), spans)) return;
+        const int32_t maxY = std::min<int32_t>(
+            std::max<int32_t>({Window.y1, points[1], points[3], points[5]}), Window.y2);
+        // each takes only triangles the other turns down: with or without a row of two points
+        const bool flat =
+            points[1] == points[3] || points[3] == points[5] || points[5] == points[1];
+        if (flat ? FillFlatTriangle(points, maxY, spans) : FillTriangle(points, maxY, spans))
+            return;
     }
     WorkArea w;
     SmallWorkArea small;
