@@ -258,6 +258,32 @@ TEST_F(RecordedFill, CombWithManyTeeth) {
     for (int y = 11; y <= 20; ++y) EXPECT_EQ(Line(y), teeth) << "line " << y;
 }
 
+// A long flat edge opposite a zigzag of corners a few rows apart: the edge is
+// walked in short bands, then stepped where the zigzag ends, its quotient
+// worked out on the way.
+TEST_F(RecordedFill, LongFlatEdgeAcrossShortBandsMatchesTheStepByStepRule) {
+    const int widths[] = {10, 20, 37, 60, 150, 190};
+    for (const int width : widths)
+        for (const int rows : {2, 3, 4})
+            for (const bool leftward : {false, true}) {
+                // the long edge from (0, 0) to (width, 40), the zigzag back up to line 12
+                std::vector<int16_t> p = {0, 0, static_cast<int16_t>(width), 40};
+                for (int y = 40 - rows, k = 0; y >= 12; y -= rows, ++k)
+                    p.insert(p.end(), {static_cast<int16_t>(width - 3 - 2 * (k % 2)),
+                                       static_cast<int16_t>(y)});
+                if (leftward)
+                    for (size_t i = 0; i < p.size(); i += 2)
+                        p[i] = static_cast<int16_t>(Size - 1 - p[i]);
+                for (const int16_t top : {0, 5, 20}) {
+                    UseWindow(0, top, Size - 1, Size - 1);
+                    const auto expected = ReferenceFill(p);
+                    Fill(p);
+                    ASSERT_EQ(Spans, expected) << "width " << width << ", rows " << rows
+                                               << (leftward ? ", leftward" : "") << ", top " << top;
+                }
+            }
+}
+
 TEST_F(RecordedFill, MatchesTheStepByStepRuleOnRandomPolygons) {
     std::mt19937 random(3);
     auto coordinate = [&](int spread) {
@@ -291,6 +317,43 @@ TEST_F(RecordedFill, MatchesTheStepByStepRuleOnRandomPolygons) {
         ASSERT_EQ(Spans, expected) << "round " << round << ", points" << points;
     }
 }
+
+namespace {
+
+// Triangles of a few rows, as drawn for a fine mesh, relative to a corner
+// point: each kind of row and edge the small-triangle paths tell apart.
+struct SmallTriangle {
+    const char* what;
+    std::array<int16_t, 6> points;
+};
+const SmallTriangle SmallTriangles[] = {
+    {"three rows", {0, 0, 2, 1, 1, 2}},
+    {"three rows, steep", {1, 0, 0, 1, 2, 2}},
+    {"three rows, flat", {0, 0, 5, 1, 2, 2}},
+    {"middle corner last", {0, 0, 1, 2, 4, 1}},
+    {"flat top, two rows", {0, 0, 3, 0, 1, 1}},
+    {"flat bottom, two rows", {1, 0, 3, 1, 0, 1}},
+    {"flat top, closing edge horizontal", {0, 0, 4, 1, 2, 0}},
+    {"flat bottom, closing edge horizontal", {0, 1, 2, 0, 4, 1}},
+    {"flat top, one pixel wide", {0, 0, 1, 0, 0, 2}},
+    {"flat bottom, pointing left", {3, 0, 0, 2, 1, 2}},
+    {"right angle", {0, 0, 0, 1, 1, 0}},
+    {"single-pixel rows", {0, 0, 1, 1, 0, 2}},
+    {"one row", {0, 0, 3, 0, 5, 0}},
+    {"one pixel", {0, 0, 0, 0, 0, 0}},
+    {"collinear", {0, 0, 4, 2, 2, 1}},
+    {"collinear, steep", {0, 0, 1, 3, 2, 6}},
+    {"repeated point", {0, 0, 0, 0, 3, 2}},
+    {"repeated point on one row", {0, 0, 3, 0, 3, 0}},
+    {"band of four lines", {2, 0, 0, 4, 5, 3}},
+    {"bands of three and four lines", {0, 0, 6, 3, 1, 7}},
+    {"seven rows", {3, 0, 0, 3, 5, 7}},
+    {"eight rows", {3, 0, 0, 4, 6, 8}},
+    {"flat top, five rows", {0, 0, 4, 0, 2, 5}},
+    {"flat edges both ways", {0, 0, 9, 1, 4, 3}},
+};
+
+}  // namespace
 
 // A triangle (three points) takes its own path; the same triangle with its last
 // point repeated takes the general one (the repeat is passed over). Both must
@@ -370,6 +433,30 @@ TEST_F(TriangleFill, TableOfEdgeCasesMatchesTheGeneralPath) {
         ExpectAlike(c.points, whole, c.what);
         ExpectAlike(c.points, inner, c.what);
     }
+}
+
+// Each small triangle inside the window, cut by each of its sides and at each
+// corner, with its corner points on and next to the window's edges.
+TEST_F(TriangleFill, SmallTrianglesAtTheWindowSidesMatchTheGeneralPath) {
+    const ClipWindow inner{20, 30, 170, 160, 1};
+    const std::array<int, 2> places[] = {
+        {90, 90},  {17, 90},  {19, 90},  {20, 90},   {168, 90}, {170, 90}, {90, 27},
+        {90, 29},  {90, 30},  {90, 157}, {90, 159},  {90, 160}, {17, 27},  {168, 158},
+        {19, 159}, {169, 29}, {-3, -2},  {197, 196}, {90, 161}, {90, 20},  {10, 90},
+    };
+    for (const SmallTriangle& t : SmallTriangles)
+        for (const auto& at : places)
+            for (const bool mirrored : {false, true}) {
+                std::array<int16_t, 6> p;
+                for (int i = 0; i < 3; ++i) {
+                    const int x = mirrored ? -t.points[2 * i] : t.points[2 * i];
+                    p[2 * i] = static_cast<int16_t>(at[0] + x);
+                    p[2 * i + 1] = static_cast<int16_t>(at[1] + t.points[2 * i + 1]);
+                }
+                ExpectAlike(p, inner, std::string(t.what) + (mirrored ? ", mirrored" : ""));
+                ExpectAlike(p, {0, 0, Size - 1, Size - 1, 1}, t.what);
+                if (HasFailure()) return;
+            }
 }
 
 TEST_F(TriangleFill, RandomTrianglesMatchTheGeneralPath) {
@@ -726,6 +813,52 @@ TEST_P(DirectFill, RandomPolygonsMatchTheDriver) {
         }
         ExpectAlike(shapes, "batch " + std::to_string(batch));
         if (HasFailure()) return;
+    }
+}
+
+// The small triangles at the window's sides and corners, at a bank edge and
+// in open space, each in a colour of its own: one after the other as a fine
+// mesh draws them.
+TEST_P(DirectFill, SmallTrianglesMatchTheDriver) {
+    const uint32_t line = CurrentMode.bytesPerLine;
+    const uint32_t pixel = PhysicalBits >= 8 ? (PhysicalBits + 7) / 8 : 1;
+    const int by = static_cast<int>(0x10000 / line), bx = static_cast<int>(0x10000 % line / pixel);
+    const ClipWindow inner{37, 41, static_cast<int16_t>(MaxX - 53), static_cast<int16_t>(MaxY - 29),
+                           1};
+    const std::array<int, 2> places[] = {
+        {200, 200},
+        {35, 200},
+        {37, 200},
+        {MaxX - 55, 200},
+        {MaxX - 53, 200},
+        {200, 39},
+        {200, 41},
+        {200, MaxY - 31},
+        {200, MaxY - 29},
+        {35, 39},
+        {MaxX - 54, MaxY - 30},
+        {bx - 2, by - 1},
+        {bx, by - 3},
+        {bx - 1, by},
+        {-2, -1},
+        {MaxX - 2, MaxY - 3},
+    };
+    for (const ClipWindow& window : {WholeScreen(), inner}) {
+        std::vector<Shape> shapes;
+        int n = 0;
+        for (const SmallTriangle& t : SmallTriangles)
+            for (const auto& at : places) {
+                std::vector<int16_t> p;
+                for (int i = 0; i < 3; ++i)
+                    p.insert(p.end(), {static_cast<int16_t>(at[0] + t.points[2 * i]),
+                                       static_cast<int16_t>(at[1] + t.points[2 * i + 1])});
+                const Rgb colour{static_cast<uint8_t>(n * 53), static_cast<uint8_t>(n * 29 + 7),
+                                 static_cast<uint8_t>(n * 13)};
+                shapes.push_back({p, window, colour, n % 7 == 0});
+                ++n;
+            }
+        ExpectAlike(shapes,
+                    "window " + std::to_string(window.x1) + "," + std::to_string(window.y1));
     }
 }
 
