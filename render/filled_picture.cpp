@@ -47,10 +47,19 @@ struct FirstPixels {
     bool own;
 };
 
-// FirstPixels of the list's items as built, and in the list's order when
-// `sorted` (the sort keeps them beside the items).
+// The list's items as built, `count` of them, with their FirstPixels; room
+// for every polygon of the scene, kept between pictures.
+struct BuiltList {
+    std::vector<DrawItem> items;
+    std::vector<FirstPixels> pixels;
+    std::size_t count = 0;
+};
+BuiltList Built;
+
+// FirstPixels of the list's items in the list's order when `sorted` (the sort
+// keeps them beside the items).
 struct ListPixels {
-    std::vector<FirstPixels> built, inOrder;
+    std::vector<FirstPixels> inOrder;
     bool sorted = false;
 };
 ListPixels ItemPixels;
@@ -88,12 +97,14 @@ void StartBodyPoints(const Body& body) {
 void FinishBodyPoints(const Body& body) {
     constexpr uint32_t BlockPoints = 1u << PointBlockShift;
     const uint32_t end = body.Points + static_cast<uint32_t>(body.PointCount);
+    const uint8_t* done = Projected.done.data();  // read once: ScreenDone's stores alias
+    const Point* screen = Projected.screen.data();
     for (uint32_t index = body.Points; index < end;) {
         ScenePoint* block = &PointAt(index);
         const uint32_t run = std::min(end - index, BlockPoints - (index & (BlockPoints - 1)));
         for (uint32_t k = 0; k < run; ++k, ++index) {
-            block[k].ScreenDone = Projected.done[index];
-            if (block[k].ScreenDone) block[k].Screen = Projected.screen[index];
+            block[k].ScreenDone = done[index];
+            if (done[index]) block[k].Screen = screen[index];
         }
     }
 }
@@ -164,19 +175,20 @@ CornerRun PolygonAt(const Body& body, int32_t first, int32_t& length) {
     return {index, length <= inBlock ? block : nullptr};
 }
 
-// The draw item of the polygon whose first corner is corner `i` of body b.
-bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners, int32_t length,
-              DrawItem& item, FirstPixels& pixels) {
+// NearDepth, FarDepth and the extent's ax, ay from the first three projected
+// corners P (wasNew: projected by this polygon). Near and far are the first
+// corners of the smallest and largest z; the corner that is neither gives ax
+// and ay with their signs, else they are the largest |x| and |y| of the new
+// corners.
+void FirstThreeKeys(const Point* const (&P)[3], const bool (&wasNew)[3], int16_t& nearZ,
+                    int16_t& farZ, int32_t& ax, int32_t& ay) {
+    // at the 16-bit ends the start values stay: near or far is then no corner
     static constexpr Point NoNearest{32767, 32767, 32767}, NoFarthest{-32768, -32768, -32768};
-    const Point* P[3];
-    Vec F[3];
-    int32_t ax = 0, ay = 0;
     const Point *nearest = &NoNearest, *farthest = &NoFarthest;
+    ax = 0, ay = 0;
     for (int j = 0; j < 3; ++j) {
-        bool wasNew;
-        const Point& p = Project(body, corners[j], wasNew, F[j]);
-        P[j] = &p;
-        if (wasNew) {
+        const Point& p = *P[j];
+        if (wasNew[j]) {
             ax = std::max<int32_t>(ax, std::abs(p.x));
             ay = std::max<int32_t>(ay, std::abs(p.y));
         }
@@ -191,7 +203,29 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
             break;
         }
     }
-    int16_t nearZ = nearest->z, farZ = farthest->z;
+    nearZ = nearest->z;
+    farZ = farthest->z;
+}
+
+// trunc(sqrt((ay² + ax²) / 2)), at most 32767. |ax|, |ay| <= 32768: the sum
+// fits in 32 unsigned bits, and the double root of an integer below 2^53
+// truncates to its integer root, as the conversion does.
+int16_t ExtentOf(int32_t ax, int32_t ay) {
+    const uint32_t sum = static_cast<uint32_t>(ay * ay) + static_cast<uint32_t>(ax * ax);
+    const auto root = static_cast<int32_t>(std::sqrt(static_cast<double>(sum >> 1)));
+    return static_cast<int16_t>(std::min(root, int32_t{32767}));
+}
+
+// The draw item of the polygon whose first corner is corner `i` of body b.
+bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners, int32_t length,
+              DrawItem& item, FirstPixels& pixels) {
+    const Point* P[3];
+    Vec F[3];
+    bool wasNew[3];
+    for (int j = 0; j < 3; ++j) P[j] = &Project(body, corners[j], wasNew[j], F[j]);
+    int16_t nearZ, farZ;
+    int32_t ax, ay;
+    FirstThreeKeys(P, wasNew, nearZ, farZ, ax, ay);
     if (!Visible(P, F, item.Brightness)) return false;
     pixels.own = true;
     for (int j = 0; j < 3 && pixels.own; ++j) {
@@ -202,9 +236,9 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
     for (int32_t j = 3; j < length; ++j) {
         const Corner& c = corners[j];
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
-        bool wasNew;
+        bool isNew;
         Vec unused;
-        const Point& p = Project(body, c, wasNew, unused);
+        const Point& p = Project(body, c, isNew, unused);
         ax = std::max<int32_t>(ax, std::abs(p.x));
         ay = std::max<int32_t>(ay, std::abs(p.y));
         nearZ = std::min(nearZ, p.z);
@@ -215,10 +249,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
     item.CornerTotal = static_cast<uint16_t>(length);
     item.NearDepth = nearZ;
     item.FarDepth = farZ;
-    // 64-bit: two extents of 32768 would overflow a 32-bit sum
-    int64_t sum = static_cast<int64_t>(ay) * ay + static_cast<int64_t>(ax) * ax;
-    item.Extent = static_cast<int16_t>(
-        std::min(32767.0, std::trunc(std::sqrt(static_cast<double>(sum / 2)))));
+    item.Extent = ExtentOf(ax, ay);
     return true;
 }
 
@@ -238,9 +269,10 @@ uint64_t ShiftedField(uint32_t value, int shift) {
 // each counted down from its largest value in the bits its spread needs,
 // above the item's place counted from the end. The numbers start in that
 // place's order, so a stable sort by the key bits alone puts the later of
-// equal items first; the items are gathered by the sorted numbers through
-// scratch. False, nothing changed, when the numbers need more than 64 bits.
-bool SortByPackedKeys(DrawItem* items, DrawItem* scratch, std::size_t n) {
+// equal items first; the built items are gathered into `sorted` by the
+// sorted numbers. False, nothing written, when the numbers need more than
+// 64 bits.
+bool SortByPackedKeys(const DrawItem* items, std::size_t n, DrawItem* sorted) {
     if (n == 0) return true;
     int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
             extentMin = INT16_MAX, extentMax = INT16_MIN;
@@ -269,53 +301,131 @@ bool SortByPackedKeys(DrawItem* items, DrawItem* scratch, std::size_t n) {
                       ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
                       place;
     }
-    const uint64_t* sorted = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
+    const uint64_t* order = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
     const uint64_t place = (uint64_t(1) << extentShift) - 1;          // the place bits
     if (ItemPixels.inOrder.size() < n) ItemPixels.inOrder.resize(n);  // kept between pictures
+    const FirstPixels* pixels = Built.pixels.data();
+    FirstPixels* inOrder = ItemPixels.inOrder.data();
     for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t built = n - 1 - (sorted[j] & place);
-        scratch[j] = items[built];
-        ItemPixels.inOrder[j] = ItemPixels.built[built];
+        const std::size_t built = n - 1 - (order[j] & place);
+        sorted[j] = items[built];
+        inOrder[j] = pixels[built];
     }
-    std::copy(scratch, scratch + n, items);
     ItemPixels.sorted = true;
     return true;
+}
+
+// Projected's arrays for one body's polygons, read once: the stores through
+// `done` may alias anything, and would have them read again per polygon.
+struct ProjectedArrays {
+    const Point* screen;
+    const Vec* floats;
+    const PixelXY* pixels;
+    uint8_t* done;
+    Vec light;
+};
+
+// What MakeItem gives a triangle of the body's own points with back faces
+// dropped, without its calls: true, and the item and pixels written, when
+// it is drawn. The corners' points are marked done either way.
+inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t first, const Corner* c,
+                            bool lit, bool viewer, DrawItem& item, FirstPixels& pixels) {
+    const uint32_t v0 = c[0].Vertex, v1 = c[1].Vertex, v2 = c[2].Vertex;
+    const bool old0 = at.done[v0], old1 = at.done[v1], old2 = at.done[v2];
+    at.done[v0] = at.done[v1] = at.done[v2] = 1;
+    const Vec &f0 = at.floats[v0], &f1 = at.floats[v1], &f2 = at.floats[v2];
+    const Triangle t = MakeTriangle(f0, f1, f2);
+    if (viewer && FacesAwayOfViewer(t)) return false;
+    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, f0, at.light)) : 0;
+    const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
+    int16_t nearZ, farZ;
+    int32_t ax, ay;
+    if (p0.z != p1.z && p1.z != p2.z && p0.z != p2.z) {
+        // three depths: the middle one's corner gives ax and ay
+        const Point& middle =
+            (p0.z < p1.z) == (p1.z < p2.z) ? p1 : ((p1.z < p0.z) == (p0.z < p2.z) ? p0 : p2);
+        ax = middle.x;
+        ay = middle.y;
+        nearZ = std::min({p0.z, p1.z, p2.z});
+        farZ = std::max({p0.z, p1.z, p2.z});
+    } else {
+        const Point* const P[3] = {&p0, &p1, &p2};
+        // a corner repeated counts as new twice or not at all: the same |x|, |y|
+        const bool wasNew[3] = {!old0, !old1, !old2};
+        FirstThreeKeys(P, wasNew, nearZ, farZ, ax, ay);
+    }
+    pixels.corner[0] = at.pixels[v0];
+    pixels.corner[1] = at.pixels[v1];
+    pixels.corner[2] = at.pixels[v2];
+    pixels.own = true;
+    item.BodyNumber = b;
+    item.FirstCorner = first;
+    item.CornerTotal = 3;
+    item.NearDepth = nearZ;
+    item.FarDepth = farZ;
+    item.Extent = ExtentOf(ax, ay);
+    return true;
+}
+
+// The items of body b's polygons, behind those built so far.
+void BuildBodyItems(uint16_t b, const Body& body) {
+    constexpr uint32_t BlockMask = (1u << CornerBlockShift) - 1;
+    const ProjectedArrays at{Projected.screen.data(), Projected.floats.data(),
+                             Projected.pixels.data(), Projected.done.data(), Projected.light};
+    DrawItem* items = Built.items.data();
+    FirstPixels* pixels = Built.pixels.data();
+    std::size_t n = Built.count;
+    // with back faces dropped a triangle of the body's own points, in one
+    // block of the store, takes the short way
+    const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
+    const uint32_t points = body.Points, pointCount = static_cast<uint32_t>(body.PointCount);
+    auto own = [&](const Corner& c) { return c.Vertex - points < pointCount; };
+    for (int32_t i = 0; i < body.CornerCount; ++i) {
+        const uint32_t index = body.Corners + static_cast<uint32_t>(i);
+        const Corner* c = &CornerAt(index);
+        if (c->Kind != CornerStart) continue;
+        if (triangles && (index & BlockMask) <= BlockMask - 2 && i + 2 < body.CornerCount &&
+            !(c[1].Kind & CornerLast) && (c[2].Kind & CornerLast) && own(c[0]) && own(c[1]) &&
+            own(c[2])) {
+            n += MakeOwnTriangle(at, b, index, c, lit, viewer, items[n], pixels[n]);
+            i += 2;
+            continue;
+        }
+        int32_t length;
+        const CornerRun corners = PolygonAt(body, i, length);
+        if (length >= 3) n += MakeItem(b, body, i, corners, length, items[n], pixels[n]);
+        i += length - 1;
+    }
+    Built.count = n;
 }
 
 }  // namespace
 
 void BuildDrawList(std::vector<DrawItem>& items) {
-    items.clear();
-    // the items, and behind them as many again for sorting: one allocation
-    items.reserve(2 * ScenePolygons());
+    std::size_t most = 0;  // items the corners can give: three corners each at least
+    for (uint16_t b = 1; b <= BodyCount; ++b)
+        most += static_cast<std::size_t>(Bodies[b].CornerCount / 3);
+    if (Built.items.size() < most) {  // kept between pictures
+        Built.items.resize(most);
+        Built.pixels.resize(most);
+    }
+    Built.count = 0;
     SizeProjectedPoints();
     Projected.light = AsFloats(LightSource);
-    ItemPixels.built.clear();
     ItemPixels.sorted = false;
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         StartBodyPoints(body);
-        for (int32_t i = 0; i < body.CornerCount; ++i) {
-            if (CornerAt(body.Corners + i).Kind != CornerStart) continue;
-            int32_t length;
-            const CornerRun corners = PolygonAt(body, i, length);
-            if (length >= 3) {
-                DrawItem item;
-                FirstPixels pixels;
-                if (MakeItem(b, body, i, corners, length, item, pixels)) {
-                    items.push_back(item);
-                    ItemPixels.built.push_back(pixels);
-                }
-            }
-            i += length - 1;
-        }
+        BuildBodyItems(b, body);
         FinishBodyPoints(body);
     }
     // far to near; among equal keys the later polygon first
-    const std::size_t n = items.size();
-    items.resize(2 * n);
-    if (!SortByPackedKeys(items.data(), items.data() + n, n))
-        SortFarToNear(items.data(), items.data() + n, n);
+    const std::size_t n = Built.count;
+    items.resize(n);
+    if (SortByPackedKeys(Built.items.data(), n, items.data())) return;
+    items.resize(2 * n);  // the items, and behind them as many again for sorting
+    std::copy_n(Built.items.data(), n, items.data());
+    SortFarToNear(items.data(), items.data() + n, n);
     items.resize(n);
 }
 
