@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/buffered_drawing.h"
 #include "graphics/colors.h"
@@ -445,9 +446,11 @@ void DrawFilledPicture() {
     if (ClockOn) DrawClockDial();
     // the first three corners' pixels beside the items, where the sort kept them
     const FirstPixels* first = ItemPixels.sorted ? ItemPixels.inOrder.data() : nullptr;
-    // an item whose first three pixels are ready needs its corners only for more
+    // an item whose first three pixels are ready needs its corners only for
+    // more (read once: this only decides which records are fetched early)
+    const bool everyCorner = !first || MetafileOpen || !LightingOn;
     auto needsCorners = [&](std::size_t n) {
-        return !first || !first[n].own || items[n].CornerTotal > 3 || MetafileOpen || !LightingOn;
+        return everyCorner || !first[n].own || items[n].CornerTotal > 3;
     };
     for (std::size_t n = 0; n < items.size(); ++n) {
         // The list is in depth order, its polygons' records anywhere in the
@@ -472,11 +475,11 @@ void DrawFilledPicture() {
                  static_cast<uint8_t>(item.Brightness * colour.b / 255)};
         uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
         uint16_t k = 0;
-        if (first && first[n].own && !MetafileOpen)
-            for (; k < 3; ++k) {
-                pixels[2 * k] = first[n].corner[k].x;
-                pixels[2 * k + 1] = first[n].corner[k].y;
-            }
+        if (first && first[n].own && !MetafileOpen) {
+            static_assert(sizeof(first[n].corner) == 6 * sizeof(int16_t));  // x, y of three
+            std::memcpy(pixels.data(), first[n].corner, sizeof(first[n].corner));
+            k = 3;
+        }
         for (; k < count; ++k) {
             const Corner& c = CornerAt(item.FirstCorner + k);
             // BuildDrawList projected the first three corners and those of
