@@ -79,8 +79,19 @@ void SizeProjectedPoints() {
     }
 }
 
+// A body's points in the store as values, for loops that store into `done`:
+// those byte stores may alias anything, and a Body would be read again.
+struct PointRun {
+    uint32_t first, count;
+};
+PointRun PointsOf(const Body& body) {
+    return {body.Points, static_cast<uint32_t>(body.PointCount)};
+}
+bool OwnPoint(PointRun points, uint32_t point) {
+    return point - points.first < points.count;
+}
 bool OwnPoint(const Body& body, uint32_t point) {
-    return point - body.Points < static_cast<uint32_t>(body.PointCount);
+    return OwnPoint(PointsOf(body), point);
 }
 
 // Before the body's polygons: its points projected, none of them done.
@@ -112,9 +123,9 @@ void FinishBodyPoints(const Body& body) {
 
 // The corner's point, projected (once per picture), and as floats; wasNew
 // when it was not projected yet.
-inline const Point& Project(const Body& body, const Corner& corner, bool& wasNew, Vec& floats) {
+inline const Point& Project(PointRun own, const Corner& corner, bool& wasNew, Vec& floats) {
     const uint32_t index = corner.Vertex;
-    if (OwnPoint(body, index)) {
+    if (OwnPoint(own, index)) {
         wasNew = Projected.done[index] == 0;
         Projected.done[index] = 1;
         floats = Projected.floats[index];
@@ -177,36 +188,36 @@ CornerRun PolygonAt(const Body& body, int32_t first, int32_t& length) {
 }
 
 // NearDepth, FarDepth and the extent's ax, ay from the first three projected
-// corners P (wasNew: projected by this polygon). Near and far are the first
-// corners of the smallest and largest z; the corner that is neither gives ax
-// and ay with their signs, else they are the largest |x| and |y| of the new
-// corners.
-void FirstThreeKeys(const Point* const (&P)[3], const bool (&wasNew)[3], int16_t& nearZ,
-                    int16_t& farZ, int32_t& ax, int32_t& ay) {
+// corners, taken one by one (isNew: projected by this polygon). Near and far
+// are the first corners of the smallest and largest z; the corner that is
+// neither gives ax and ay with their signs, else they are the largest |x|
+// and |y| of the new corners.
+struct FirstThree {
     // at the 16-bit ends the start values stay: near or far is then no corner
     static constexpr Point NoNearest{32767, 32767, 32767}, NoFarthest{-32768, -32768, -32768};
     const Point *nearest = &NoNearest, *farthest = &NoFarthest;
-    ax = 0, ay = 0;
-    for (int j = 0; j < 3; ++j) {
-        const Point& p = *P[j];
-        if (wasNew[j]) {
+    int32_t ax = 0, ay = 0;
+
+    void Take(const Point& p, bool isNew) {
+        if (isNew) {
             ax = std::max<int32_t>(ax, std::abs(p.x));
             ay = std::max<int32_t>(ay, std::abs(p.y));
         }
         if (p.z < nearest->z) nearest = &p;
         if (p.z > farthest->z) farthest = &p;
     }
-    if (*nearest == *farthest) farthest = P[1];
-    for (const Point* p : P) {
-        if (!(*p == *nearest) && !(*p == *farthest)) {
-            ax = p->x;  // the middle corner's x and y, with their signs
-            ay = p->y;
-            break;
+    // After the three corners P: the middle one, if any, gives ax and ay.
+    void Finish(const Point* const (&P)[3]) {
+        if (*nearest == *farthest) farthest = P[1];
+        for (const Point* p : P) {
+            if (!(*p == *nearest) && !(*p == *farthest)) {
+                ax = p->x;  // the middle corner's x and y, with their signs
+                ay = p->y;
+                break;
+            }
         }
     }
-    nearZ = nearest->z;
-    farZ = farthest->z;
-}
+};
 
 // trunc(sqrt((ay² + ax²) / 2)), at most 32767. |ax|, |ay| <= 32768: the sum
 // fits in 32 unsigned bits, and the double root of an integer below 2^53
@@ -220,18 +231,23 @@ int16_t ExtentOf(int32_t ax, int32_t ay) {
 // The draw item of the polygon whose first corner is corner `i` of body b.
 bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners, int32_t length,
               DrawItem& item, FirstPixels& pixels) {
+    const PointRun own = PointsOf(body);
     const Point* P[3];
     Vec F[3];
-    bool wasNew[3];
-    for (int j = 0; j < 3; ++j) P[j] = &Project(body, corners[j], wasNew[j], F[j]);
-    int16_t nearZ, farZ;
-    int32_t ax, ay;
-    FirstThreeKeys(P, wasNew, nearZ, farZ, ax, ay);
+    FirstThree keys;
+    for (int j = 0; j < 3; ++j) {
+        bool wasNew;
+        P[j] = &Project(own, corners[j], wasNew, F[j]);
+        keys.Take(*P[j], wasNew);
+    }
+    keys.Finish(P);
+    int16_t nearZ = keys.nearest->z, farZ = keys.farthest->z;
+    int32_t ax = keys.ax, ay = keys.ay;
     if (!Visible(P, F, item.Brightness)) return false;
     pixels.own = true;
     for (int j = 0; j < 3 && pixels.own; ++j) {
         const uint32_t point = corners[j].Vertex;
-        pixels.own = OwnPoint(body, point);
+        pixels.own = OwnPoint(own, point);
         if (pixels.own) pixels.corner[j] = Projected.pixels[point];
     }
     for (int32_t j = 3; j < length; ++j) {
@@ -239,7 +255,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
         bool isNew;
         Vec unused;
-        const Point& p = Project(body, c, isNew, unused);
+        const Point& p = Project(own, c, isNew, unused);
         ax = std::max<int32_t>(ax, std::abs(p.x));
         ay = std::max<int32_t>(ay, std::abs(p.y));
         nearZ = std::min(nearZ, p.z);
@@ -350,10 +366,16 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
         nearZ = std::min({p0.z, p1.z, p2.z});
         farZ = std::max({p0.z, p1.z, p2.z});
     } else {
-        const Point* const P[3] = {&p0, &p1, &p2};
         // a corner repeated counts as new twice or not at all: the same |x|, |y|
-        const bool wasNew[3] = {!old0, !old1, !old2};
-        FirstThreeKeys(P, wasNew, nearZ, farZ, ax, ay);
+        FirstThree keys;
+        keys.Take(p0, !old0);
+        keys.Take(p1, !old1);
+        keys.Take(p2, !old2);
+        keys.Finish({&p0, &p1, &p2});
+        nearZ = keys.nearest->z;
+        farZ = keys.farthest->z;
+        ax = keys.ax;
+        ay = keys.ay;
     }
     pixels.corner[0] = at.pixels[v0];
     pixels.corner[1] = at.pixels[v1];
@@ -370,32 +392,43 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
 
 // The items of body b's polygons, behind those built so far.
 void BuildBodyItems(uint16_t b, const Body& body) {
-    constexpr uint32_t BlockMask = (1u << CornerBlockShift) - 1;
+    constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
     const ProjectedArrays at{Projected.screen.data(), Projected.floats.data(),
                              Projected.pixels.data(), Projected.done.data(), Projected.light};
     DrawItem* items = Built.items.data();
     FirstPixels* pixels = Built.pixels.data();
     std::size_t n = Built.count;
-    // with back faces dropped a triangle of the body's own points, in one
-    // block of the store, takes the short way
     const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
-    const uint32_t points = body.Points, pointCount = static_cast<uint32_t>(body.PointCount);
-    auto own = [&](const Corner& c) { return c.Vertex - points < pointCount; };
-    for (int32_t i = 0; i < body.CornerCount; ++i) {
+    const PointRun points = PointsOf(body);
+    auto own = [&](const Corner& c) { return OwnPoint(points, c.Vertex); };
+    const int32_t total = body.CornerCount;
+    for (int32_t i = 0; i < total;) {
         const uint32_t index = body.Corners + static_cast<uint32_t>(i);
         const Corner* c = &CornerAt(index);
-        if (c->Kind != CornerStart) continue;
-        if (triangles && (index & BlockMask) <= BlockMask - 2 && i + 2 < body.CornerCount &&
-            !(c[1].Kind & CornerLast) && (c[2].Kind & CornerLast) && own(c[0]) && own(c[1]) &&
-            own(c[2])) {
-            n += MakeOwnTriangle(at, b, index, c, lit, viewer, items[n], pixels[n]);
-            i += 2;
+        if (c->Kind != CornerStart) {  // a corner that starts no polygon
+            ++i;
             continue;
         }
-        int32_t length;
+        if (triangles) {
+            // with back faces dropped, the triangles of the body's own points
+            // from corner i on, as far as its block goes, take the short way
+            const auto inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
+            const int32_t run = std::min(total - i, inBlock);
+            int32_t k = 0;
+            for (; k + 2 < run && (c[k + 2].Kind & CornerLast) && !(c[k + 1].Kind & CornerLast) &&
+                   c[k].Kind == CornerStart && own(c[k]) && own(c[k + 1]) && own(c[k + 2]);
+                 k += 3)
+                n += MakeOwnTriangle(at, b, index + static_cast<uint32_t>(k), c + k, lit, viewer,
+                                     items[n], pixels[n]);
+            if (k > 0) {
+                i += k;
+                continue;
+            }
+        }
+        int32_t length;  // any other polygon
         const CornerRun corners = PolygonAt(body, i, length);
         if (length >= 3) n += MakeItem(b, body, i, corners, length, items[n], pixels[n]);
-        i += length - 1;
+        i += length;
     }
     Built.count = n;
 }
