@@ -52,6 +52,32 @@ int32_t PixelY(int16_t py, float scale, int16_t centre) {
     return Subtract32(centre, TruncWide(static_cast<double>(py) * scale));
 }
 
+// True when px × scale stays below 2^31 - 1 in magnitude for every 16-bit px
+// (the product is exact in double): TruncWide is then the plain conversion.
+bool ProductsFit(float scale) {
+    return std::fabs(static_cast<double>(scale)) * 32768.0 < 2147483647.0;
+}
+
+// The projections and pixels of ProjectPointsToPicture from the view points
+// in screen; `fit` when ProductsFit both scales.
+template <bool fit>
+void ProjectViewPoints(int32_t count, Point* screen, PixelXY* pixels) {
+    const int32_t shift = int32_t(ViewDistance) - FocalLength;
+    const uint16_t focal = FocalLength;
+    const float scaleX = ProjScaleX, scaleY = ProjScaleY;
+    const int16_t centreX = ProjCenterX, centreY = ProjCenterY;
+    auto trunc = [](double value) { return fit ? static_cast<int32_t>(value) : TruncWide(value); };
+    for (int32_t i = 0; i < count; ++i) {
+        const Point v = screen[i];
+        const float k = Perspective(v.z, shift, focal);
+        const Point s{RoundedProduct(v.x, k), RoundedProduct(v.y, k), v.z};
+        screen[i] = s;
+        const int32_t x = Add32(trunc(static_cast<double>(s.x) * scaleX), centreX);
+        const int32_t y = Subtract32(centreY, trunc(static_cast<double>(s.y) * scaleY));
+        pixels[i] = {Low16(x), Low16(y)};
+    }
+}
+
 }  // namespace
 
 float PerspectiveFactor(int16_t viewZ) {
@@ -87,15 +113,8 @@ void PictureToPixel(int16_t px, int16_t py, int16_t& x, int16_t& y) {
 
 void ProjectPointsToPicture(uint32_t first, int32_t count, Point* screen, PixelXY* pixels) {
     RotateWorldPoints(ViewMatrix, first, count, screen);
-    const int32_t shift = int32_t(ViewDistance) - FocalLength;
-    const uint16_t focal = FocalLength;
-    const float scaleX = ProjScaleX, scaleY = ProjScaleY;
-    const int16_t centreX = ProjCenterX, centreY = ProjCenterY;
-    for (int32_t i = 0; i < count; ++i) {
-        const Point v = screen[i];
-        const float k = Perspective(v.z, shift, focal);
-        const Point s{RoundedProduct(v.x, k), RoundedProduct(v.y, k), v.z};
-        screen[i] = s;
-        pixels[i] = {Low16(PixelX(s.x, scaleX, centreX)), Low16(PixelY(s.y, scaleY, centreY))};
-    }
+    if (ProductsFit(ProjScaleX) && ProductsFit(ProjScaleY))
+        ProjectViewPoints<true>(count, screen, pixels);
+    else
+        ProjectViewPoints<false>(count, screen, pixels);
 }

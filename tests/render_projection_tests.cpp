@@ -50,6 +50,9 @@ const View Views[] = {
     {65535, 1, 0.0001f, 1e9f, 32767, -32768},
     {2000, 2000, 37.5f, 37.5f, 100, 100},
     {100, 5000, 1e30f, -1e30f, 5, 5},
+    // about 2^31 / 32768: the largest products just below and at 2^31
+    {9600, 2000, 65535.0f, -65536.0f, 7, -7},
+    {9600, 2000, -65536.0f, 65535.0f, 0, 0},
 };
 
 std::vector<Matrix> ViewMatrices(std::mt19937& random) {
@@ -98,7 +101,9 @@ TEST_F(Projection, BodyPassGivesEveryPointsProjectionAndPixel) {
                                  {1000, -1000, 0},
                                  {32767, -32768, -65},
                                  {7, 7, -100},
-                                 {-7, 7, -4900}};
+                                 {-7, 7, -4900},
+                                 {-32768, -32768, -5600},  // k = 1 at 9600 and 2000
+                                 {32767, 32767, -5600}};
     for (int i = 0; i < 3000; ++i)
         points.push_back(i % 2 ? RandomPoint(random) : RandomPoint(random, -4000, 4000));
     PointBody(points);
