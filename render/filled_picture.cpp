@@ -43,7 +43,7 @@ ProjectedPoints Projected;
 // The pixels of an item's first three corners, taken while its list was
 // built; `own` when all three are points of the item's body (the picture
 // draws another body's point at the Screen it has when the list is done).
-struct FirstPixels {
+struct alignas(8) FirstPixels {  // 16 bytes: copied and indexed whole
     PixelXY corner[3];
     bool own;
 };
@@ -400,7 +400,10 @@ void BuildBodyItems(uint16_t b, const Body& body) {
     std::size_t n = Built.count;
     const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
     const PointRun points = PointsOf(body);
-    auto own = [&](const Corner& c) { return OwnPoint(points, c.Vertex); };
+    auto own = [&](const Corner* c) {  // of the three corners from c
+        return std::max({c[0].Vertex - points.first, c[1].Vertex - points.first,
+                         c[2].Vertex - points.first}) < points.count;
+    };
     const int32_t total = body.CornerCount;
     for (int32_t i = 0; i < total;) {
         const uint32_t index = body.Corners + static_cast<uint32_t>(i);
@@ -416,7 +419,7 @@ void BuildBodyItems(uint16_t b, const Body& body) {
             const int32_t run = std::min(total - i, inBlock);
             int32_t k = 0;
             for (; k + 2 < run && (c[k + 2].Kind & CornerLast) && !(c[k + 1].Kind & CornerLast) &&
-                   c[k].Kind == CornerStart && own(c[k]) && own(c[k + 1]) && own(c[k + 2]);
+                   c[k].Kind == CornerStart && own(c + k);
                  k += 3)
                 n += MakeOwnTriangle(at, b, index + static_cast<uint32_t>(k), c + k, lit, viewer,
                                      items[n], pixels[n]);

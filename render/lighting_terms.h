@@ -56,10 +56,12 @@ inline Triangle MakeTriangle(const Vec& p0, const Vec& p1, const Vec& p2) {
 // term is an integer-valued float (the corners are integers), at least 1 where
 // not 0 and below 2^100, so no product underflows or overflows: |V|² > 0
 // exactly when d > 0, V · (A × B) has the sign of -d × normal.z, and the
-// quotient is negative exactly when its two parts have opposite signs.
+// quotient is negative exactly when its two parts have opposite signs. With
+// d > 0: when gram and normal.z have the same sign, neither 0 (gram 0: the
+// denominator is 0), which is their product's sign (below 2^107, at least 1
+// where not 0).
 inline bool FacesAwayOfViewer(const Triangle& t) {  // the same with ViewDistance > 0
-    if (t.gram == 0.0f) return false;               // denominator 0
-    return t.gram > 0.0f ? t.normal.z > 0.0f : t.normal.z < 0.0f;
+    return t.gram * t.normal.z > 0.0f;
 }
 inline bool FacesAwayOf(const Triangle& t) {
     return ViewDistance != 0 && FacesAwayOfViewer(t);  // |V|² = 0: denominator 0
