@@ -258,17 +258,6 @@ inline const uint8_t* Find(const uint8_t* p, const uint8_t* stop, uint8_t c) {
     return hit != nullptr ? static_cast<const uint8_t*>(hit) : stop;
 }
 
-// The line end ('\r' or '\n') at or after p, or stop.
-const uint8_t* LineEnd(const uint8_t* p, const uint8_t* stop) {
-    for (; stop - p >= 8; p += 8) {
-        const uint64_t w = Load8(p);
-        const uint64_t ends = BytesEqual(w, '\r') | BytesEqual(w, '\n');
-        if (ends != 0) return p + std::countr_zero(ends) / 8;
-    }
-    while (p < stop && *p != '\r' && *p != '\n') ++p;
-    return p;
-}
-
 // The byte behind the last line end in [from, q), or from when there is none.
 inline const uint8_t* BehindLastLineEnd(const uint8_t* from, const uint8_t* q) {
     while (q > from && q[-1] != '\r' && q[-1] != '\n') --q;
@@ -303,7 +292,8 @@ bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
         if (*q == 'a') {
             NotePair(line, q, pairs);
         } else if (q == line + 1 && line[0] == 'r') {  // a remark ('m' is its first such byte)
-            const uint8_t* end = LineEnd(from, stop);
+            LinePairs unused;                          // a remark counts nothing
+            const uint8_t* end = FindLineEnd(from, stop, unused);
             if (end == stop && !SceneText.finished) break;
             const std::size_t length = static_cast<std::size_t>(end - line);
             remark(

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/dos.h"
+#include "scene/scene_text.h"
 
 inline constexpr std::size_t SceneMaxRun = 255;  // longest line kept and refused number shown
 
@@ -61,7 +62,7 @@ inline const uint8_t* KeywordInBlock(const uint8_t* p, uint32_t& code) {
     SceneText.keyword[0] = static_cast<char>(p[0]);
     SceneText.keyword[1] = static_cast<char>(p[1]);
     SceneText.keywordLength = 2;
-    code = 2u << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    code = KeywordCode({SceneText.keyword, 2});
     return IsLineEnd(p[2]) ? PassLineEndAt(p + 2) : p + 2;
 }
 
