@@ -77,23 +77,6 @@ struct WindowSpans {
     }
 };
 
-// How a line's span goes into the window: one byte repeated, or the bytes of
-// the line's pattern row (Bytes a pixel).
-struct SolidBytes {
-    uint8_t value;
-    void operator()(uint8_t* to, int32_t /*line*/, uint32_t /*start*/, uint32_t count) const {
-        FillShort(to, value, count);
-    }
-};
-template <uint32_t Bytes>
-struct RowBytes {
-    const uint8_t* rows[4];
-    uint32_t rowStart;  // the line's byte at rows[j][0]
-    void operator()(uint8_t* to, int32_t line, uint32_t start, uint32_t count) const {
-        CopyShort(to, rows[line & 3] + (start - rowStart), count);
-    }
-};
-
 // The write window of a chunk of lines: line y at window + lineAt (wrapping
 // below the window when the bank begins within the line).
 struct ChunkWindow {
@@ -178,8 +161,7 @@ void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWi
 template <uint32_t Bytes>
 void StepPairRows(const DirectSpans& d, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
                   ChunkWindow to, Ends& endsA, Ends& endsB) {
-    RowBytes<Bytes> write{{d.rows[0], d.rows[1], d.rows[2], d.rows[3]}, d.rowStart};
-    StepPairSpans<Bytes>(a, b, y, n, to, write, endsA, endsB);
+    StepPairSpans<Bytes>(a, b, y, n, to, RowBytesOf(d), endsA, endsB);
 }
 
 // The steady lines y .. y + n - 1 of a and b stepped and their spans written

@@ -93,6 +93,26 @@ void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y);
 // Pages `bank` in and fetches its window; false when it has none.
 bool PageDirectBank(DirectSpans& d, uint16_t bank);
 
+// How a span's bytes go into the window: one byte repeated, or the bytes of
+// the line's pattern row (write(to, line, start, count): `count` bytes for
+// the line's bytes from `start` on, at `to`).
+struct SolidBytes {
+    uint8_t value;
+    void operator()(uint8_t* to, int32_t /*line*/, uint32_t /*start*/, uint32_t count) const {
+        FillShort(to, value, count);
+    }
+};
+struct RowBytes {
+    const uint8_t* rows[4];
+    uint32_t rowStart;  // the line's byte at rows[j][0]
+    void operator()(uint8_t* to, int32_t line, uint32_t start, uint32_t count) const {
+        CopyShort(to, rows[line & 3] + (start - rowStart), count);
+    }
+};
+inline RowBytes RowBytesOf(const DirectSpans& d) {
+    return {{d.rows[0], d.rows[1], d.rows[2], d.rows[3]}, d.rowStart};
+}
+
 // What Drivers.Span(x1, x2, y) would write (x1 <= x2, inside the screen).
 inline void WriteDirectSpan(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
     const uint32_t start = static_cast<uint32_t>(x1) * d.pixelBytes;

@@ -227,12 +227,13 @@ void DirectSpanAside(DirectSpans& d, int16_t x1, int16_t x2, int16_t y) {
 
 namespace {
 
-// WriteDirectSpans with `Bytes` bytes a pixel, one byte or the rows.
-template <uint32_t Bytes, bool Solid>
-void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
+// WriteDirectSpans with `Bytes` bytes a pixel, each span's bytes put by `write`.
+template <uint32_t Bytes, class Write>
+void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2,
+                  Write write) {
     uint8_t* window = d.window;
     uint32_t bankStart = d.bank << 16;
-    const uint32_t lineBytes = d.lineBytes, rowStart = d.rowStart;
+    const uint32_t lineBytes = d.lineBytes;
     uint32_t line = static_cast<uint32_t>(y) * lineBytes;
     for (int32_t i = 0; i < n; ++i, line += lineBytes) {
         if (x1[i] > x2[i]) continue;
@@ -245,10 +246,7 @@ void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const
             window = d.window, bankStart = d.bank << 16;
             continue;
         }
-        if (Solid)
-            FillShort(window + at, d.solid, count);
-        else
-            CopyShort(window + at, d.rows[(y + i) & 3] + (start - rowStart), count);
+        write(window + at, y + i, start, count);
     }
 }
 
@@ -256,13 +254,13 @@ void WriteSpansOf(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const
 
 void WriteDirectSpans(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
     if (!d.rows[0])
-        WriteSpansOf<1, true>(d, y, n, x1, x2);
+        WriteSpansOf<1>(d, y, n, x1, x2, SolidBytes{d.solid});
     else if (d.pixelBytes == 1)
-        WriteSpansOf<1, false>(d, y, n, x1, x2);
+        WriteSpansOf<1>(d, y, n, x1, x2, RowBytesOf(d));
     else if (d.pixelBytes == 2)
-        WriteSpansOf<2, false>(d, y, n, x1, x2);
+        WriteSpansOf<2>(d, y, n, x1, x2, RowBytesOf(d));
     else
-        WriteSpansOf<3, false>(d, y, n, x1, x2);
+        WriteSpansOf<3>(d, y, n, x1, x2, RowBytesOf(d));
 }
 
 bool DirectPackedIndexPlot() {
