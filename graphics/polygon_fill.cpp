@@ -168,6 +168,16 @@ template <class Spans>
     if (x1 <= x2) spans(x1, x2, y);
 }
 
+// Line y of a pair of walkers walked and its span drawn; the line's ends
+// left in endsA and endsB.
+template <class Spans>
+[[gnu::always_inline]] inline void WalkLine(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA,
+                                            Ends& endsB, int32_t y, Spans spans) {
+    endsA = WalkEnds(ea, y);
+    endsB = WalkEnds(eb, y);
+    if (y >= Window.y1) PairSpan(endsA, endsB, y, spans);
+}
+
 // Lines y .. last of a pair of walkers with a and b their edges, a < b:
 // stepped in chunks where both are steady, else walked. Leaves the last
 // line's ends in endsA and endsB.
@@ -176,11 +186,7 @@ void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int
                    int32_t last, Spans spans) {
     if (last - y < ShortBandLines) {
         // too few lines to pay for the steppers
-        for (; y <= last; ++y) {
-            endsA = WalkEnds(ea, y);
-            endsB = WalkEnds(eb, y);
-            if (y >= Window.y1) PairSpan(endsA, endsB, y, spans);
-        }
+        for (; y <= last; ++y) WalkLine(ea, eb, endsA, endsB, y, spans);
         return;
     }
     while (y <= last) {
@@ -194,9 +200,7 @@ void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int
             y += n;
             continue;
         }
-        endsA = WalkEnds(ea, y);
-        endsB = WalkEnds(eb, y);
-        if (y >= Window.y1) PairSpan(endsA, endsB, y, spans);
+        WalkLine(ea, eb, endsA, endsB, y, spans);
         ++y;
     }
 }
@@ -228,10 +232,8 @@ template <class Spans>
         WalkPairLines(ea, eb, endsA, endsB, y, last, spans);
         return;
     }
-    for (; y <= last; ++y) {
-        const Ends a = WalkEnds(ea, y), b = WalkEnds(eb, y);
-        if (y >= Window.y1) PairSpan(a, b, y, spans);
-    }
+    Ends endsA, endsB;
+    for (; y <= last; ++y) WalkLine(ea, eb, endsA, endsB, y, spans);
 }
 
 // The walker of the edge from point `from` to point `to` of p, as AddEdge
