@@ -29,9 +29,9 @@
 #include "dialogs/directory_listing.h"
 #include "dialogs/file_entries.h"
 #include "dialogs/file_picker.h"
-#include "dialogs/text_windows.h"
-#include "platform/heap.h"
-#include "platform/system.h"
+#include "dialogs/text/text_windows.h"
+#include "platform/dos/heap.h"
+#include "platform/host/system.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "graphics/graphics_state.h"
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 namespace {
 

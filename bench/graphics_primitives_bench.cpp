@@ -17,7 +17,7 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/graphics_state.h"
 #include "graphics/primitives.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/video.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "bench_reader.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"

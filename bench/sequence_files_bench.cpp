@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/sphere.h"

@@ -14,7 +14,7 @@
 
 #include "bench_scene.h"
 #include "bench_support.h"
-#include "dialogs/keyboard.h"
+#include "dialogs/text/keyboard.h"
 #include "render/filled_picture.h"
 #include "render/picture.h"
 #include "render/view_state.h"

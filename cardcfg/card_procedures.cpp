@@ -2,9 +2,9 @@
 #include "cardcfg/card_procedures.h"
 
 #include "cardcfg/detection.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
 
 uint8_t SavedBiosMode = 3;
 uint8_t SavedBiosPage = 0;

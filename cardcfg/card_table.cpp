@@ -5,9 +5,9 @@
 #include <cstddef>
 
 #include "cardcfg/card_procedures.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/host/system.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/pending_files.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/pending_files.h"
+#include "platform/host/system.h"
 
 namespace {
 

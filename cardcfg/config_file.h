@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 inline constexpr std::string_view ConfigSignature = "GC 1.0";
 

@@ -7,9 +7,9 @@
 
 #include "cardcfg/card_procedures.h"
 #include "cardcfg/card_table.h"
-#include "platform/cp437.h"
-#include "platform/memory.h"
-#include "platform/system.h"
+#include "platform/dos/cp437.h"
+#include "platform/host/system.h"
+#include "platform/machine/memory.h"
 
 bool VesaProbeEnabled = true;
 

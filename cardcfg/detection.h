@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "platform/interrupts.h"
+#include "platform/machine/interrupts.h"
 
 inline constexpr int VesaBufferSize = 512;
 

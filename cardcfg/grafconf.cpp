@@ -2,8 +2,8 @@
 #include "cardcfg/grafconf.h"
 
 #include "cardcfg/config_file.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
-# modules.cmake -- one static library per source folder, layered; *_main.cpp files are programs.
+# modules.cmake -- one static library per source folder, layered; programs/ holds the programs.
 #
 # The folders form layers, top first. A library may use only its own folder and
-# the folders after it in this list; tools/, tests/, bench/ and fuzz/ may use
-# anything. A new layer is one more name in its place here.
-set(KUBOLUX_LAYERS shell viewer render import scene dialogs graphics cardcfg platform)
+# the folders after it in this list; programs/, tests/, bench/ and fuzz/ may use
+# anything. A new layer is one more name in its place here. A layer in a
+# subfolder (platform/host) is the library of that name with "_" for "/"
+# (platform_host); the files of its parent folder do not include it.
+set(KUBOLUX_LAYERS shell viewer render import scene dialogs graphics cardcfg dialogs/text
+                   platform/host platform/dos platform/machine)
 
 # Each folder is reached through a directory of its own in the build tree,
 # holding only a link to that folder: a library's include path then holds its
@@ -11,11 +14,19 @@ set(KUBOLUX_LAYERS shell viewer render import scene dialogs graphics cardcfg pla
 # wrong way is not found.
 set(KUBOLUX_LAYER_INCLUDES ${CMAKE_BINARY_DIR}/layers)
 
+# kubolux_layer_name(FOLDER OUT): the library of a layer's folder (platform/host -> platform_host).
+function(kubolux_layer_name folder out)
+  string(REPLACE "/" "_" name ${folder})
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
 # kubolux_layer_include(FOLDER): the include directory through which FOLDER/ is seen.
 function(kubolux_layer_include folder out)
-  set(dir ${KUBOLUX_LAYER_INCLUDES}/${folder})
+  kubolux_layer_name(${folder} name)
+  set(dir ${KUBOLUX_LAYER_INCLUDES}/${name})
   if(NOT IS_SYMLINK ${dir}/${folder})
-    file(MAKE_DIRECTORY ${dir})
+    get_filename_component(parent ${dir}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
   endif()
   set(${out} ${dir} PARENT_SCOPE)
@@ -77,53 +88,10 @@ function(kubolux_link_alone name)
   set_target_properties(${name}_links_alone PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KUBOLUX_LAYER_INCLUDES})
 endfunction()
 
-# kubolux_module_part(NAME FOLDER FILES... USES deps...): a library of some
-# files of FOLDER (names relative to it), kept apart so a program can link
-# them without the rest; kubolux_module(FOLDER) then takes the other files.
-function(kubolux_module_part name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "FILES;USES")
-  list(TRANSFORM arg_FILES PREPEND ${CMAKE_SOURCE_DIR}/${folder}/)
-  set_property(GLOBAL APPEND PROPERTY KUBOLUX_CLAIMED_${folder} ${arg_FILES})
-  kubolux_library(${name} ${folder} SOURCES ${arg_FILES} USES ${arg_USES})
-endfunction()
-
-# kubolux_module(NAME dep...): library NAME from NAME/*.cpp (without the parts
-# taken by kubolux_module_part), linked to the deps.
-function(kubolux_module name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
-  get_property(claimed GLOBAL PROPERTY KUBOLUX_CLAIMED_${name})
-  if(claimed)
-    list(REMOVE_ITEM sources ${claimed})
-  endif()
-  kubolux_library(${name} ${name} SOURCES ${sources} USES ${ARGN})
-endfunction()
-
-# Programs: shell/kubolux4_main.cpp -> KUBOLUX4 (the whole stack),
-# cardcfg/grafconf_main.cpp -> grafconf (text mode only: no drawing code),
-# tools/*_main.cpp -> one program each, named after the file.
-function(kubolux_programs)
-  set(cfg ${CMAKE_SOURCE_DIR}/cardcfg/GRAFCARD.CFG)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/shell/kubolux4_main.cpp)
-    add_executable(KUBOLUX4 ${CMAKE_SOURCE_DIR}/shell/kubolux4_main.cpp)
-    target_link_libraries(KUBOLUX4 PRIVATE kubolux_all)
-    install(TARGETS KUBOLUX4 RUNTIME DESTINATION bin)
-  endif()
-  if(EXISTS ${CMAKE_SOURCE_DIR}/cardcfg/grafconf_main.cpp)
-    add_executable(grafconf ${CMAKE_SOURCE_DIR}/cardcfg/grafconf_main.cpp)
-    target_link_libraries(grafconf PRIVATE cardcfg dialogs_text platform)
-    install(TARGETS grafconf RUNTIME DESTINATION bin)
-  endif()
-  if(EXISTS ${cfg})
-    configure_file(${cfg} ${CMAKE_BINARY_DIR}/GRAFCARD.CFG COPYONLY)
-    install(FILES ${cfg} DESTINATION bin)
-  endif()
-  file(GLOB tool_mains CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*_main.cpp)
-  foreach(main ${tool_mains})
-    get_filename_component(stem ${main} NAME_WE)
-    string(REGEX REPLACE "_main$" "" stem ${stem})
-    string(REPLACE "_" "-" program ${stem})
-    add_executable(${program} ${main})
-    target_link_libraries(${program} PRIVATE kubolux_all)
-  endforeach()
+# kubolux_module(FOLDER dep...): the library of FOLDER/*.cpp (named as
+# kubolux_layer_name says), linked to the deps.
+function(kubolux_module folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  kubolux_layer_name(${folder} name)
+  kubolux_library(${name} ${folder} SOURCES ${sources} USES ${ARGN})
 endfunction()

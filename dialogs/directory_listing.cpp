@@ -5,11 +5,11 @@
 
 #include "dialogs/file_entries.h"
 #include "dialogs/mark_list.h"
-#include "dialogs/text_windows.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
+#include "dialogs/text/text_windows.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
 
 int16_t RememberedIndex = 32767;
 

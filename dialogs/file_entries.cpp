@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dialogs/utilities.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/heap.h"
+#include "platform/host/system.h"
 
 struct FileEntry {
     uint8_t bytes[10];  // attributes, time, size, name length; the name follows

@@ -3,15 +3,15 @@
 
 #include "dialogs/directory_listing.h"
 #include "dialogs/file_entries.h"
-#include "dialogs/keyboard.h"
 #include "dialogs/mark_list.h"
+#include "dialogs/text/keyboard.h"
 #include "dialogs/utilities.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
 
 std::string LastSelection;
 WindowSave PickerSave;

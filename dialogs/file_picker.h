@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/text_windows.h"
+#include "dialogs/text/text_windows.h"
 
 // Called with the highlighted entry's path ("@" + the list file when files
 // are marked; a drive's name) and the key, which it may change.

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <charconv>
 
-#include "dialogs/keyboard.h"
 #include "dialogs/messages.h"
+#include "dialogs/text/keyboard.h"
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "platform/key_codes.h"
+#include "platform/machine/key_codes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "dialogs/file_entries.h"
 #include "dialogs/utilities.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 std::string MarkListFile;
 int32_t MarkedCount = 0;

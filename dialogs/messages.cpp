@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/keyboard.h"
+#include "dialogs/text/keyboard.h"
 #include "dialogs/utilities.h"
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "platform/interrupts.h"
+#include "platform/machine/interrupts.h"
 
 namespace {
 

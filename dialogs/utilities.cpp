@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "graphics/graphics_state.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/system.h"
-#include "platform/timing.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/heap.h"
+#include "platform/host/system.h"
+#include "platform/machine/timing.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_input.h"
-#include "platform/host_io.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
 
 namespace {
 

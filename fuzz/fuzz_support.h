@@ -18,8 +18,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system.h"
+#include "platform/host/platform_setup.h"
+#include "platform/host/system.h"
 #include "scene/scene_io.h"
+
+// libFuzzer calls this once before the first input: the platform is set up.
+// (Each target is one file, so the definition here is its only one.)
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetUpPlatform();
+    return 0;
+}
 
 namespace fuzz {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_input.h"
+#include "platform/host/host_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string script(reinterpret_cast<const char*>(data), size);

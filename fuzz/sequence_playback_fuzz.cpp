@@ -12,7 +12,7 @@
 #include "fuzz_support.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_mode.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "render/filled_picture.h"
 #include "render/picture.h"
 #include "render/view_state.h"

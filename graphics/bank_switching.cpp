@@ -5,7 +5,7 @@
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer_parts.h"
 #include "graphics/graphics_state.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 uint32_t FrameWindowLinear = 0xA0000;
 uint8_t* CachedWindow = nullptr;  // linear 0 is no window: nullptr whatever the epoch

@@ -10,8 +10,8 @@
 #include "graphics/frame_buffer.h"
 #include "graphics/pixel_format.h"
 #include "graphics/text.h"
-#include "platform/cp437.h"
-#include "platform/heap.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/heap.h"
 
 uint8_t** BufferRows = nullptr;
 Rgb* BufferPalette = nullptr;

@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 // 6 × 8, one byte per row, bits 5..0.
 extern const uint8_t FontGlyphs10[2048];

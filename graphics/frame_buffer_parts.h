@@ -15,7 +15,7 @@
 #include "graphics/frame_buffer.h"
 #include "graphics/graphics_state.h"
 #include "graphics/short_copy.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 // Geometry of the installed mode, copied once by InstallDirectDrivers.
 extern uint32_t FrameLineBytes;  // bytesPerLine (planar: of one plane)

@@ -7,12 +7,12 @@
 #include "cardcfg/config_file.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/graphics_state.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "graphics/pixel_format.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/heap.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
 
 namespace {
 

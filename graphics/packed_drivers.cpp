@@ -11,7 +11,7 @@
 #include "graphics/frame_buffer_parts.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_format.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 namespace {
 

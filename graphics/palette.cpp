@@ -6,8 +6,8 @@
 #include "cardcfg/card_table.h"
 #include "graphics/buffered_drawing.h"
 #include "graphics/colors.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/ports.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer_parts.h"
 #include "graphics/graphics_state.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
 
 uint32_t* PlanarConversionTable = nullptr;
 uint8_t* PlanarLineBuffer = nullptr;

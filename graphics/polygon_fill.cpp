@@ -12,7 +12,7 @@
 #include "graphics/fill_spans.h"
 #include "graphics/frame_buffer_parts.h"
 #include "graphics/primitives.h"
-#include "platform/heap.h"
+#include "platform/dos/heap.h"
 
 namespace {
 

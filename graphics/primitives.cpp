@@ -10,7 +10,7 @@
 #include "graphics/drivers.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/polygon_fill.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 namespace {
 

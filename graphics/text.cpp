@@ -7,7 +7,7 @@
 #include "graphics/font_table.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/primitives.h"
-#include "platform/speaker.h"
+#include "platform/machine/speaker.h"
 
 namespace {
 

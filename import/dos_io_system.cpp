@@ -5,7 +5,7 @@
 #include <assimp/IOStream.hpp>
 #include <cstring>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <assimp/Importer.hpp>
 #include <cstdio>
 
-#include "platform/cp437.h"
-#include "platform/dos.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "import/dos_io_system.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "scene/scene_model.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "graphics/colors.h"
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
-#include "platform/timing.h"
+#include "platform/machine/timing.h"
 #include "render/draw_order.h"
 #include "render/lighting.h"
 #include "render/lighting_terms.h"

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "dialogs/keyboard.h"
+#include "dialogs/text/keyboard.h"
 #include "graphics/buffered_drawing.h"
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "platform/key_codes.h"
-#include "platform/timing.h"
+#include "platform/machine/key_codes.h"
+#include "platform/machine/timing.h"
 #include "render/filled_picture.h"
 #include "render/view_state.h"
 #include "render/wire_frame.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/interrupts.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/heap.h"
+#include "platform/dos/heap.h"
 #include "scene/sphere.h"
 
 Body Bodies[MaxBodies + 1];

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 struct ScenePlace {
     uint32_t line = 1;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/heap.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_place.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 extern bool DirectStart;  // options Q and U of the command line: remarks are not shown
 

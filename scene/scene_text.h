@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 // Start reading an open file from its current position / a block of memory
 // (which must stay valid while it is read). Either replaces the text before.

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "scene/scene_text.h"
 
 inline constexpr std::size_t SceneMaxRun = 255;  // longest line kept and refused number shown

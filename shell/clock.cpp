@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "dialogs/keyboard.h"
+#include "dialogs/text/keyboard.h"
 #include "dialogs/utilities.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
-#include "platform/timing.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/timing.h"
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/transform.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/timing.h"
+#include "platform/machine/timing.h"
 
 extern int16_t ClockCountdown;    // seconds until the next replay (30 at start)
 extern uint16_t ClockLastSecond;  // second of the previous step

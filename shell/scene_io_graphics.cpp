@@ -2,11 +2,11 @@
 #include "shell/scene_io_graphics.h"
 
 #include "dialogs/input_fields.h"
-#include "dialogs/keyboard.h"
 #include "dialogs/messages.h"
+#include "dialogs/text/keyboard.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_state.h"
-#include "platform/system.h"
+#include "platform/host/system.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cardcfg/config_file.h"
-#include "platform/system.h"
+#include "platform/host/system.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

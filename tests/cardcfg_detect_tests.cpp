@@ -9,9 +9,9 @@
 #include "cardcfg/card_table.h"
 #include "cardcfg/config_file.h"
 #include "cardcfg/detection.h"
-#include "platform/interrupts.h"
-#include "platform/system.h"
-#include "platform/video.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/video.h"
 
 namespace {
 

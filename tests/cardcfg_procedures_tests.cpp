@@ -10,9 +10,9 @@
 #include "cardcfg/card_procedures.h"
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "cardcfg/card_table.h"
 #include "cardcfg/detection.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/system.h"
-#include "platform/video.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/video.h"
 
 namespace {
 

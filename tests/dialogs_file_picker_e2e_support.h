@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "dialogs/file_picker.h"
-#include "dialogs/text_windows.h"
+#include "dialogs/text/text_windows.h"
 #include "grafconf_e2e_support.h"
-#include "platform/console.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/host/system.h"
 
 namespace picker_e2e {
 

@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "dialogs_file_picker_e2e_support.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 using namespace picker_e2e;
 

@@ -11,13 +11,13 @@
 
 #include "dialogs/directory_listing.h"
 #include "dialogs/file_entries.h"
-#include "dialogs/keyboard.h"
 #include "dialogs/mark_list.h"
+#include "dialogs/text/keyboard.h"
 #include "dialogs/utilities.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/heap.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
 #include "platform_dos_temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -7,20 +7,20 @@
 
 #include "cardcfg/card_table.h"
 #include "dialogs/input_fields.h"
-#include "dialogs/keyboard.h"
 #include "dialogs/messages.h"
+#include "dialogs/text/keyboard.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "graphics_mode_fixture.h"
 #include "key_script_support.h"
-#include "platform/cp437.h"
-#include "platform/host_input.h"
-#include "platform/host_io.h"
-#include "platform/interrupts.h"
-#include "platform/timing.h"
-#include "platform/video.h"
+#include "platform/dos/cp437.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/timing.h"
+#include "platform/machine/video.h"
 
 namespace {
 

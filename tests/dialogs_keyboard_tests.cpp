@@ -4,11 +4,11 @@
 #include <deque>
 #include <vector>
 
-#include "dialogs/keyboard.h"
-#include "dialogs/mouse_keys.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/services.h"
+#include "dialogs/text/keyboard.h"
+#include "dialogs/text/mouse_keys.h"
+#include "platform/host/host_io.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
 
 namespace {
 
@@ -44,7 +44,6 @@ std::vector<uint16_t> RingContents() {
 class Keyboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsurePlatformSetup();
         FillRing(BiosKbdBufferStart, {});
         PendingScanCode = 0;
     }

@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/keyboard.h"
-#include "dialogs/list_chooser.h"
-#include "dialogs/text_windows.h"
+#include "dialogs/text/keyboard.h"
+#include "dialogs/text/list_chooser.h"
+#include "dialogs/text/text_windows.h"
 #include "key_script_support.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/host_input.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/exit_chain.h"
+#include "platform/host/host_input.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/video.h"
 
 namespace {
 
@@ -211,6 +212,24 @@ TEST_F(TextScreen, CursorHideAndShow) {
     r.ax = 0x0300;
     Interrupt(0x10, r);
     EXPECT_EQ(r.cx, 0x0E0F);
+}
+
+// A second start-up (a benchmark run twice) links the cursor's exit handler
+// once: the chain ends after it instead of calling it for ever.
+TEST_F(TextScreen, StartUpTwiceLinksTheCursorHandlerOnce) {
+    ExitHandler before = ExitProc;
+    ExitProc = nullptr;
+    TextWindowsInit();
+    TextWindowsInit();
+    int calls = 0;
+    while (ExitProc != nullptr && calls < 5) {
+        ExitHandler handler = ExitProc;
+        ExitProc = nullptr;
+        handler();
+        ++calls;
+    }
+    EXPECT_EQ(calls, 1);
+    ExitProc = before;
 }
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "dialogs/utilities.h"
 #include "graphics/graphics_state.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace fs = std::filesystem;
 

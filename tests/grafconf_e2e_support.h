@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "support/image.h"
 #include "support/run_program.h"
 

@@ -6,7 +6,7 @@
 
 #include "cardcfg/card_table.h"
 #include "grafconf_e2e_support.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "signal_run_support.h"
 
 using namespace grafconf_e2e;

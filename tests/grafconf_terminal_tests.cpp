@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "grafconf_e2e_support.h"
-#include "platform/interrupts.h"
-#include "platform/system.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
 #include "support/run_program.h"
 
 using namespace grafconf_e2e;

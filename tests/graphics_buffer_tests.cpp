@@ -12,8 +12,8 @@
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "graphics_screen_support.h"
-#include "platform/cp437.h"
-#include "platform/heap.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/heap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics_mode_fixture.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "cardcfg/detection.h"
 #include "graphics/graphics_config.h"
 #include "graphics/graphics_mode.h"
-#include "platform/console.h"
-#include "platform/memory.h"
-#include "platform/system.h"
-#include "platform/video.h"
+#include "platform/dos/console.h"
+#include "platform/host/system.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/video.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
 #include "graphics_screen_support.h"
-#include "platform/heap.h"
-#include "platform/video.h"
+#include "platform/dos/heap.h"
+#include "platform/machine/video.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/font_table.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "support/run_program.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "graphics_mode_fixture.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
-#include "platform/system.h"
-#include "platform/video.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/heap.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/video.h"
 
 namespace {
 

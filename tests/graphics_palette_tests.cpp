@@ -12,8 +12,8 @@
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics_screen_support.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/ports.h"
 
 namespace {
 

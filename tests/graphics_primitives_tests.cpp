@@ -12,7 +12,7 @@
 #include "graphics/primitives.h"
 #include "graphics_mode_fixture.h"
 #include "graphics_screen_support.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 namespace {
 

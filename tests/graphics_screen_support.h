@@ -12,7 +12,7 @@
 #include "cardcfg/card_table.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/graphics_state.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "support/card_mode.h"
 
 // A VESA mode of the emulated VESA BIOS, as the detection would list it.

@@ -11,7 +11,7 @@
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "graphics_screen_support.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "graphics/frame_buffer.h"
 #include "graphics/short_copy.h"
 #include "graphics_mode_fixture.h"
-#include "platform/ports.h"
-#include "platform/video.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/video.h"
 
 namespace {
 

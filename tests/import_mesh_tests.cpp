@@ -11,7 +11,7 @@
 
 #include "import/mesh_import.h"
 #include "import/scene_writer.h"
-#include "platform/heap.h"
+#include "platform/dos/heap.h"
 #include "render/filled_picture.h"
 #include "render/lighting.h"
 #include "render/view_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_input.h"
+#include "platform/host/host_input.h"
 
 // Appends the script's tokens to the running key script (fails the test on a bad token).
 inline void TypeKeys(const std::string& script) {

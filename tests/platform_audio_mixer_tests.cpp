@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host_io.h"
-#include "platform/ports.h"
-#include "platform/timing.h"
-#include "platform/tone_mixer.h"
+#include "platform/host/host_io.h"
+#include "platform/host/tone_mixer.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/timing.h"
 
 namespace {
 

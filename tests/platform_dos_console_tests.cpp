@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/host_input.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/services.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos.h"
-#include "platform/interrupts.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/interrupts.h"
 #include "platform_dos_temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform_dos_temp_dir.h"
 
 namespace fs = std::filesystem;

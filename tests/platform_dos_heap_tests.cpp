@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/heap.h"
+#include "platform/dos/heap.h"
 
 TEST(HeapAllocate, StaysWithinTheLimit) {
     const std::size_t base = HeapInUse();

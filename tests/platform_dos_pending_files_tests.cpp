@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "platform/pending_files.h"
-#include "platform/system.h"
+#include "platform/dos/pending_files.h"
+#include "platform/host/system.h"
 #include "platform_dos_temp_dir.h"
 
 namespace fs = std::filesystem;

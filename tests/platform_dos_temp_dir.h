@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 class DosTempDir : public ::testing::Test {
 protected:

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "key_script_support.h"
-#include "platform/host_input.h"
-#include "platform/host_io.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
-#include "platform/services.h"
-#include "platform/speaker.h"
-#include "platform/timing.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/machine_setup.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/speaker.h"
+#include "platform/machine/timing.h"
 
 namespace {
 
@@ -155,7 +155,6 @@ protected:
         std::string error;
         ASSERT_TRUE(OpenTrace(error)) << error;
         ASSERT_TRUE(StartVirtualClock("10:00:00", error)) << error;
-        EnsurePlatformSetup();
         ResetSpeaker();
     }
     void TearDown() override {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "key_script_support.h"
-#include "platform/host_input.h"
-#include "platform/host_io.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/system.h"
-#include "platform/timing.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/timing.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/host_input.h"
+#include "platform/dos/cp437.h"
+#include "platform/host/host_input.h"
 
 namespace {
 

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host_input.h"
-#include "platform/host_io.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/services.h"
-#include "platform/timing.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/timing.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <iterator>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/host_input.h"
-#include "platform/host_io.h"
-#include "platform/interrupts.h"
-#include "platform/system.h"
-#include "platform/timing.h"
-#include "platform/video.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/host/system.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/timing.h"
+#include "platform/machine/video.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_text.h"
+#include "platform/host/terminal_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Run-time code page 437 conversion.
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/host/host_io.h"
 #include "platform_video_support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/video.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/video.h"
 
 // int 10h with AX (and BX) set; returns the registers afterwards.
 inline Registers Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {

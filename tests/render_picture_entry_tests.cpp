@@ -11,7 +11,7 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
 #include "graphics_mode_fixture.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "render/filled_picture.h"
 #include "render/picture.h"
 #include "render/projection.h"

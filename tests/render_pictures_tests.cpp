@@ -12,7 +12,7 @@
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "graphics_mode_fixture.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "render/filled_picture.h"
 #include "render/lighting.h"
 #include "render/picture.h"

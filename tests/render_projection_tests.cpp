@@ -13,7 +13,7 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "render/filled_picture.h"
 #include "render/picture.h"
 #include "render/projection.h"

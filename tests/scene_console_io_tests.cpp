@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "key_script_support.h"
-#include "platform/console.h"
-#include "platform/host_input.h"
-#include "platform/interrupts.h"
-#include "platform/services.h"
+#include "platform/dos/console.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/machine/interrupts.h"
 #include "scene/scene_io.h"
 #include "scene/scene_reader.h"
 

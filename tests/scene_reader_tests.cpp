@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
+#include "platform/dos/heap.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "scene_test_io.h"

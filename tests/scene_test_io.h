@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "scene/scene_io.h"
 
 struct RecordingIo {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "scene/scene_text.h"
 #include "scene/scene_text_buffer.h"
 #include "scene_test_io.h"

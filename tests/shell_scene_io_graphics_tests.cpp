@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "cardcfg/card_table.h"
-#include "dialogs/keyboard.h"
+#include "dialogs/text/keyboard.h"
 #include "graphics/colors.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "graphics_mode_fixture.h"
 #include "key_script_support.h"
-#include "platform/host_input.h"
-#include "platform/video.h"
+#include "platform/host/host_input.h"
+#include "platform/machine/video.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif.h"
+#include "platform/host/gif.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "scene/transform.h"
 #include "viewer_e2e_support.h"
 

@@ -2,7 +2,7 @@
 // message.
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;

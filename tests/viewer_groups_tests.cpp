@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/keyboard.h"
-#include "platform/services.h"
+#include "dialogs/text/keyboard.h"
+#include "platform/host/host_io.h"
 #include "scene/scene_model.h"
 #include "scene/sphere.h"
 #include "scene/transform.h"
@@ -19,7 +19,6 @@ namespace {
 class Groups : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsurePlatformSetup();
         KbdFlush();
         PendingScanCode = 0;
         FreeScene();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dialogs/input_fields.h"
-#include "dialogs/keyboard.h"
+#include "dialogs/text/keyboard.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "render/view_state.h"

@@ -8,7 +8,7 @@
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "render/picture.h"
 #include "viewer/status_lines.h"
 

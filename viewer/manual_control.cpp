@@ -4,12 +4,12 @@
 #include <cctype>
 #include <memory>
 
-#include "dialogs/keyboard.h"
-#include "dialogs/mouse_keys.h"
+#include "dialogs/text/keyboard.h"
+#include "dialogs/text/mouse_keys.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "platform/console.h"
-#include "platform/key_codes.h"
+#include "platform/dos/console.h"
+#include "platform/machine/key_codes.h"
 #include "render/picture.h"
 #include "render/view_state.h"
 #include "scene/scene_reader.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/system.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/host/system.h"
 #include "render/filled_picture.h"
 #include "render/view_state.h"
 

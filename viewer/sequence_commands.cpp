@@ -6,7 +6,7 @@
 #include "dialogs/input_fields.h"
 #include "dialogs/messages.h"
 #include "dialogs/utilities.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "render/view_state.h"
 #include "viewer/manual_control.h"
 #include "viewer/sequence_file.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "render/view_state.h"
 #include "scene/transform.h"
 

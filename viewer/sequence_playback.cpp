@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "dialogs/input_fields.h"
-#include "dialogs/keyboard.h"
 #include "dialogs/messages.h"
+#include "dialogs/text/keyboard.h"
 #include "dialogs/utilities.h"
 #include "graphics/colors.h"
 #include "graphics/primitives.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
 #include "render/picture.h"
 #include "render/view_state.h"
 #include "scene/scene_reader.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/pending_files.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/pending_files.h"
 
 namespace {
 

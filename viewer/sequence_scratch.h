@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 inline constexpr const char* ScratchFileName = "TEMPTEMP.SEQ";
 

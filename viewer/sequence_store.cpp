@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "scene/scene_model.h"
 #include "viewer/sequence_file.h"
 #include "viewer/sequence_scratch.h"

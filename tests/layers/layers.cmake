@@ -4,10 +4,12 @@
 # A library, a header of its own layer it can include, and one of a layer above
 # it that it must not find.
 set(layer_probes
-  "platform  platform/ports.h          cardcfg/card_table.h"
+  "platform_machine platform/machine/ports.h platform/dos/dos.h"
+  "platform_dos     platform/dos/dos.h       platform/host/system.h"
+  "platform_host    platform/host/system.h   dialogs/text/keyboard.h"
+  "dialogs_text dialogs/text/keyboard.h cardcfg/card_table.h"
   "cardcfg   cardcfg/card_table.h      graphics/graphics_state.h"
-  "graphics  graphics/graphics_state.h dialogs/keyboard.h"
-  "dialogs_text dialogs/keyboard.h     graphics/rgb.h"
+  "graphics  graphics/graphics_state.h dialogs/messages.h"
   "dialogs   dialogs/messages.h        scene/scene_model.h"
   "scene     scene/scene_model.h       render/view_state.h"
   "render    render/view_state.h       viewer/manual_state.h"
@@ -20,7 +22,8 @@ foreach(probe ${layer_probes})
   if(NOT TARGET ${library})
     continue()
   endif()
-  string(REGEX REPLACE "/.*" "" above_folder ${above})
+  get_filename_component(above_folder ${above} DIRECTORY)
+  string(REPLACE "/" "_" above_folder ${above_folder})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/layers/${library}_probe.cmake)
   file(GENERATE OUTPUT ${script} CONTENT
 "set(COMPILER \"${CMAKE_CXX_COMPILER}\")
@@ -34,7 +37,8 @@ include(\"${CMAKE_CURRENT_SOURCE_DIR}/layers/include_probe.cmake\")
 endforeach()
 
 set(system_folders ${KUBOLUX_LAYERS})
-list(REMOVE_ITEM system_folders platform)
+list(FILTER system_folders EXCLUDE REGEX "^platform/")
+list(APPEND system_folders programs)
 string(REPLACE ";" "\\;" system_folders "${system_folders}")
 add_test(NAME Layers.only_platform_includes_host_headers
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DFOLDERS=${system_folders}

@@ -5,7 +5,7 @@
 
 #include "cardcfg/detection.h"
 #include "graphics/graphics_mode.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 const char* const EmulatedCardNames[CardCount] = {
     "vga",           "et3000",   "et4000",  "video7",   "ati",         "trident8800",

@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
         "edit.\n";
     if (!o.textFont.empty()) {
         std::ostringstream out;
-        out << banner << "#include <cstdint>\n\n#include \"platform/video.h\"\n\n";
+        out << banner << "#include <cstdint>\n\n#include \"platform/machine/video.h\"\n\n";
         WriteTable(out, "TextFont8x16", Job(jobs, 9).font);
         if (!WriteFile(o.textFont, out.str())) {
             std::fprintf(stderr, "fontgen: cannot write %s\n", o.textFont.c_str());

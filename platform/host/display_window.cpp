@@ -1,0 +1,451 @@
+// display_window.cpp -- the SDL2 window: the screen scaled with its aspect, keys and mouse from the
+// host.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "platform/dos/cp437.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_io.h"
+#include "platform/host/system.h"
+#include "platform/machine/video.h"
+
+namespace {
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;  // the screen at its own size, scaled nearest
+    int textureWidth = 0, textureHeight = 0;
+    SDL_Texture* scaled = nullptr;  // the screen times whole factors, scaled linear
+    int scaledWidth = 0, scaledHeight = 0;
+    ScreenImage image;   // reused picture of the screen
+    bool shown = false;  // the hidden window has been shown
+    bool fullscreen = false;
+    bool focused = true;
+    bool grabbed = false;                   // pointer captured for the mouse driver (after a click)
+    bool userSized = false;                 // the user has resized the window: modes keep its size
+    int fittedWidth = 0, fittedHeight = 0;  // the size the window was last given
+    uint8_t buttons = 0;                    // host buttons held: bit 0 left, bit 1 right
+    int shotNumber = 0;                     // last number tried for Ctrl+F5 pictures
+} Win;
+
+// Keys without a character: plain, with Shift, with Ctrl, with Alt (0: as plain).
+struct SpecialKey {
+    SDL_Keycode sym;
+    uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr SpecialKey SpecialKeys[] = {
+    {SDLK_UP, 0x4800, 0, 0x8D00, 0},
+    {SDLK_DOWN, 0x5000, 0, 0x9100, 0},
+    {SDLK_LEFT, 0x4B00, 0, 0x7300, 0},
+    {SDLK_RIGHT, 0x4D00, 0, 0x7400, 0},
+    {SDLK_HOME, 0x4700, 0, 0x7700, 0},
+    {SDLK_END, 0x4F00, 0, 0x7500, 0},
+    {SDLK_PAGEUP, 0x4900, 0, 0x8400, 0},
+    {SDLK_PAGEDOWN, 0x5100, 0, 0x7600, 0},
+    {SDLK_INSERT, 0x5200, 0, 0x9200, 0},
+    {SDLK_DELETE, 0x5300, 0, 0x9300, 0},
+    {SDLK_RETURN, 0x1C0D, 0, 0x1C0A, 0},
+    {SDLK_KP_ENTER, 0x1C0D, 0, 0x1C0A, 0},
+    {SDLK_ESCAPE, 0x011B, 0, 0, 0},
+    {SDLK_TAB, 0x0F09, 0x0F00, 0x9400, 0},
+    {SDLK_BACKSPACE, 0x0E08, 0, 0x0E7F, 0},
+    {SDLK_F1, 0x3B00, 0x5400, 0x5E00, 0x6800},
+    {SDLK_F2, 0x3C00, 0x5500, 0x5F00, 0x6900},
+    {SDLK_F3, 0x3D00, 0x5600, 0x6000, 0x6A00},
+    {SDLK_F4, 0x3E00, 0x5700, 0x6100, 0x6B00},
+    {SDLK_F5, 0x3F00, 0x5800, 0x6200, 0x6C00},
+    {SDLK_F6, 0x4000, 0x5900, 0x6300, 0x6D00},
+    {SDLK_F7, 0x4100, 0x5A00, 0x6400, 0x6E00},
+    {SDLK_F8, 0x4200, 0x5B00, 0x6500, 0x6F00},
+    {SDLK_F9, 0x4300, 0x5C00, 0x6600, 0x7000},
+    {SDLK_F10, 0x4400, 0x5D00, 0x6700, 0x7100},
+    {SDLK_F11, 0x8500, 0x8700, 0x8900, 0x8B00},
+    {SDLK_F12, 0x8600, 0x8800, 0x8A00, 0x8C00},
+};
+
+// The keypad's cursor block, when Num Lock is off.
+constexpr SpecialKey KeypadKeys[] = {
+    {SDLK_KP_8, 0x4800, 0, 0, 0},      {SDLK_KP_2, 0x5000, 0, 0, 0}, {SDLK_KP_4, 0x4B00, 0, 0, 0},
+    {SDLK_KP_6, 0x4D00, 0, 0, 0},      {SDLK_KP_7, 0x4700, 0, 0, 0}, {SDLK_KP_1, 0x4F00, 0, 0, 0},
+    {SDLK_KP_9, 0x4900, 0, 0, 0},      {SDLK_KP_3, 0x5100, 0, 0, 0}, {SDLK_KP_0, 0x5200, 0, 0, 0},
+    {SDLK_KP_PERIOD, 0x5300, 0, 0, 0},
+};
+
+std::string ProgramName() {
+    std::string path = Cp437ToUtf8(ParamStr(0));
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? "KUBOLUX4" : name;
+}
+
+// The window's title; while the pointer is captured it says how to free it.
+void UpdateTitle() {
+    std::string title = ProgramName();
+    if (Win.grabbed) title += " \u2013 Maus gefangen: Strg+F10 gibt sie frei";
+    SDL_SetWindowTitle(Win.window, title.c_str());
+}
+
+// The pointer is captured for the mouse driver, or let go.
+void SetGrab(bool grab) {
+    if (grab == Win.grabbed) return;
+    Win.grabbed = grab;
+    SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
+    if (!grab) {
+        Win.buttons = 0;
+        HostMouseButtons(0);
+    }
+    UpdateTitle();
+}
+
+// Ctrl+F5: a picture under a name that does not exist yet (created exclusively).
+void SaveScreenshot() {
+    ScreenImage image;
+    CaptureScreen(image);
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s-%04d.png", ProgramName().c_str(), ++Win.shotNumber);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        close(fd);
+        if (WritePng(name, image)) {
+            std::fprintf(stderr, "Bildschirmfoto: %s\n", name);
+        } else {
+            unlink(name);
+            break;
+        }
+        return;
+    }
+    std::fprintf(stderr, "Bildschirmfoto kann nicht geschrieben werden\n");
+}
+
+uint16_t LookUp(const SpecialKey* table, size_t count, SDL_Keycode sym, Uint16 mod) {
+    for (size_t i = 0; i < count; ++i) {
+        const SpecialKey& k = table[i];
+        if (k.sym != sym) continue;
+        uint16_t word = (mod & KMOD_ALT)     ? k.alt
+                        : (mod & KMOD_CTRL)  ? k.ctrl
+                        : (mod & KMOD_SHIFT) ? k.shift
+                                             : 0;
+        return word ? word : k.plain;
+    }
+    return 0;
+}
+
+void KeyDown(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    Uint16 mod = key.keysym.mod;
+    bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_LALT;
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+        if (key.repeat) return;
+        Win.fullscreen = !Win.fullscreen;
+        SDL_SetWindowFullscreen(Win.window, Win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    if (ctrl && sym == SDLK_F5) {
+        if (!key.repeat) SaveScreenshot();
+        return;
+    }
+    if (ctrl && sym == SDLK_F10) {
+        SetGrab(false);
+        return;
+    }
+    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_CANCEL)) {
+        RequestBreak();
+        return;
+    }
+    uint16_t word = LookUp(SpecialKeys, std::size(SpecialKeys), sym, mod);
+    if (word == 0 && !(mod & KMOD_NUM)) word = LookUp(KeypadKeys, std::size(KeypadKeys), sym, mod);
+    if (word == 0 && sym >= SDLK_a && sym <= SDLK_z && (ctrl || alt)) {
+        uint8_t letter = static_cast<uint8_t>(sym - SDLK_a);
+        uint16_t scan = CharacterKeyWord(static_cast<uint8_t>('a' + letter)) & 0xFF00;
+        word = alt ? scan : static_cast<uint16_t>(scan | (letter + 1));  // Alt: no character
+    }
+    if (word != 0) HostKey(word);
+}
+
+// Characters come as text in the host's layout; each becomes its code page 437 key.
+void TextInput(const char* utf8) {
+    if (SDL_GetModState() & KMOD_LALT) return;  // Alt+key is a key event
+    HostText(utf8);
+}
+
+void MouseButton(uint8_t sdlButton, bool down) {
+    uint8_t bit = sdlButton == SDL_BUTTON_LEFT ? 1 : sdlButton == SDL_BUTTON_RIGHT ? 2 : 0;
+    if (bit == 0) return;
+    if (!Win.grabbed) {
+        // the first click in the window captures the pointer and is not passed on
+        if (down && MouseDriverActive() && Win.focused) SetGrab(true);
+        return;
+    }
+    Win.buttons = down ? (Win.buttons | bit) : (Win.buttons & ~bit);
+    HostMouseButtons(Win.buttons);
+}
+
+// The pointer is hidden over the window unless a program uses the mouse and
+// it is free, so the user sees where to click to capture it.
+void UpdatePointer() {
+    if ((!MouseDriverActive() || !Win.focused) && Win.grabbed) SetGrab(false);
+    bool visible = MouseDriverActive() && !Win.grabbed;
+    if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) != visible)
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Win.focused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Win.focused = false;
+            break;
+        case SDL_WINDOWEVENT_RESIZED:
+            if (!Win.fullscreen &&
+                (event.data1 != Win.fittedWidth || event.data2 != Win.fittedHeight))
+                Win.userSized = true;
+            ScreenChanged = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            ScreenChanged = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            RequestBreak();
+            break;
+        case SDL_WINDOWEVENT:
+            WindowEvent(e.window);
+            break;
+        case SDL_KEYDOWN:
+            KeyDown(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            TextInput(e.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (Win.grabbed) HostMouseMotion(e.motion.xrel, e.motion.yrel);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            MouseButton(e.button.button, true);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            MouseButton(e.button.button, false);
+            break;
+        case SDL_MOUSEWHEEL:  // SDL counts scrolling up (away from the user) positive
+            HostMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
+            break;
+        default:
+            break;
+    }
+}
+
+void PumpWindow() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    UpdatePointer();
+}
+
+// Sleeps until an event arrives or `ms` have passed, then takes the events.
+void WaitWindow(uint32_t ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) HandleEvent(e);
+    PumpWindow();
+}
+
+// Size of the screen on the monitor: the mode's pixels stretched to their aspect
+// (the shown width is width × pixelAspect), never narrower or lower than the mode.
+void ShownSize(const ScreenImage& image, int& width, int& height) {
+    width = image.width;
+    height = image.height;
+    if (image.pixelAspect >= 1.0)
+        width = static_cast<int>(std::lround(image.width * image.pixelAspect));
+    else
+        height = static_cast<int>(std::lround(image.height / image.pixelAspect));
+}
+
+// A new mode: the window takes the mode's size times the largest whole factor
+// that fits the desktop (or the mode scaled down to fit it), unless the user
+// has sized the window or it is full screen.
+void FitWindowToMode(const ScreenImage& image) {
+    if (Win.fullscreen || Win.userSized) return;
+    int width = 0, height = 0;
+    ShownSize(image, width, height);
+    SDL_Rect desk{0, 0, 1280, 720};
+    int display = SDL_GetWindowDisplayIndex(Win.window);
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &desk) != 0)
+        desk = SDL_Rect{0, 0, 1280, 720};
+    // room for the window's frame
+    double roomW = desk.w * 0.95, roomH = desk.h * 0.9;
+    int factor = static_cast<int>(std::min(roomW / width, roomH / height));
+    if (factor >= 1) {
+        width *= factor;
+        height *= factor;
+    } else {
+        double shrink = std::min(roomW / width, roomH / height);
+        width = static_cast<int>(width * shrink);
+        height = static_cast<int>(height * shrink);
+    }
+    if (width < 1 || height < 1) return;
+    Win.fittedWidth = width;
+    Win.fittedHeight = height;
+    SDL_SetWindowSize(Win.window, width, height);
+    SDL_SetWindowPosition(Win.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+}
+
+// The screen texture at the mode's size; false when it cannot be made.
+bool PrepareTexture(const ScreenImage& image) {
+    if (Win.texture != nullptr && Win.textureWidth == image.width &&
+        Win.textureHeight == image.height)
+        return true;
+    if (Win.texture) SDL_DestroyTexture(Win.texture);
+    Win.texture = SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_RGB24,
+                                    SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
+    Win.textureWidth = image.width;
+    Win.textureHeight = image.height;
+    if (Win.texture == nullptr) return false;
+    FitWindowToMode(image);
+    return true;
+}
+
+// "Sharp" scaling: whole factors by nearest neighbour into `scaled`, the rest
+// linear. Returns the texture to copy to the window (the screen itself when
+// whole factors fill the window exactly, or when no factor above 1 fits).
+SDL_Texture* SharpSource(const SDL_Rect& dest) {
+    int fx = std::max(1, dest.w / Win.textureWidth), fy = std::max(1, dest.h / Win.textureHeight);
+    int w = Win.textureWidth * fx, h = Win.textureHeight * fy;
+    bool exact = w == dest.w && h == dest.h;
+    if (exact || (fx == 1 && fy == 1) || !SDL_RenderTargetSupported(Win.renderer)) {
+        SDL_SetTextureScaleMode(Win.texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        return Win.texture;
+    }
+    if (Win.scaled == nullptr || Win.scaledWidth != w || Win.scaledHeight != h) {
+        if (Win.scaled) SDL_DestroyTexture(Win.scaled);
+        Win.scaled =
+            SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+        Win.scaledWidth = w;
+        Win.scaledHeight = h;
+        if (Win.scaled == nullptr) return Win.texture;
+        SDL_SetTextureScaleMode(Win.scaled, SDL_ScaleModeLinear);
+    }
+    SDL_SetTextureScaleMode(Win.texture, SDL_ScaleModeNearest);
+    if (SDL_SetRenderTarget(Win.renderer, Win.scaled) != 0) return Win.texture;
+    SDL_RenderCopy(Win.renderer, Win.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(Win.renderer, nullptr);
+    return Win.scaled;
+}
+
+void PresentWindow() {
+    CaptureScreen(Win.image);
+    const ScreenImage& image = Win.image;
+    if (image.width <= 0 || image.height <= 0) return;
+    if (!PrepareTexture(image)) return;
+    SDL_UpdateTexture(Win.texture, nullptr, image.rgb.data(), image.width * 3);
+    if (!Win.shown) {
+        Win.shown = true;
+        SDL_ShowWindow(Win.window);
+    }
+    // the largest rectangle of the mode's shape that fits the window, centred
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(Win.renderer, &outW, &outH);
+    double aspect = image.width * image.pixelAspect / image.height;
+    SDL_Rect dest{0, 0, outW, outH};
+    if (outW > outH * aspect)
+        dest.w = static_cast<int>(std::lround(outH * aspect));
+    else
+        dest.h = static_cast<int>(std::lround(outW / aspect));
+    dest.x = (outW - dest.w) / 2;
+    dest.y = (outH - dest.h) / 2;
+    SDL_Texture* source = SharpSource(dest);
+    SDL_SetRenderDrawColor(Win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Win.renderer);
+    SDL_RenderCopy(Win.renderer, source, nullptr, &dest);
+    SDL_RenderPresent(Win.renderer);
+}
+
+bool StartWindow(std::string& error) {
+    const char* noDisplay =
+        "Keine Anzeige verfügbar (KUBOLUX_VIDEO=headless für den Betrieb ohne Fenster)";
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and kill end the process as usual
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string(noDisplay) + ": " + SDL_GetError();
+        return false;
+    }
+    // without a display SDL falls back to a driver that shows nothing; only an explicit choice
+    // counts
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (asked == nullptr || *asked == '\0') &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        error = std::string(noDisplay) + ": kein Bildschirm erreichbar (DISPLAY, WAYLAND_DISPLAY)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    // hidden until the first picture, which gives it the mode's size
+    Win.window =
+        SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
+                         480, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (Win.window == nullptr) {
+        error = std::string(noDisplay) + ": " + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    Win.renderer =
+        SDL_CreateRenderer(Win.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (Win.renderer == nullptr)
+        Win.renderer = SDL_CreateRenderer(Win.window, -1, SDL_RENDERER_SOFTWARE);
+    if (Win.renderer == nullptr) {
+        error = std::string(noDisplay) + ": " + SDL_GetError();
+        SDL_DestroyWindow(Win.window);
+        Win.window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_StartTextInput();
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+}
+
+void StopWindow() {
+    if (Win.window == nullptr) return;
+    if (Win.grabbed) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (Win.scaled) SDL_DestroyTexture(Win.scaled);
+    if (Win.texture) SDL_DestroyTexture(Win.texture);
+    SDL_DestroyRenderer(Win.renderer);
+    SDL_DestroyWindow(Win.window);
+    Win = WindowState{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+}  // namespace
+
+const DisplayBackend WindowDisplay = {
+    .name = "window",
+    .interactive = true,
+    .start = StartWindow,
+    .stop = StopWindow,
+    .present = PresentWindow,
+    .pump = PumpWindow,
+    .wait = WaitWindow,
+    .onDemand = true,
+};
