@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,7 +15,9 @@
 
 #include "grafconf_e2e_support.h"
 #include "platform/interrupts.h"
+#include "platform/services.h"
 #include "platform/system.h"
+#include "platform/video.h"
 #include "support/run_program.h"
 
 using namespace grafconf_e2e;
@@ -262,19 +266,28 @@ TEST_F(GrafconfInTerminal, FromATerminalTheTerminalIsTheDefault) {
     ExpectTerminalRestored();
 }
 
-TEST_F(GrafconfInTerminal, GraphicsModeIsRefusedWithAMessage) {
+TEST_F(GrafconfInTerminal, GraphicsModeIsShownInBlockCharacters) {
     const std::string self = std::string(KUBOLUX_BUILD_DIR) + "/tests/grafconf_terminal_tests";
     Start(
-        "env KUBOLUX_VIDEO=terminal " + Quote(self) +
+        "env KUBOLUX_VIDEO=terminal KUBOLUX_TERMINAL_GRAPHICS=symbols COLORTERM=truecolor " +
+        Quote(self) +
         " --gtest_also_run_disabled_tests --gtest_filter=TerminalChild.DISABLED_SetsAGraphicsMode");
-    EXPECT_EQ(WaitForExit(), 1) << PaneText();
-    EXPECT_NE(ReadText(root / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"),
-              std::string::npos)
-        << ReadText(root / "err.txt");
+    // the left half red (colour 4 of the default palette), the right half black
+    auto red = [](const std::string& line) {
+        return line.find("48;2;170;0;0m") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> lines = Pane(true);
+        return std::all_of(lines.begin(), lines.end(), red);
+    })) << PaneText();
+    EXPECT_EQ(PaneText().find("Grafikmodus"), std::string::npos);
+    Keys("Enter");
+    EXPECT_EQ(WaitForExit(), 0) << ReadText(root / "err.txt");
     ExpectTerminalRestored();
 }
 
-// Run only by the test above, inside the terminal: a text program asks for mode 13h.
+// Run only by the test above, inside the terminal: a text program shows mode
+// 13h with its left half in colour 4, and waits for a key.
 TEST(TerminalChild, DISABLED_SetsAGraphicsMode) {
     char name[] = "child";
     char* argv[] = {name, nullptr};
@@ -282,7 +295,8 @@ TEST(TerminalChild, DISABLED_SetsAGraphicsMode) {
     Registers regs;
     regs.ax = 0x0013;
     Interrupt(0x10, regs);
+    for (int y = 0; y < 200; ++y) std::memset(VideoMemory() + y * 320, 4, 160);
+    ScreenChanged = true;
     regs.ax = 0x0000;
     Interrupt(0x16, regs);  // the picture is due while the program waits
-    ADD_FAILURE() << "the graphics mode was accepted";
 }
