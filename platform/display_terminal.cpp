@@ -417,5 +417,4 @@ const DisplayBackend TerminalDisplay = {
     .present = PresentTerminal,
     .pump = PumpTerminal,
     .wait = WaitTerminal,
-    .onDemand = true,
 };

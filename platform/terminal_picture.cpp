@@ -287,8 +287,19 @@ void ConvertPicture(TerminalPicture& p, const ScreenImage& image, std::string& o
     p.lastRgb = image.rgb;
     p.lastWidth = image.width;
     p.lastHeight = image.height;
-    chafa_canvas_draw_all_pixels(p.canvas, CHAFA_PIXEL_RGB8, image.rgb.data(), image.width,
-                                 image.height, image.width * 3);
+    // chafa takes four bytes a pixel faster than three (bench/terminal_picture_bench.cpp)
+    const size_t pixels = static_cast<size_t>(image.width) * image.height;
+    p.rgba.resize(pixels * 4);
+    const uint8_t* from = image.rgb.data();
+    uint8_t* to = p.rgba.data();
+    for (size_t i = 0; i < pixels; ++i, from += 3, to += 4) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+        to[3] = 0xFF;
+    }
+    chafa_canvas_draw_all_pixels(p.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, p.rgba.data(),
+                                 image.width, image.height, image.width * 4);
     if (p.graphics == TerminalGraphics::Symbols) {
         AppendChangedCells(p, out);
         return;

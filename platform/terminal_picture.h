@@ -78,6 +78,7 @@ struct TerminalPicture {
     bool valid = false;                 // false: the terminal shows something else
     std::vector<uint8_t> lastRgb;       // the picture as last converted
     int lastWidth = 0, lastHeight = 0;
+    std::vector<uint8_t> rgba;  // the picture as chafa takes it (reused)
     struct Cell {
         uint32_t symbol = 0, fg = 0, bg = 0;  // Unicode character, colours as 0xRRGGBB
         bool operator==(const Cell&) const = default;

@@ -189,10 +189,11 @@ size_t DecodeMouse(std::string_view bytes, size_t i, std::vector<TerminalKey>& k
     for (size_t j = i + 3; j < bytes.size(); ++j) {
         const char b = bytes[j];
         if (b >= '0' && b <= '9') {
-            if (numbers[count] < 10000) numbers[count] = numbers[count] * 10 + (b - '0');
-        } else if (b == ';' && count < 2) {
+            if (count < 3 && numbers[count] < 10000)
+                numbers[count] = numbers[count] * 10 + (b - '0');
+        } else if (b == ';') {
             ++count;
-        } else {
+        } else if (b >= 0x40 && b <= 0x7E) {
             if ((b == 'M' || b == 'm') && count == 2) {
                 TerminalKey key;
                 key.isMouse = true;
@@ -200,6 +201,8 @@ size_t DecodeMouse(std::string_view bytes, size_t i, std::vector<TerminalKey>& k
                 keys.push_back(key);
             }
             return j - i + 1;  // a broken report is dropped whole
+        } else {
+            return j - i;  // no report: what came before is dropped
         }
         if (j - i >= LongestSequence) return j - i + 1;
     }
