@@ -193,6 +193,19 @@ TEST_F(ViewerInTerminal, KeyOrMouseDragInManualControlRedraws) {
     }
 }
 
+TEST_F(ViewerInTerminal, ResizeDrawsThePictureForTheNewSize) {
+    StartInTerminal({"wuerfel.3dd", "/d9600", "/f2000", "/q"});
+    ASSERT_LT(SteadyPicture().size(), 40u);
+    pane.Tmux({"resize-window", "-t", "t", "-x", "120", "-y", "40"});
+    // 107 × 40 cells from column 7: the status field's last line now in row 40
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> lines = pane.Lines(true);
+        return lines.size() == 40 && lines[39].find("48;2;") != std::string::npos;
+    })) << pane.Text();
+    pane.Keys("C-c");
+    EXPECT_EQ(WaitForExit(), 255);
+}
+
 TEST_F(ViewerInTerminal, StillPictureSendsNothing) {
     StartInTerminal({"wuerfel.3dd", "/d9600", "/f2000", "/q"});
     SteadyPicture();
