@@ -4,13 +4,9 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "grafconf_e2e_support.h"
@@ -19,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/video.h"
 #include "support/run_program.h"
+#include "support/tmux_pane.h"
 
 using namespace grafconf_e2e;
 
@@ -39,7 +36,7 @@ protected:
         WriteText(dir / "GRAFCARD.CFG", OldConfig);
     }
     void TearDown() override {
-        if (!socket.empty()) KillServer();
+        pane.Kill();
         GrafconfTest::TearDown();
     }
 
@@ -50,30 +47,7 @@ protected:
                               command + " 2> ../err.txt\n" + "echo $? > ../rc.new\n" +
                               "stty -g > ../stty.after\n" + "mv ../rc.new ../rc.txt\n" +
                               "exec sleep 100000\n");
-        ASSERT_EQ(RunProgram({"tmux",
-                              "-u",
-                              "-S",
-                              socket,
-                              "-f",
-                              "/dev/null",
-                              "start-server",
-                              ";",
-                              "set",
-                              "-g",
-                              "status",
-                              "off",
-                              ";",
-                              "new-session",
-                              "-d",
-                              "-s",
-                              "t",
-                              "-x",
-                              std::to_string(columns),
-                              "-y",
-                              std::to_string(rows),
-                              "sh " + Quote(script.string())})
-                      .exitCode,
-                  0);
+        ASSERT_TRUE(pane.Start(socket, "sh " + Quote(script.string()), columns, rows));
     }
     // grafconf itself in the terminal, on the VESA card, with further settings.
     void StartGrafconf(const std::string& settings = "", int columns = 80, int rows = 25) {
@@ -81,20 +55,11 @@ protected:
               columns, rows);
     }
 
-    // A tmux command to our server; its output.
-    std::string Tmux(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command = {"tmux", "-u", "-S", socket};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return RunProgram(command, {.mergeErrors = true}).out;
-    }
-    void KillServer() { RunProgram({"tmux", "-S", socket, "kill-server"}); }
+    std::string Tmux(const std::vector<std::string>& arguments) { return pane.Tmux(arguments); }
+    void KillServer() { pane.Kill(); }
     // The pane's lines (with -e: with the escape sequences of their colours).
     std::vector<std::string> Pane(bool colours = false) {
-        std::vector<std::string> capture = {"capture-pane", "-p", "-t", "t"};
-        if (colours) capture.push_back("-e");
-        std::istringstream text(Tmux(capture));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        std::vector<std::string> lines = pane.Lines(colours);
         lines.resize(25);
         return lines;
     }
@@ -103,22 +68,8 @@ protected:
         for (const std::string& line : Pane()) all += line + "\n";
         return all;
     }
-    // tmux key names, separated by blanks.
-    void Keys(const std::string& keys) {
-        std::vector<std::string> command = {"send-keys", "-t", "t"};
-        std::istringstream names(keys);
-        for (std::string name; names >> name;) command.push_back(name);
-        Tmux(command);
-    }
+    void Keys(const std::string& keys) { pane.Keys(keys); }
 
-    // Polls until `done` holds; false after half a minute (the program hangs).
-    bool WaitUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 600; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     bool WaitForText(const std::string& text) {
         return WaitUntil([&] { return PaneText().find(text) != std::string::npos; });
     }
@@ -133,7 +84,8 @@ protected:
         EXPECT_EQ(Tmux({"display", "-p", "-t", "t", "#{alternate_on} #{cursor_flag}"}), "0 1\n");
     }
 
-    std::string socket;
+    std::string socket;  // where the next pane's server listens
+    TmuxPane pane;
 };
 
 // A line of the pane holding `text` with the light grey background (the highlight) just before it.

@@ -110,13 +110,7 @@ std::vector<Cell> ReadLine(const std::string& line, Colour& fg, Colour& bg) {
             i = j + 1;
             continue;
         }
-        // one UTF-8 character
-        const int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length && i + k < line.size(); ++k)
-            c = c << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-        i += static_cast<size_t>(length);
-        cells.push_back({c, fg, bg});
+        cells.push_back({NextCodePoint(line, i), fg, bg});
     }
     return cells;
 }
