@@ -41,10 +41,11 @@ constexpr char RestoreSequence[] =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr char MouseOnSequence[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // buttons, drags, SGR
 constexpr char MouseOffSequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr int EscapeWaitMs = 40;       // an ESC alone this long is the Esc key
-constexpr int PictureIntervalMs = 40;  // at most 25 pictures a second
-constexpr int AnswerWaitMs = 300;      // the longest wait for the terminal's answers
-constexpr int MickeysPerColumn = 8;    // mouse motion of one cell, as on the text screen
+constexpr char KittyDeleteSequence[] = "\x1b_Ga=d\x1b\\";  // every picture kitty shows
+constexpr int EscapeWaitMs = 40;                           // an ESC alone this long is the Esc key
+constexpr int PictureIntervalMs = 40;                      // at most 25 pictures a second
+constexpr int AnswerWaitMs = 300;    // the longest wait for the terminal's answers
+constexpr int MickeysPerColumn = 8;  // mouse motion of one cell, as on the text screen
 constexpr int MickeysPerRow = 16;
 
 // Signals after which the terminal is put back. The first break signal asks
@@ -315,6 +316,9 @@ void PresentTerminal() {
         PresentPicture();
         return;
     }
+    // kitty's pictures lie over the cells: the text screen takes their place
+    if (Term.picture.valid && Term.picture.graphics == TerminalGraphics::Kitty)
+        WriteAll(KittyDeleteSequence, sizeof KittyDeleteSequence - 1);
     Term.picture.valid = false;
     if (Term.shown.rows < TextRows || Term.shown.columns < TextColumns) {
         // made smaller while running: a note until the terminal is large enough again
