@@ -250,6 +250,15 @@ TEST_F(ViewerInTerminal, TerminalRestoredAfterEscCtrlBreakAndSigterm) {
     }
 }
 
+TEST_F(ViewerInTerminal, UnknownPictureProtocolIsRefusedAtTheStart) {
+    Start(Cube, "KUBOLUX_VIDEO=terminal KUBOLUX_TERMINAL_GRAPHICS=ascii");
+    EXPECT_EQ(WaitForExit(), 1);
+    EXPECT_EQ(ReadText(dir / "err.txt"),
+              "KUBOLUX_TERMINAL_GRAPHICS: \"ascii\" ist unbekannt (kitty, iterm, sixel, symbols "
+              "oder off)\n");
+    ExpectTerminalRestored("ascii");
+}
+
 TEST_F(ViewerInTerminal, WithoutADisplayTheTerminalIsTheDefault) {
     // standard output a terminal: the terminal, with one line saying so
     Start({"wuerfel.3dd", "/d9600", "/f2000", "/q"}, "-u KUBOLUX_VIDEO");
