@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <sstream>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "grafconf_e2e_support.h"
+#include "platform/host/host_io.h"
 #include "platform/host/system.h"
 #include "platform/machine/interrupts.h"
+#include "platform/machine/video.h"
 #include "support/run_program.h"
+#include "support/tmux_pane.h"
 
 using namespace grafconf_e2e;
 
@@ -35,7 +36,7 @@ protected:
         WriteText(dir / "GRAFCARD.CFG", OldConfig);
     }
     void TearDown() override {
-        if (!socket.empty()) KillServer();
+        pane.Kill();
         GrafconfTest::TearDown();
     }
 
@@ -46,30 +47,7 @@ protected:
                               command + " 2> ../err.txt\n" + "echo $? > ../rc.new\n" +
                               "stty -g > ../stty.after\n" + "mv ../rc.new ../rc.txt\n" +
                               "exec sleep 100000\n");
-        ASSERT_EQ(RunProgram({"tmux",
-                              "-u",
-                              "-S",
-                              socket,
-                              "-f",
-                              "/dev/null",
-                              "start-server",
-                              ";",
-                              "set",
-                              "-g",
-                              "status",
-                              "off",
-                              ";",
-                              "new-session",
-                              "-d",
-                              "-s",
-                              "t",
-                              "-x",
-                              std::to_string(columns),
-                              "-y",
-                              std::to_string(rows),
-                              "sh " + Quote(script.string())})
-                      .exitCode,
-                  0);
+        ASSERT_TRUE(pane.Start(socket, "sh " + Quote(script.string()), columns, rows));
     }
     // grafconf itself in the terminal, on the VESA card, with further settings.
     void StartGrafconf(const std::string& settings = "", int columns = 80, int rows = 25) {
@@ -77,20 +55,11 @@ protected:
               columns, rows);
     }
 
-    // A tmux command to our server; its output.
-    std::string Tmux(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command = {"tmux", "-u", "-S", socket};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return RunProgram(command, {.mergeErrors = true}).out;
-    }
-    void KillServer() { RunProgram({"tmux", "-S", socket, "kill-server"}); }
+    std::string Tmux(const std::vector<std::string>& arguments) { return pane.Tmux(arguments); }
+    void KillServer() { pane.Kill(); }
     // The pane's lines (with -e: with the escape sequences of their colours).
     std::vector<std::string> Pane(bool colours = false) {
-        std::vector<std::string> capture = {"capture-pane", "-p", "-t", "t"};
-        if (colours) capture.push_back("-e");
-        std::istringstream text(Tmux(capture));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        std::vector<std::string> lines = pane.Lines(colours);
         lines.resize(25);
         return lines;
     }
@@ -99,22 +68,8 @@ protected:
         for (const std::string& line : Pane()) all += line + "\n";
         return all;
     }
-    // tmux key names, separated by blanks.
-    void Keys(const std::string& keys) {
-        std::vector<std::string> command = {"send-keys", "-t", "t"};
-        std::istringstream names(keys);
-        for (std::string name; names >> name;) command.push_back(name);
-        Tmux(command);
-    }
+    void Keys(const std::string& keys) { pane.Keys(keys); }
 
-    // Polls until `done` holds; false after half a minute (the program hangs).
-    bool WaitUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 600; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     bool WaitForText(const std::string& text) {
         return WaitUntil([&] { return PaneText().find(text) != std::string::npos; });
     }
@@ -129,7 +84,8 @@ protected:
         EXPECT_EQ(Tmux({"display", "-p", "-t", "t", "#{alternate_on} #{cursor_flag}"}), "0 1\n");
     }
 
-    std::string socket;
+    std::string socket;  // where the next pane's server listens
+    TmuxPane pane;
 };
 
 // A line of the pane holding `text` with the light grey background (the highlight) just before it.
@@ -262,19 +218,28 @@ TEST_F(GrafconfInTerminal, FromATerminalTheTerminalIsTheDefault) {
     ExpectTerminalRestored();
 }
 
-TEST_F(GrafconfInTerminal, GraphicsModeIsRefusedWithAMessage) {
+TEST_F(GrafconfInTerminal, GraphicsModeIsShownInBlockCharacters) {
     const std::string self = std::string(KUBOLUX_BUILD_DIR) + "/tests/grafconf_terminal_tests";
     Start(
-        "env KUBOLUX_VIDEO=terminal " + Quote(self) +
+        "env KUBOLUX_VIDEO=terminal KUBOLUX_TERMINAL_GRAPHICS=symbols COLORTERM=truecolor " +
+        Quote(self) +
         " --gtest_also_run_disabled_tests --gtest_filter=TerminalChild.DISABLED_SetsAGraphicsMode");
-    EXPECT_EQ(WaitForExit(), 1) << PaneText();
-    EXPECT_NE(ReadText(root / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"),
-              std::string::npos)
-        << ReadText(root / "err.txt");
+    // the left half red (colour 4 of the default palette), the right half black
+    auto red = [](const std::string& line) {
+        return line.find("48;2;170;0;0m") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> lines = Pane(true);
+        return std::all_of(lines.begin(), lines.end(), red);
+    })) << PaneText();
+    EXPECT_EQ(PaneText().find("Grafikmodus"), std::string::npos);
+    Keys("Enter");
+    EXPECT_EQ(WaitForExit(), 0) << ReadText(root / "err.txt");
     ExpectTerminalRestored();
 }
 
-// Run only by the test above, inside the terminal: a text program asks for mode 13h.
+// Run only by the test above, inside the terminal: a text program shows mode
+// 13h with its left half in colour 4, and waits for a key.
 TEST(TerminalChild, DISABLED_SetsAGraphicsMode) {
     char name[] = "child";
     char* argv[] = {name, nullptr};
@@ -282,7 +247,8 @@ TEST(TerminalChild, DISABLED_SetsAGraphicsMode) {
     Registers regs;
     regs.ax = 0x0013;
     Interrupt(0x10, regs);
+    for (int y = 0; y < 200; ++y) std::memset(VideoMemory() + y * 320, 4, 160);
+    ScreenChanged = true;
     regs.ax = 0x0000;
     Interrupt(0x16, regs);  // the picture is due while the program waits
-    ADD_FAILURE() << "the graphics mode was accepted";
 }

@@ -97,6 +97,45 @@ TEST(DecodeTerminalInput, CutOffSequencesWaitUnlessComplete) {
     }
 }
 
+TEST(DecodeTerminalInput, MouseReportsInTheSgrForm) {
+    struct Case {
+        const char* bytes;
+        std::vector<TerminalMouse> reports;
+        std::vector<uint16_t> words;  // keys among them
+    };
+    const Case cases[] = {
+        {"\x1b[<0;12;5M\x1b[<32;13;5M\x1b[<0;13;5m",
+         {{0, false, 12, 5}, {32, false, 13, 5}, {0, true, 13, 5}},
+         {}},
+        {"\x1b[<2;1;1Ma\x1b[<65;80;25M", {{2, false, 1, 1}, {65, false, 80, 25}}, {0x1E61}},
+        {"\x1b[<0;12M\x1b[<1;2;3;4Mb", {}, {0x3062}},  // too few or too many numbers: dropped
+    };
+    for (const Case& c : cases) {
+        std::vector<TerminalKey> keys;
+        const std::string bytes = c.bytes;
+        EXPECT_EQ(DecodeTerminalInput(bytes, false, 0x7F, keys), bytes.size());
+        std::vector<uint16_t> words;
+        size_t report = 0;
+        for (const TerminalKey& k : keys) {
+            if (!k.isMouse) {
+                words.push_back(k.word);
+                continue;
+            }
+            ASSERT_LT(report, c.reports.size()) << testing::PrintToString(bytes);
+            const TerminalMouse& want = c.reports[report++];
+            EXPECT_EQ(k.mouse.code, want.code);
+            EXPECT_EQ(k.mouse.released, want.released);
+            EXPECT_EQ(k.mouse.column, want.column);
+            EXPECT_EQ(k.mouse.row, want.row);
+        }
+        EXPECT_EQ(report, c.reports.size()) << testing::PrintToString(bytes);
+        EXPECT_EQ(words, c.words) << testing::PrintToString(bytes);
+    }
+    // cut off: waits for the rest
+    std::vector<TerminalKey> keys;
+    EXPECT_EQ(DecodeTerminalInput("\x1b[<0;12;", false, 0x7F, keys), 0u);
+}
+
 TEST(DecodeTerminalInput, EraseByteDecidesWhatBackspaceIs) {
     EXPECT_EQ(Decode("\x08\x7f", 0x08), (std::vector<uint16_t>{0x0E08, 0x0E08}));
     EXPECT_EQ(Decode("\x08\x7f", 0x7F), (std::vector<uint16_t>{0x2308, 0x0E08}));

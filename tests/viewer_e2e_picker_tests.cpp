@@ -76,12 +76,12 @@ TEST_F(ScenePicker, ItemSevenChoosesTheNextSceneInThePicker) {
         picture.SameRows(PictureOf({"haus.3dd", "/d9600", "/f2000"}, ""), 0, PictureBottom));
 }
 
-TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
+TEST_F(ScenePicker, InATerminalThePickerShowsThereAndThenThePicture) {
     if (RunProgram({"tmux", "-V"}).exitCode != 0) GTEST_SKIP() << "tmux is not installed";
     using grafconf_e2e::Quote;
     const std::string socket = (dir / "tmux.sock").string();
     std::ofstream(dir / "run.sh") << "cd " << Quote(dir.string()) << "\n"
-                                  << "env -u DISPLAY KUBOLUX_VIDEO=terminal "
+                                  << "env -u DISPLAY KUBOLUX_VIDEO=terminal COLORTERM=truecolor "
                                   << Quote(program.string()) << " /d9600 /f2000 2> err.txt\n"
                                   << "echo $? > rc.new\nmv rc.new rc.txt\nexec sleep 100000\n";
     const auto tmux = [&](std::vector<std::string> arguments) {
@@ -105,11 +105,17 @@ TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
     tmux({"send-keys", "-t", "t", "w"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     tmux({"send-keys", "-t", "t", "Enter"});
+    // the title menu in block characters of 24-bit colours
+    bool picture = false;
+    for (int i = 0; i < 300 && !picture; ++i) {
+        picture =
+            tmux({"capture-pane", "-p", "-e", "-t", "t"}).out.find("48;2;") != std::string::npos;
+        if (!picture) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(picture) << pane();
+    tmux({"send-keys", "-t", "t", "C-c"});
     for (int i = 0; i < 300 && !fs::exists(dir / "rc.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     tmux({"kill-server"});
-    EXPECT_EQ(ReadText(dir / "rc.txt"), "1\n");
-    EXPECT_NE(ReadText(dir / "err.txt").find("Grafikmodus im Terminal nicht darstellbar"),
-              std::string::npos)
-        << ReadText(dir / "err.txt");
+    EXPECT_EQ(ReadText(dir / "rc.txt"), "255\n") << ReadText(dir / "err.txt");
 }

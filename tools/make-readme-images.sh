@@ -5,9 +5,11 @@
 # scripts and a fixed virtual clock, and writes docs/images/: title.png (the
 # title menu), wireframe.png, filled.png, manual.png (manual control with its
 # status field and a group), choose.png (choosing a scene file), grafconf.png,
-# mesh.png (a torus written as an OBJ file here, opened directly) and
-# clock.gif (the clock scene flying its sequence). Screenshots of modes
-# with non-square pixels come in the monitor's 4:3 shape. Usage:
+# mesh.png (a torus written as an OBJ file here, opened directly),
+# clock.gif (the clock scene flying its sequence) and terminal.png (manual
+# control in a 120 × 40 terminal of tmux, in block characters, drawn by
+# pane-png). Screenshots of modes with non-square pixels come in the
+# monitor's 4:3 shape. Usage:
 #   tools/make-readme-images.sh [BUILD_DIRECTORY]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,3 +69,27 @@ shoot KUBOLUX4 mesh "$into_manual \"c\" \"z\" Up Up Up Up Up shot:mesh.png Esc E
 (cd "$work" && "$build/scene-render" uhr.3dd uhr.seq --mode 640x480x8 --gif clock.gif --fps 8 2>/dev/null)
 cp "$work/clock.gif" "$out/clock.gif"
 echo "docs/images/clock.gif"
+
+# the viewer in a terminal: a tmux server of our own in the scratch directory,
+# the pane read back once the picture stands still
+tmux_run() { tmux -S "$scratch/tmux.sock" "$@"; }
+tmux_run -f /dev/null start-server \; set -g status off \; new-session -d -s t -x 120 -y 40 \
+  "cd '$work' && env -u DISPLAY -u WAYLAND_DISPLAY KUBOLUX_VIDEO=terminal KUBOLUX_TERMINAL_GRAPHICS=symbols \
+   COLORTERM=truecolor KUBOLUX_CLOCK=10:08:30 KUBOLUX_KEYS='$into_manual \"c\" Left Left Left Up' \
+   '$build/KUBOLUX4' haus.3dd /d9600 /f2000; sleep 100000"
+last="" same=0
+for _ in $(seq 300); do
+  now="$(tmux_run capture-pane -p -e -t t)"
+  if [ -n "$now" ] && [ "$now" = "$last" ] && [[ "$now" == *"48;2;"* ]]; then
+    same=$((same + 1))
+    [ $same -ge 10 ] && break
+  else
+    same=0
+  fi
+  last="$now"
+  sleep 0.1
+done
+printf '%s\n' "$last" > "$work/terminal.txt"
+tmux_run kill-server
+"$build/pane-png" "$work/terminal.txt" "$out/terminal.png" 120 40
+echo "docs/images/terminal.png"

@@ -1,8 +1,6 @@
 // cp437.cpp -- code page 437 to and from UTF-8 at run time.
 #include "platform/dos/cp437.h"
 
-namespace {
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -20,8 +18,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-}  // namespace
 
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     unsigned char b = static_cast<unsigned char>(text[i++]);

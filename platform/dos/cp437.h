@@ -108,6 +108,8 @@ consteval std::string_view operator""_cp437() {
 
 // Decodes one UTF-8 character at text[i], advancing i; U+FFFD for a bad sequence.
 char32_t NextCodePoint(std::string_view text, std::size_t& i);
+// Appends code point c in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 // Code point of one byte (control bytes as their PC glyphs when glyphs is true).
 char32_t Cp437ToUnicode(uint8_t byte, bool glyphs = false);
 // Whole texts; Utf8ToCp437 turns characters without a byte into '?'.

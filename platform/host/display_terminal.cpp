@@ -1,12 +1,16 @@
-// display_terminal.cpp -- the text screen in the terminal: raw keys in, changed cells out.
+// display_terminal.cpp -- the screen in the terminal: raw keys and the mouse in, changed cells out.
 //
 // The controlling terminal (/dev/tty) is put in raw mode and switched to its
 // alternate screen with line wrap off; the emulated text page is drawn there
-// by DrawTextScreen whenever the program waits (present), keys are read
-// without waiting (pump). Everything is put back on every way out: stop() from
-// the exit sequence, and the signal handlers below. Standard-output lines are
-// held while the terminal shows the screen and printed after it is restored.
+// by DrawTextScreen, a graphics mode by ConvertPicture, whenever the screen
+// changed and at most PictureIntervalMs apart (present); keys and mouse
+// reports are read without waiting (pump), and a waiting program sleeps in
+// poll until input comes (wait). Everything is put back on every way out:
+// stop() from the exit sequence, and the signal handlers below. Standard-output
+// lines are held while the terminal shows the screen and printed after it is
+// restored.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -23,6 +27,7 @@
 #include "platform/host/host_input.h"
 #include "platform/host/host_io.h"
 #include "platform/host/system.h"
+#include "platform/host/terminal_picture.h"
 #include "platform/host/terminal_text.h"
 #include "platform/machine/video.h"
 #include "platform/machine/video_card.h"
@@ -31,8 +36,17 @@ namespace {
 
 constexpr char EnterSequence[] =
     "\x1b[?1049h\x1b[?7l\x1b[?25l";  // alternate screen, no wrap, no cursor
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-constexpr int EscapeWaitMs = 40;  // an ESC alone this long is the Esc key
+// mouse reports off, attributes, wrap and cursor back, the normal screen
+constexpr char RestoreSequence[] =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char MouseOnSequence[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // buttons, drags, SGR
+constexpr char MouseOffSequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char KittyDeleteSequence[] = "\x1b_Ga=d\x1b\\";  // every picture kitty shows
+constexpr int EscapeWaitMs = 40;                           // an ESC alone this long is the Esc key
+constexpr int PictureIntervalMs = 40;                      // at most 25 pictures a second
+constexpr int AnswerWaitMs = 300;    // the longest wait for the terminal's answers
+constexpr int MickeysPerColumn = 8;  // mouse motion of one cell, as on the text screen
+constexpr int MickeysPerRow = 16;
 
 // Signals after which the terminal is put back. The first break signal asks
 // for Ctrl-Break (the program ends through its exit handlers); a second one,
@@ -50,7 +64,15 @@ struct TerminalState {
     std::vector<TerminalKey> keys;  // decoded keys (reused)
     uint64_t inputSince = 0;        // host ms when `input` got its undecoded tail
     bool holdingStdout = false;
-    bool smallNoteShown = false;  // the terminal is too small and says so
+    bool smallNoteShown = false;          // the terminal is too small and says so
+    TerminalPicture picture;              // a graphics mode as the terminal shows it
+    ScreenImage image;                    // the screen captured for it (reused)
+    bool graphicsChosen = false;          // picture.graphics is decided
+    TerminalAnswers answers;              // what the terminal answered to TerminalQuery
+    uint64_t lastPicture = 0;             // host ms of the last picture written
+    bool mouseReporting = false;          // the terminal reports the mouse
+    uint8_t mouseButtons = 0;             // held: bit 0 left, bit 1 right
+    int mouseColumn = -1, mouseRow = -1;  // the last reported cell; -1: none yet
     struct sigaction previous[std::size(BreakSignals) + std::size(FatalSignals) + 1] = {};
 } Term;
 
@@ -142,6 +164,47 @@ void ReadSize() {
         Term.shown.rows = TextRows;
         Term.shown.columns = TextColumns;
     }
+    Term.picture.rows = Term.shown.rows;
+    Term.picture.columns = Term.shown.columns;
+    // the cell's pixels where the terminal tells them, else a usual 1:2 cell
+    const bool pixels = size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row &&
+                        size.ws_col > 0 && size.ws_row > 0;
+    Term.picture.cellWidth = pixels ? size.ws_xpixel / size.ws_col : 10;
+    Term.picture.cellHeight = pixels ? size.ws_ypixel / size.ws_row : 20;
+}
+
+// Bytes from the terminal into `input`, without waiting.
+void ReadInput() {
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = read(Term.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        Term.input.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Sleeps until the terminal sends something or `ms` have passed.
+void WaitForInput(int ms) {
+    pollfd p{Term.fd, POLLIN, 0};
+    poll(&p, 1, ms);  // a signal (resize, break) ends it early
+}
+
+// How graphics modes are shown: KUBOLUX_TERMINAL_GRAPHICS, else the
+// terminal's answers (asked once, here) and its environment.
+void ChooseGraphics() {
+    Term.graphicsChosen = true;
+    const char* asked = std::getenv("KUBOLUX_TERMINAL_GRAPHICS");
+    if (asked != nullptr && *asked != '\0' && ParseTerminalGraphics(asked, Term.picture.graphics))
+        return;
+    WriteAll(TerminalQuery, sizeof TerminalQuery - 1);
+    const uint64_t until = HostMs() + AnswerWaitMs;
+    for (uint64_t now = HostMs(); !Term.answers.complete && now < until; now = HostMs()) {
+        WaitForInput(static_cast<int>(until - now));
+        ReadInput();
+        TakeTerminalAnswers(Term.input, Term.answers);
+    }
+    Term.picture.graphics = DetectTerminalGraphics(Term.answers, environ);
 }
 
 bool StartTerminal(std::string& error) {
@@ -169,10 +232,26 @@ bool StartTerminal(std::string& error) {
                 std::to_string(size.ws_col) + " × " + std::to_string(size.ws_row);
         return false;
     }
+    const char* graphics = std::getenv("KUBOLUX_TERMINAL_GRAPHICS");
+    TerminalGraphics unused;
+    if (graphics != nullptr && *graphics != '\0' && !ParseTerminalGraphics(graphics, unused)) {
+        close(fd);
+        error = std::string("KUBOLUX_TERMINAL_GRAPHICS: \"") + graphics +
+                "\" ist unbekannt (kitty, iterm, sixel, symbols oder off)";
+        return false;
+    }
+    FreePicture(Term.picture);
     Term = TerminalState{};
     Term.fd = fd;
     Term.saved = raw;
     if (raw.c_cc[VERASE] == 0x08) Term.eraseByte = 0x08;
+    const char* colours = std::getenv("COLORTERM");
+    const char* term = std::getenv("TERM");
+    // 24-bit colours unless the terminal names only 256 of them
+    Term.picture.trueColour =
+        (colours != nullptr &&
+         (std::string(colours) == "truecolor" || std::string(colours) == "24bit")) ||
+        term == nullptr || std::string(term).find("256col") == std::string::npos;
     // raw: bytes as typed, no echo, no signals from the keyboard, reads never wait
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -197,6 +276,7 @@ bool StartTerminal(std::string& error) {
 
 void StopTerminal() {
     if (Term.fd < 0) return;
+    FreePicture(Term.picture);
     RestoreTerminal();
     RemoveSignals();
     close(Term.fd);
@@ -207,24 +287,39 @@ void StopTerminal() {
     }
 }
 
-// A graphics mode cannot be drawn here: the program ends with a clear message.
-void RefuseGraphicsMode() {
-    StopTerminal();
-    std::fprintf(stderr,
-                 "Grafikmodus im Terminal nicht darstellbar: KUBOLUX_VIDEO=window oder headless "
-                 "verwenden\n");
-    Halt(1);
+// A graphics mode: the screen converted for the terminal, when it changed.
+void PresentPicture() {
+    if (!Term.graphicsChosen) ChooseGraphics();
+    Term.shown.valid = false;  // the text screen is drawn anew after it
+    CaptureScreen(Term.image);
+    Term.output.clear();
+    ConvertPicture(Term.picture, Term.image, Term.output);
+    if (!Term.output.empty()) WriteAll(Term.output.data(), Term.output.size());
 }
 
 void PresentTerminal() {
     if (Term.fd < 0) return;
-    if (GraphicsModeShown()) RefuseGraphicsMode();
+    const uint64_t now = HostMs();
+    if (now - Term.lastPicture < PictureIntervalMs) {
+        ScreenChanged = true;  // shown when it is due
+        return;
+    }
+    Term.lastPicture = now;
     if (Resized) {
         Resized = 0;
         ReadSize();
         Term.shown.valid = false;
+        Term.picture.valid = false;
         Term.smallNoteShown = false;
     }
+    if (GraphicsModeShown()) {
+        PresentPicture();
+        return;
+    }
+    // kitty's pictures lie over the cells: the text screen takes their place
+    if (Term.picture.valid && Term.picture.graphics == TerminalGraphics::Kitty)
+        WriteAll(KittyDeleteSequence, sizeof KittyDeleteSequence - 1);
+    Term.picture.valid = false;
     if (Term.shown.rows < TextRows || Term.shown.columns < TextColumns) {
         // made smaller while running: a note until the terminal is large enough again
         if (!Term.smallNoteShown) {
@@ -250,22 +345,50 @@ void PresentTerminal() {
     if (!Term.output.empty()) WriteAll(Term.output.data(), Term.output.size());
 }
 
+// A mouse report as the mouse driver's motion, buttons and wheel.
+void HandleMouse(const TerminalMouse& mouse) {
+    if (mouse.code & 64) {  // the wheel: 64 away from the user, 65 towards
+        if (!mouse.released) HostMouseWheel((mouse.code & 1) ? 1 : -1);
+        return;
+    }
+    if (Term.mouseColumn >= 0)
+        HostMouseMotion((mouse.column - Term.mouseColumn) * MickeysPerColumn,
+                        (mouse.row - Term.mouseRow) * MickeysPerRow);
+    Term.mouseColumn = mouse.column;
+    Term.mouseRow = mouse.row;
+    if (mouse.code & 32) return;  // motion only
+    const int button = mouse.code & 3;
+    const uint8_t bit = button == 0 ? 1 : button == 2 ? 2 : 0;
+    if (bit == 0) return;
+    Term.mouseButtons = mouse.released ? (Term.mouseButtons & ~bit) : (Term.mouseButtons | bit);
+    HostMouseButtons(Term.mouseButtons);
+}
+
+// Mouse reports on while a program uses the mouse, so the terminal's own
+// selection works otherwise.
+void UpdateMouseReporting() {
+    const bool wanted = MouseDriverActive();
+    if (wanted == Term.mouseReporting) return;
+    Term.mouseReporting = wanted;
+    if (wanted)
+        WriteAll(MouseOnSequence, sizeof MouseOnSequence - 1);
+    else
+        WriteAll(MouseOffSequence, sizeof MouseOffSequence - 1);
+    Term.mouseColumn = Term.mouseRow = -1;
+    Term.mouseButtons = 0;
+}
+
 void PumpTerminal() {
     if (Term.fd < 0) return;
     if (Resized) ScreenChanged = true;  // drawn anew at the next picture
-    if (GraphicsModeShown()) RefuseGraphicsMode();
     if (BreakSignalled == 1) {
         BreakSignalled = 2;  // asked once; a further signal ends at once
         RequestBreak();
     }
-    char buffer[256];
+    UpdateMouseReporting();
     const size_t before = Term.input.size();
-    for (;;) {
-        const ssize_t n = read(Term.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        Term.input.append(buffer, static_cast<size_t>(n));
-    }
+    ReadInput();
+    if (Term.graphicsChosen) TakeTerminalAnswers(Term.input, Term.answers);  // late answers
     if (Term.input.empty()) return;
     const uint64_t now = HostMs();
     if (Term.input.size() != before) Term.inputSince = now;
@@ -276,9 +399,16 @@ void PumpTerminal() {
     for (const TerminalKey& key : Term.keys) {
         if (key.isBreak)
             RequestBreak();
+        else if (key.isMouse)
+            HandleMouse(key.mouse);
         else
             HostKey(key.word);
     }
+}
+
+void WaitTerminal(uint32_t ms) {
+    if (Term.fd >= 0 && !Resized && !BreakSignalled) WaitForInput(static_cast<int>(ms));
+    PumpTerminal();
 }
 
 }  // namespace
@@ -290,4 +420,5 @@ const DisplayBackend TerminalDisplay = {
     .stop = StopTerminal,
     .present = PresentTerminal,
     .pump = PumpTerminal,
+    .wait = WaitTerminal,
 };

@@ -41,7 +41,7 @@ struct DisplayBackend {
 
 extern const DisplayBackend HeadlessDisplay;
 extern const DisplayBackend WindowDisplay;
-extern const DisplayBackend TerminalDisplay;  // display_terminal.cpp: text modes in the terminal
+extern const DisplayBackend TerminalDisplay;  // display_terminal.cpp: the screen in the terminal
 
 // The backend in use (system.cpp); headless until PlatformStart picks one.
 const DisplayBackend& CurrentDisplay();

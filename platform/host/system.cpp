@@ -129,15 +129,22 @@ std::string ExecutablePath() {
 const DisplayBackend& ChooseDisplay(ProgramKind kind) {
     std::string video = Lower(HostEnv("KUBOLUX_VIDEO"));
     if (video.empty()) {
-        // a text program started from a terminal shows itself there
+        // a text program started from a terminal shows itself there, and so
+        // does the viewer where no display can take a window
         if (kind == ProgramKind::Renderer) return HeadlessDisplay;
         bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-        return kind == ProgramKind::Text && fromTerminal ? TerminalDisplay : WindowDisplay;
+        if (kind == ProgramKind::Text) return fromTerminal ? TerminalDisplay : WindowDisplay;
+        if (HostEnv("DISPLAY").empty() && HostEnv("WAYLAND_DISPLAY").empty() &&
+            isatty(STDOUT_FILENO)) {
+            std::fprintf(stderr,
+                         "Keine Anzeige gefunden: das Programm erscheint im Terminal "
+                         "(KUBOLUX_VIDEO=window, terminal oder headless wählt selbst)\n");
+            return TerminalDisplay;
+        }
+        return WindowDisplay;
     }
     if (video == "window") return WindowDisplay;
     if (video == "headless") return HeadlessDisplay;
-    // the viewer's text screens (its file picker) show in a terminal too; its
-    // graphics mode then ends the program with the terminal's message
     if (video == "terminal") return TerminalDisplay;
     StartFailure("KUBOLUX_VIDEO: \"" + video + "\" ist unbekannt (window, terminal oder headless)");
 }

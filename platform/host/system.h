@@ -25,8 +25,9 @@
 
 // Text mode program (grafconf), graphics program (KUBOLUX4) or a graphics
 // program that renders files (scene-render): decides the default backend
-// (`terminal` when started from a terminal for text programs, `headless` for
-// renderers, else `window`).
+// (`terminal` when started from a terminal for text programs, and for
+// graphics programs without DISPLAY or WAYLAND_DISPLAY whose stdout is a
+// terminal, with a line on stderr; `headless` for renderers; else `window`).
 enum class ProgramKind { Text, Graphics, Renderer };
 
 void PlatformStart(int argc, char** argv, ProgramKind kind);

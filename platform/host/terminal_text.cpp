@@ -181,6 +181,34 @@ void Push(std::vector<TerminalKey>& keys, uint16_t word) {
 
 constexpr size_t LongestSequence = 32;  // longer CSI sequences are thrown away
 
+// A mouse report "ESC [ < code ; column ; row M/m" at bytes[i]: its length, 0
+// when cut off.
+size_t DecodeMouse(std::string_view bytes, size_t i, std::vector<TerminalKey>& keys) {
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+    for (size_t j = i + 3; j < bytes.size(); ++j) {
+        const char b = bytes[j];
+        if (b >= '0' && b <= '9') {
+            if (count < 3 && numbers[count] < 10000)
+                numbers[count] = numbers[count] * 10 + (b - '0');
+        } else if (b == ';') {
+            ++count;
+        } else if (b >= 0x40 && b <= 0x7E) {
+            if ((b == 'M' || b == 'm') && count == 2) {
+                TerminalKey key;
+                key.isMouse = true;
+                key.mouse = {numbers[0], b == 'm', numbers[1], numbers[2]};
+                keys.push_back(key);
+            }
+            return j - i + 1;  // a broken report is dropped whole
+        } else {
+            return j - i;  // no report: what came before is dropped
+        }
+        if (j - i >= LongestSequence) return j - i + 1;
+    }
+    return 0;
+}
+
 // An escape sequence at bytes[i] (an ESC). Returns its length, 0 when it is
 // cut off (more bytes may follow).
 size_t DecodeEscape(std::string_view bytes, size_t i, std::vector<TerminalKey>& keys) {
@@ -193,6 +221,7 @@ size_t DecodeEscape(std::string_view bytes, size_t i, std::vector<TerminalKey>& 
         return 3;
     }
     if (second == '[') {
+        if (left >= 3 && bytes[i + 2] == '<') return DecodeMouse(bytes, i, keys);
         if (left >= 3 && bytes[i + 2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
             if (left < 4) return 0;
             const char f = bytes[i + 3];

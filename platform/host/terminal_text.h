@@ -16,7 +16,8 @@
 //     Home, End, Ins, Del and F1-F12 as VT/xterm sequences (CSI and SS3, with
 //     the Shift/Alt/Ctrl modifier parameter), Enter, Esc, Tab, Backspace,
 //     Ctrl+letters, Alt+letters (ESC and the letter), printable characters
-//     in UTF-8 that code page 437 has. Ctrl+C is Ctrl-Break.
+//     in UTF-8 that code page 437 has. Ctrl+C is Ctrl-Break. Mouse reports
+//     in the SGR form (CSI < code ; column ; row M or m) become mouse events.
 #pragma once
 
 #include <cstddef>
@@ -53,10 +54,21 @@ struct TextCursor {
 void DrawTextScreen(const uint8_t* cells, bool blinkMode, TextCursor cursor, TerminalScreen& shown,
                     std::string& out);
 
+// One mouse report: the xterm button code (bits 0-1: left, middle, right,
+// none; 32: motion; 64: the wheel, 64 up, 65 down), released for 'm', the
+// cell as 1-based column and row.
+struct TerminalMouse {
+    int code = 0;
+    bool released = false;
+    int column = 0, row = 0;
+};
+
 // One decoded key.
 struct TerminalKey {
     bool isBreak = false;  // Ctrl+C: Ctrl-Break
     uint16_t word = 0;     // keystroke word otherwise
+    bool isMouse = false;  // a mouse report instead: `mouse`
+    TerminalMouse mouse;
 };
 
 // Decodes `bytes` into `keys` and returns how many bytes it used. An escape
