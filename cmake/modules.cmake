@@ -3,7 +3,7 @@
 # The folders form layers, top first. A library may use only its own folder and
 # the folders after it in this list; tools/, tests/, bench/ and fuzz/ may use
 # anything. A new layer is one more name in its place here.
-set(KUBOLUX_LAYERS shell viewer render import scene dialogs graphics cardcfg platform)
+set(KUBOLUX_LAYERS shell viewer render export import scene dialogs graphics cardcfg platform)
 
 # Each folder is reached through a directory of its own in the build tree,
 # holding only a link to that folder: a library's include path then holds its

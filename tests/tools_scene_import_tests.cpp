@@ -54,7 +54,7 @@ TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
     Write("kaputt.stl", "garbage\x01\x02");
     Write("punkte.obj", "v 0 0 0\nv 1 1 1\n");
     const std::pair<std::string, std::string> cases[] = {
-        {"", "Aufruf: scene-import MODELL SZENE.3DD"},
+        {"", "Aufruf: scene-import [--keep-scale] MODELL SZENE.3DD"},
         {"wuerfel.obj", "Aufruf: scene-import"},
         {"wuerfel.obj x.3dd y", "zu viele Argumente"},
         {"wuerfel.3dd x.3dd", "kein Format eines 3D-Modells"},

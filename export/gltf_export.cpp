@@ -1,0 +1,277 @@
+// gltf_export.cpp -- WriteGltf: bodies as nodes with meshes and materials, the camera, the
+// animation.
+#include "export/gltf_export.h"
+
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <streambuf>
+
+#include "export/node_pose.h"
+#include "export/polygon_triangles.h"
+#include "import/scene_units.h"
+
+namespace {
+
+// An output stream's bytes written straight to a DOS file.
+class DosFileBuffer : public std::streambuf {
+public:
+    explicit DosFileBuffer(DosFile& file) : file_(file) {}
+    uint16_t error = 0;
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        uint32_t written = 0;
+        if (error == 0) error = DosWrite(file_, bytes, static_cast<uint32_t>(count), written);
+        if (error == 0 && written != count) error = 101;
+        return error == 0 ? count : 0;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    DosFile& file_;
+};
+
+// The model's one buffer and its views and accessors.
+struct Builder {
+    tinygltf::Model& model;
+    std::vector<unsigned char>& data;
+
+    int View(const void* bytes, size_t size, int target) {
+        data.resize((data.size() + 3) & ~size_t{3});  // every view on a 4-byte boundary
+        tinygltf::BufferView view;
+        view.buffer = 0;
+        view.byteOffset = data.size();
+        view.byteLength = size;
+        view.target = target;
+        const size_t at = data.size();
+        data.resize(at + size);
+        if (size != 0) std::memcpy(data.data() + at, bytes, size);
+        model.bufferViews.push_back(view);
+        return static_cast<int>(model.bufferViews.size() - 1);
+    }
+    int Accessor(int view, int componentType, int type, size_t count, std::vector<double> low = {},
+                 std::vector<double> high = {}) {
+        tinygltf::Accessor accessor;
+        accessor.bufferView = view;
+        accessor.componentType = componentType;
+        accessor.type = type;
+        accessor.count = count;
+        accessor.minValues = std::move(low);
+        accessor.maxValues = std::move(high);
+        model.accessors.push_back(accessor);
+        return static_cast<int>(model.accessors.size() - 1);
+    }
+    int Floats(const std::vector<float>& values, int type, int per, std::vector<double> low = {},
+               std::vector<double> high = {}) {
+        const int view = View(values.data(), values.size() * sizeof(float), 0);
+        return Accessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, type, values.size() / per,
+                        std::move(low), std::move(high));
+    }
+};
+
+std::string BodyName(uint16_t body) {
+    return "Koerper_" + std::to_string(body);
+}
+
+// The body's points in file axes and metres, their bounds, and its triangles.
+struct BodyMesh {
+    std::vector<float> positions;
+    std::vector<uint32_t> triangles;
+    std::vector<double> low, high;
+};
+
+BodyMesh MeshOf(const Body& body, ExportResult& result) {
+    BodyMesh mesh;
+    std::vector<Point> local(static_cast<size_t>(body.PointCount));
+    mesh.positions.resize(local.size() * 3);
+    mesh.low.assign(3, HUGE_VAL);
+    mesh.high.assign(3, -HUGE_VAL);
+    for (size_t i = 0; i < local.size(); ++i) {
+        local[i] = PointAt(body.Points + static_cast<uint32_t>(i)).Local;
+        const float p[3] = {static_cast<float>(local[i].x / SceneUnitsPerMetre),
+                            static_cast<float>(local[i].y / SceneUnitsPerMetre),
+                            static_cast<float>(-local[i].z / SceneUnitsPerMetre)};
+        for (int k = 0; k < 3; ++k) {
+            mesh.positions[i * 3 + k] = p[k];
+            mesh.low[k] = std::min<double>(mesh.low[k], p[k]);
+            mesh.high[k] = std::max<double>(mesh.high[k], p[k]);
+        }
+    }
+    mesh.triangles.reserve(static_cast<size_t>(body.CornerCount) * 3);
+    std::vector<uint32_t> polygon;
+    for (int32_t i = 0; i < body.CornerCount;) {
+        const int32_t n = PolygonLength(body, i, body.CornerCount);
+        polygon.clear();
+        for (int32_t k = i + n; k-- > i;)  // the other turning for the file's axes
+            polygon.push_back(CornerAt(body.Corners + static_cast<uint32_t>(k)).Vertex -
+                              body.Points);
+        if (n < 3) ++result.shortPolygons;
+        Triangulate(local.data(), polygon.data(), polygon.size(), mesh.triangles);
+        i += n;
+    }
+    return mesh;
+}
+
+void AddBody(Builder& b, uint16_t number, ExportResult& result) {
+    const Body& body = Bodies[number];
+    const std::string name = BodyName(number);
+    tinygltf::Node node;
+    node.name = name;
+    const NodePose pose = BodyNodePose(body.Matrix, body.Offset);
+    if (!pose.exact) ++result.inexactPoses;
+    node.translation.assign(pose.translation, pose.translation + 3);
+    node.rotation.assign(pose.rotation, pose.rotation + 4);
+    node.scale.assign(pose.scale, pose.scale + 3);
+    BodyMesh mesh = MeshOf(body, result);
+    if (!mesh.triangles.empty()) {
+        tinygltf::Material material;
+        material.name = name;
+        material.pbrMetallicRoughness.baseColorFactor = {
+            body.Colour.r / 255.0, body.Colour.g / 255.0, body.Colour.b / 255.0, 1.0};
+        material.pbrMetallicRoughness.metallicFactor = 0.0;
+        material.pbrMetallicRoughness.roughnessFactor = 1.0;
+        material.doubleSided = true;  // the viewer may show back faces
+        b.model.materials.push_back(material);
+
+        tinygltf::Primitive primitive;
+        primitive.mode = TINYGLTF_MODE_TRIANGLES;
+        primitive.material = static_cast<int>(b.model.materials.size() - 1);
+        const int positions = b.View(mesh.positions.data(), mesh.positions.size() * sizeof(float),
+                                     TINYGLTF_TARGET_ARRAY_BUFFER);
+        primitive.attributes["POSITION"] =
+            b.Accessor(positions, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
+                       mesh.positions.size() / 3, mesh.low, mesh.high);
+        const int indices = b.View(mesh.triangles.data(), mesh.triangles.size() * 4,
+                                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        primitive.indices = b.Accessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                                       TINYGLTF_TYPE_SCALAR, mesh.triangles.size());
+        tinygltf::Mesh gltfMesh;
+        gltfMesh.name = name;
+        gltfMesh.primitives.push_back(primitive);
+        b.model.meshes.push_back(gltfMesh);
+        node.mesh = static_cast<int>(b.model.meshes.size() - 1);
+    }
+    b.model.nodes.push_back(node);
+}
+
+void AddCamera(Builder& b, const SequenceView& view, const SceneSequence* sequence,
+               ExportResult& result) {
+    const uint16_t focal = sequence != nullptr ? sequence->views[0].FocalLength : view.FocalLength;
+    tinygltf::Camera camera;
+    camera.name = "Betrachter";
+    camera.type = "perspective";
+    camera.perspective.yfov = CameraYFov(focal);
+    camera.perspective.aspectRatio = CameraAspectRatio;
+    camera.perspective.znear = 0.01;
+    camera.perspective.zfar = 0.0;  // infinite
+    b.model.cameras.push_back(camera);
+    if (sequence != nullptr)
+        for (const SequenceView& v : sequence->views) result.otherFocal += v.FocalLength != focal;
+
+    tinygltf::Node node;
+    node.name = "Betrachter";
+    node.camera = 0;
+    const NodePose pose = CameraNodePose(view.ViewMatrix, view.ViewDistance, view.FocalLength);
+    node.translation.assign(pose.translation, pose.translation + 3);
+    node.rotation.assign(pose.rotation, pose.rotation + 4);
+    b.model.nodes.push_back(node);
+}
+
+// Quaternions q and −q turn alike; each key takes the sign nearer the one before.
+void AppendRotation(std::vector<float>& rotations, const double q[4]) {
+    double sign = 1.0;
+    if (rotations.size() >= 4) {
+        const float* last = &rotations[rotations.size() - 4];
+        if (last[0] * q[0] + last[1] * q[1] + last[2] * q[2] + last[3] * q[3] < 0) sign = -1.0;
+    }
+    for (int k = 0; k < 4; ++k) rotations.push_back(static_cast<float>(sign * q[k]));
+}
+
+void AddChannel(tinygltf::Animation& animation, int times, int output, int node, const char* path) {
+    tinygltf::AnimationSampler sampler;
+    sampler.input = times;
+    sampler.output = output;
+    sampler.interpolation = "LINEAR";
+    animation.samplers.push_back(sampler);
+    tinygltf::AnimationChannel channel;
+    channel.sampler = static_cast<int>(animation.samplers.size() - 1);
+    channel.target_node = node;
+    channel.target_path = path;
+    animation.channels.push_back(channel);
+}
+
+void AddAnimation(Builder& b, const SceneSequence& sequence, int fps, ExportResult& result) {
+    const size_t pictures = sequence.views.size();
+    std::vector<float> times(pictures);
+    for (size_t k = 0; k < pictures; ++k) times[k] = static_cast<float>(double(k) / fps);
+    const int input = b.Floats(times, TINYGLTF_TYPE_SCALAR, 1, {times.front()}, {times.back()});
+    tinygltf::Animation animation;
+    animation.name = "Sequenz";
+    std::vector<float> translations, rotations, scales;
+    for (uint16_t body = 1; body <= BodyCount; ++body) {
+        translations.clear(), rotations.clear(), scales.clear();
+        for (size_t k = 0; k < pictures; ++k) {
+            const SequencePose& p = sequence.poses[k * BodyCount + (body - 1)];
+            const NodePose pose = BodyNodePose(p.Matrix, p.Offset);
+            if (!pose.exact) ++result.inexactPoses;
+            translations.insert(translations.end(), pose.translation, pose.translation + 3);
+            scales.insert(scales.end(), pose.scale, pose.scale + 3);
+            AppendRotation(rotations, pose.rotation);
+        }
+        const int node = body - 1;
+        AddChannel(animation, input, b.Floats(translations, TINYGLTF_TYPE_VEC3, 3), node,
+                   "translation");
+        AddChannel(animation, input, b.Floats(rotations, TINYGLTF_TYPE_VEC4, 4), node, "rotation");
+        AddChannel(animation, input, b.Floats(scales, TINYGLTF_TYPE_VEC3, 3), node, "scale");
+    }
+    translations.clear(), rotations.clear();
+    for (const SequenceView& v : sequence.views) {
+        const NodePose pose = CameraNodePose(v.ViewMatrix, v.ViewDistance, v.FocalLength);
+        translations.insert(translations.end(), pose.translation, pose.translation + 3);
+        AppendRotation(rotations, pose.rotation);
+    }
+    const int camera = BodyCount;
+    AddChannel(animation, input, b.Floats(translations, TINYGLTF_TYPE_VEC3, 3), camera,
+               "translation");
+    AddChannel(animation, input, b.Floats(rotations, TINYGLTF_TYPE_VEC4, 4), camera, "rotation");
+    b.model.animations.push_back(animation);
+}
+
+}  // namespace
+
+bool WriteGltf(DosFile& file, bool binary, const SequenceView& view, const SceneSequence* sequence,
+               int fps, ExportResult& result) {
+    tinygltf::Model model;
+    model.asset.version = "2.0";
+    model.asset.generator = "KUBOLUX4 scene-export";
+    model.buffers.resize(1);
+    size_t bytes = 0;
+    for (uint16_t body = 1; body <= BodyCount; ++body)
+        bytes += static_cast<size_t>(Bodies[body].PointCount) * 12 +
+                 static_cast<size_t>(Bodies[body].CornerCount) * 12 + 8;
+    if (sequence != nullptr) bytes += sequence->views.size() * (BodyCount * 40 + 36);
+    model.buffers[0].data.reserve(bytes);
+    Builder b{model, model.buffers[0].data};
+
+    for (uint16_t body = 1; body <= BodyCount; ++body) AddBody(b, body, result);
+    AddCamera(b, view, sequence, result);
+    if (sequence != nullptr && !sequence->views.empty()) AddAnimation(b, *sequence, fps, result);
+    tinygltf::Scene scene;
+    for (int node = 0; node <= BodyCount; ++node) scene.nodes.push_back(node);
+    model.scenes.push_back(scene);
+    model.defaultScene = 0;
+
+    DosFileBuffer buffer(file);
+    std::ostream out(&buffer);
+    tinygltf::TinyGLTF writer;
+    const bool ok = writer.WriteGltfSceneToStream(&model, out, !binary, binary);
+    result.error = buffer.error != 0 ? buffer.error : ok ? 0 : 29;
+    return result.error == 0;
+}
