@@ -98,8 +98,7 @@ bool SetUpCodec(VideoWriter& w, bool vp9, int fps, int threads) {
     if (vp9) {
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "8", 0);
-        av_dict_set(&options, "crf", "20", 0);
-        av_dict_set(&options, "b", "0", 0);
+        av_dict_set(&options, "b", "4M", 0);
         av_dict_set(&options, "row-mt", "1", 0);
     } else {
         av_dict_set(&options, "preset", "ultrafast", 0);

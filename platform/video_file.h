@@ -2,8 +2,9 @@
 // colours).
 //
 // The container follows the name: ".mp4" holds H.264 (libx264), ".webm" VP9
-// (libvpx), both at their fastest settings with a constant quality (H.264
-// preset ultrafast, CRF 18; VP9 real-time, speed 8, CRF 20) and in 4:2:0
+// (libvpx), both at their fastest settings (H.264: preset ultrafast at the
+// constant quality CRF 18; VP9: real time, speed 8, 4 Mbit/s, which its
+// constant-quality mode does not keep up with) and in 4:2:0
 // colour (BT.601, what every player shows). Frames are RGB screen images of
 // the size given, shown at `picturesPerSecond`, one timestamp each. Width and
 // height must be even (4:2:0).
