@@ -43,6 +43,7 @@ struct Builder {
     tinygltf::Model& model;
     std::vector<unsigned char>& data;
 
+    // A view of `size` bytes, copied from `bytes` unless null (filled by the caller).
     int View(const void* bytes, size_t size, int target) {
         data.resize((data.size() + 3) & ~size_t{3});  // every view on a 4-byte boundary
         tinygltf::BufferView view;
@@ -52,7 +53,7 @@ struct Builder {
         view.target = target;
         const size_t at = data.size();
         data.resize(at + size);
-        if (size != 0) std::memcpy(data.data() + at, bytes, size);
+        if (bytes != nullptr && size != 0) std::memcpy(data.data() + at, bytes, size);
         model.bufferViews.push_back(view);
         return static_cast<int>(model.bufferViews.size() - 1);
     }
@@ -80,46 +81,52 @@ std::string BodyName(uint16_t body) {
     return "Koerper_" + std::to_string(body);
 }
 
-// The body's points in file axes and metres, their bounds, and its triangles.
-struct BodyMesh {
-    std::vector<float> positions;
-    std::vector<uint32_t> triangles;
-    std::vector<double> low, high;
+// Scratch of one body, kept from body to body.
+struct BodyScratch {
+    std::vector<Point> local;
+    std::vector<uint32_t> polygon, triangles;
 };
 
-BodyMesh MeshOf(const Body& body, ExportResult& result) {
-    BodyMesh mesh;
-    std::vector<Point> local(static_cast<size_t>(body.PointCount));
-    mesh.positions.resize(local.size() * 3);
-    mesh.low.assign(3, HUGE_VAL);
-    mesh.high.assign(3, -HUGE_VAL);
-    for (size_t i = 0; i < local.size(); ++i) {
-        local[i] = PointAt(body.Points + static_cast<uint32_t>(i)).Local;
-        const float p[3] = {static_cast<float>(local[i].x / SceneUnitsPerMetre),
-                            static_cast<float>(local[i].y / SceneUnitsPerMetre),
-                            static_cast<float>(-local[i].z / SceneUnitsPerMetre)};
-        for (int k = 0; k < 3; ++k) {
-            mesh.positions[i * 3 + k] = p[k];
-            mesh.low[k] = std::min<double>(mesh.low[k], p[k]);
-            mesh.high[k] = std::max<double>(mesh.high[k], p[k]);
-        }
+// The body's points in file axes and metres as a view of their own; their
+// bounds go to low and high.
+int AddPositions(Builder& b, const Body& body, BodyScratch& scratch, std::vector<double>& low,
+                 std::vector<double>& high) {
+    const size_t count = static_cast<size_t>(body.PointCount);
+    scratch.local.resize(count);
+    const int view = b.View(nullptr, count * 3 * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+    unsigned char* out = b.data.data() + b.model.bufferViews[view].byteOffset;
+    float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+    for (size_t i = 0; i < count; ++i) {
+        const Point p = PointAt(body.Points + static_cast<uint32_t>(i)).Local;
+        scratch.local[i] = p;
+        const float f[3] = {static_cast<float>(p.x / SceneUnitsPerMetre),
+                            static_cast<float>(p.y / SceneUnitsPerMetre),
+                            static_cast<float>(-p.z / SceneUnitsPerMetre)};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], f[k]), hi[k] = std::max(hi[k], f[k]);
+        std::memcpy(out + i * sizeof f, f, sizeof f);
     }
-    mesh.triangles.reserve(static_cast<size_t>(body.CornerCount) * 3);
-    std::vector<uint32_t> polygon;
-    for (int32_t i = 0; i < body.CornerCount;) {
-        const int32_t n = PolygonLength(body, i, body.CornerCount);
-        polygon.clear();
-        for (int32_t k = i + n; k-- > i;)  // the other turning for the file's axes
-            polygon.push_back(CornerAt(body.Corners + static_cast<uint32_t>(k)).Vertex -
-                              body.Points);
-        if (n < 3) ++result.shortPolygons;
-        Triangulate(local.data(), polygon.data(), polygon.size(), mesh.triangles);
-        i += n;
-    }
-    return mesh;
+    low.assign(lo, lo + 3);
+    high.assign(hi, hi + 3);
+    return view;
 }
 
-void AddBody(Builder& b, uint16_t number, ExportResult& result) {
+// The body's polygons as triangles into scratch.triangles (point numbers of the body).
+void Triangles(const Body& body, BodyScratch& scratch, ExportResult& result) {
+    scratch.triangles.clear();
+    for (int32_t i = 0; i < body.CornerCount;) {
+        const int32_t n = PolygonLength(body, i, body.CornerCount);
+        scratch.polygon.clear();
+        for (int32_t k = i + n; k-- > i;)  // the other turning for the file's axes
+            scratch.polygon.push_back(CornerAt(body.Corners + static_cast<uint32_t>(k)).Vertex -
+                                      body.Points);
+        if (n < 3) ++result.shortPolygons;
+        Triangulate(scratch.local.data(), scratch.polygon.data(), scratch.polygon.size(),
+                    scratch.triangles);
+        i += n;
+    }
+}
+
+void AddBody(Builder& b, uint16_t number, BodyScratch& scratch, ExportResult& result) {
     const Body& body = Bodies[number];
     const std::string name = BodyName(number);
     tinygltf::Node node;
@@ -129,8 +136,14 @@ void AddBody(Builder& b, uint16_t number, ExportResult& result) {
     node.translation.assign(pose.translation, pose.translation + 3);
     node.rotation.assign(pose.rotation, pose.rotation + 4);
     node.scale.assign(pose.scale, pose.scale + 3);
-    BodyMesh mesh = MeshOf(body, result);
-    if (!mesh.triangles.empty()) {
+    std::vector<double> low, high;
+    const size_t viewsBefore = b.model.bufferViews.size(), bytesBefore = b.data.size();
+    const int positions = AddPositions(b, body, scratch, low, high);
+    Triangles(body, scratch, result);
+    if (scratch.triangles.empty()) {  // no mesh: its points are not written either
+        b.model.bufferViews.resize(viewsBefore);
+        b.data.resize(bytesBefore);
+    } else {
         tinygltf::Material material;
         material.name = name;
         material.pbrMetallicRoughness.baseColorFactor = {
@@ -143,15 +156,13 @@ void AddBody(Builder& b, uint16_t number, ExportResult& result) {
         tinygltf::Primitive primitive;
         primitive.mode = TINYGLTF_MODE_TRIANGLES;
         primitive.material = static_cast<int>(b.model.materials.size() - 1);
-        const int positions = b.View(mesh.positions.data(), mesh.positions.size() * sizeof(float),
-                                     TINYGLTF_TARGET_ARRAY_BUFFER);
         primitive.attributes["POSITION"] =
             b.Accessor(positions, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
-                       mesh.positions.size() / 3, mesh.low, mesh.high);
-        const int indices = b.View(mesh.triangles.data(), mesh.triangles.size() * 4,
+                       static_cast<size_t>(body.PointCount), low, high);
+        const int indices = b.View(scratch.triangles.data(), scratch.triangles.size() * 4,
                                    TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         primitive.indices = b.Accessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                                       TINYGLTF_TYPE_SCALAR, mesh.triangles.size());
+                                       TINYGLTF_TYPE_SCALAR, scratch.triangles.size());
         tinygltf::Mesh gltfMesh;
         gltfMesh.name = name;
         gltfMesh.primitives.push_back(primitive);
@@ -260,7 +271,8 @@ bool WriteGltf(DosFile& file, bool binary, const SequenceView& view, const Scene
     model.buffers[0].data.reserve(bytes);
     Builder b{model, model.buffers[0].data};
 
-    for (uint16_t body = 1; body <= BodyCount; ++body) AddBody(b, body, result);
+    BodyScratch scratch;
+    for (uint16_t body = 1; body <= BodyCount; ++body) AddBody(b, body, scratch, result);
     AddCamera(b, view, sequence, result);
     if (sequence != nullptr && !sequence->views.empty()) AddAnimation(b, *sequence, fps, result);
     tinygltf::Scene scene;
