@@ -20,6 +20,7 @@
 #include "import/scene_io_stderr.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/host_io.h"
 #include "render/view_state.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
@@ -54,11 +55,10 @@ struct Options {
 }
 
 bool Number(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 6 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::stoi(text);
-    return value >= low && value <= high;
+    int64_t number = 0;
+    if (!ParseDecimal(text, low, high, false, number)) return false;
+    value = static_cast<int>(number);
+    return true;
 }
 
 Options ParseArguments(int argc, char** argv) {
