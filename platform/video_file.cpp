@@ -11,6 +11,9 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/cp437.h"
+#include "platform/pending_files.h"
+
 struct VideoWriter {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -48,9 +51,13 @@ bool CreateBeside(const std::string& path, std::string& newPath) {
         std::snprintf(name, sizeof name, "VIDW%04X.TMP", n);
         newPath = DirectoryOf(path) + name;
         std::FILE* file = std::fopen(newPath.c_str(), "wbx");
-        if (file != nullptr) return std::fclose(file) == 0;
-        if (errno != EEXIST) return false;
+        if (file != nullptr) {
+            TrackPendingFile(DosFile{}, Utf8ToCp437(newPath));  // erased should the program end
+            return std::fclose(file) == 0;
+        }
+        if (errno != EEXIST) break;
     }
+    newPath.clear();
     return false;
 }
 
@@ -159,7 +166,7 @@ VideoWriter* OpenVideo(const std::string& path, int width, int height, int pictu
     }
     if (ok && !CreateBeside(path, w->newPath)) {
         error = path + " kann nicht geschrieben werden";
-        Free(w);
+        AbandonVideo(w);
         return nullptr;
     }
     ok = ok && avio_open(&w->format->pb, w->newPath.c_str(), AVIO_FLAG_WRITE) >= 0 &&
@@ -191,12 +198,16 @@ bool FinishVideo(VideoWriter* w) {
     ok = avio_closep(&w->format->pb) >= 0 && ok;
     ok = ok && std::rename(w->newPath.c_str(), w->path.c_str()) == 0;
     if (!ok) std::remove(w->newPath.c_str());
+    ReleasePendingFile(Utf8ToCp437(w->newPath));
     Free(w);
     return ok;
 }
 
 void AbandonVideo(VideoWriter* w) {
     if (w->format != nullptr && w->format->pb != nullptr) avio_closep(&w->format->pb);
-    if (!w->newPath.empty()) std::remove(w->newPath.c_str());
+    if (!w->newPath.empty()) {
+        std::remove(w->newPath.c_str());
+        ReleasePendingFile(Utf8ToCp437(w->newPath));
+    }
     Free(w);
 }

@@ -9,7 +9,8 @@
 // the size given, shown at `picturesPerSecond`, one timestamp each. Width and
 // height must be even (4:2:0).
 // The file is written to a new file beside `path`, created exclusively, and
-// renamed over it only by FinishVideo; AbandonVideo (and any failure) erases it.
+// renamed over it only by FinishVideo; AbandonVideo, any failure and the end
+// of the program before FinishVideo (pending_files.h) erase it.
 #pragma once
 
 #include <string>
