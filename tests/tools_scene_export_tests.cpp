@@ -1,7 +1,9 @@
 // scene-export: round trips through scene-import --keep-scale, the sequence as a glTF animation,
 // refusals.
+#include <assimp/scene.h>
 #include <tiny_gltf.h>
 
+#include <assimp/Importer.hpp>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -327,6 +329,67 @@ TEST_F(SceneExport, RefusalsEndWithExitCode1AndWriteNothing) {
         EXPECT_NE(output.find(message), std::string::npos) << arguments << "\n" << output;
         EXPECT_FALSE(fs::exists(dir / "x.glb")) << arguments;
         EXPECT_FALSE(fs::exists(dir / "x.obj")) << arguments;
+    }
+}
+
+// The mesh library reads the animated file as another program would: the flight, the camera.
+TEST_F(SceneExport, AnimatedFileOpensInTheMeshLibrary) {
+    std::vector<uint8_t> bytes(2 * PictureBytes(3));
+    for (int k = 0; k < 2; ++k) {
+        PictureRecord view;
+        view.BodyCount = 3;
+        view.ViewDistance = 9600;
+        view.FocalLength = 2000;
+        EncodePictureRecord(view, bytes.data() + k * PictureBytes(3));
+        for (int b = 0; b < 3; ++b) {
+            BodyRecord body;
+            body.Offset = {static_cast<int16_t>(500 * k), 0, 0};
+            EncodeBodyRecord(body,
+                             bytes.data() + k * PictureBytes(3) + (b + 1) * SequenceRecordSize);
+        }
+    }
+    std::ofstream(dir / "zwei.seq", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    for (const char* file : {"zwei.glb", "zwei.gltf"}) {
+        ASSERT_EQ(Tool("scene-export", std::string("drei.3dd ") + file + " --sequence zwei.seq"), 0)
+            << output;
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile((dir / file).string(), 0);
+        ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+        EXPECT_EQ(scene->mNumMeshes, 3u) << file;
+        EXPECT_EQ(scene->mNumCameras, 1u) << file;
+        ASSERT_EQ(scene->mNumAnimations, 1u) << file;
+        const aiAnimation& animation = *scene->mAnimations[0];
+        ASSERT_EQ(animation.mNumChannels, 4u) << file;  // three bodies and the camera
+        for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+            const aiNodeAnim& channel = *animation.mChannels[c];
+            ASSERT_EQ(channel.mNumPositionKeys, 2u) << file;
+            if (std::string(channel.mNodeName.C_Str()) == "Koerper_1") {
+                EXPECT_FLOAT_EQ(channel.mPositionKeys[1].mValue.x, 0.5f) << file;  // 500 mm
+            }
+        }
+    }
+}
+
+// Polygons of one or two corners have no face: left out, and counted.
+TEST_F(SceneExport, PolygonsWithoutAFaceAreLeftOutAndCounted) {
+    std::ofstream(dir / "kurz.3dd", std::ios::binary)
+        << "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 1 2 3\r\n"
+           "pa 5 5 5\r\npe\r\npa 0 0 0\r\nls 9 9 9\r\npe\r\n"
+           "pa 0 0 0\r\nls 100 0 0\r\nls 0 100 0\r\npe\r\nke\r\n";
+    for (const char* file : {"k.glb", "k.obj", "k.stl"}) {
+        ASSERT_EQ(Tool("scene-export", std::string("kurz.3dd ") + file), 0) << output;
+        EXPECT_NE(output.find("2 Polygone mit weniger als 3 Ecken ausgelassen"), std::string::npos)
+            << output;
+        ASSERT_EQ(Tool("scene-import", std::string("--keep-scale ") + file + " z.3dd"), 0)
+            << output;
+        const std::vector<BodyModel> back = ReadModel(dir / "z.3dd");
+        ASSERT_EQ(back.size(), 1u) << file;
+        ASSERT_EQ(back[0].polygons.size(), 1u) << file;
+        EXPECT_EQ(back[0].polygons[0].corners,
+                  (std::vector<Point>{{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}))
+            << file;
     }
 }
 
