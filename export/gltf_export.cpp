@@ -181,7 +181,7 @@ void AddCamera(Builder& b, const SequenceView& view, const SceneSequence* sequen
     camera.perspective.yfov = CameraYFov(focal);
     camera.perspective.aspectRatio = CameraAspectRatio;
     camera.perspective.znear = 0.01;
-    camera.perspective.zfar = 0.0;  // infinite
+    camera.perspective.zfar = 1000.0;  // far beyond every 16-bit coordinate
     b.model.cameras.push_back(camera);
     if (sequence != nullptr)
         for (const SequenceView& v : sequence->views) result.otherFocal += v.FocalLength != focal;
@@ -279,6 +279,7 @@ bool WriteGltf(DosFile& file, bool binary, const SequenceView& view, const Scene
     for (int node = 0; node <= BodyCount; ++node) scene.nodes.push_back(node);
     model.scenes.push_back(scene);
     model.defaultScene = 0;
+    if (model.buffers[0].data.empty()) model.buffers.clear();  // a buffer holds at least a byte
 
     DosFileBuffer buffer(file);
     std::ostream out(&buffer);

@@ -249,6 +249,8 @@ TEST_F(SceneExport, SequenceBecomesOneAnimationSampledBackToEveryPicture) {
     ASSERT_EQ(model.nodes.size(), 4u);
     EXPECT_EQ(model.nodes[3].camera, 0);
     EXPECT_NEAR(model.cameras[0].perspective.yfov, 2 * std::atan(1000.0 / 2000.0), 1e-12);
+    EXPECT_DOUBLE_EQ(model.cameras[0].perspective.aspectRatio, 1.5);  // 3000 × 2000 units
+    EXPECT_GT(model.cameras[0].perspective.zfar, model.cameras[0].perspective.znear);
     const tinygltf::Animation& animation = model.animations[0];
     int samples[4][3] = {};  // node, path: keys seen
     for (const tinygltf::AnimationChannel& channel : animation.channels) {
