@@ -298,13 +298,60 @@ TEST_F(SceneExport, SequenceBecomesOneAnimationSampledBackToEveryPicture) {
         const double depth = double(views[k].FocalLength) - views[k].ViewDistance;
         const float one[3] = {1, 1, 1};
         double m[3][3];
-        SceneMatrix(&r[k * 4], one,
-                    m);  // columns: camera x, y and its line of sight, in scene axes
+        // columns: camera x, y and its line of sight, in scene axes
+        SceneMatrix(&r[k * 4], one, m);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(t[k * 3 + i] * (i == 2 ? -1 : 1), v[2][i] * depth / 1000.0, 1e-5) << k;
             EXPECT_NEAR(m[i][0], v[0][i], 1e-6) << k;
             EXPECT_NEAR(m[i][1], v[1][i], 1e-6) << k;
             EXPECT_NEAR(m[i][2], v[2][i], 1e-6) << k;
+        }
+    }
+
+    // What a glTF viewer shows: body 2's corners through its node and the camera land where
+    // the viewer's projection puts them on the 3000 × 2000 picture plane.
+    const std::vector<float> corners =
+        Floats(model, model.meshes[model.nodes[1].mesh].primitives[0].attributes.at("POSITION"));
+    const std::vector<float> bt = output(1, "translation"), br = output(1, "rotation"),
+                             bs = output(1, "scale");
+    const double tanHalf = std::tan(model.cameras[0].perspective.yfov / 2);
+    for (int k = 0; k < Pictures; ++k) {
+        if (views[k].FocalLength != views[0].FocalLength) continue;  // its angle is the first's
+        double bm[3][3], cm[3][3];
+        const float one[3] = {1, 1, 1};
+        SceneMatrix(&br[k * 4], &bs[k * 3], bm);
+        SceneMatrix(&r[k * 4], one, cm);
+        for (size_t p = 0; p < corners.size(); p += 3) {
+            // the file's corner in scene axes and units, placed by the node, seen from the eye
+            const double local[3] = {corners[p] * 1000.0, corners[p + 1] * 1000.0,
+                                     -corners[p + 2] * 1000.0};
+            double world[3], eye[3];
+            for (int i = 0; i < 3; ++i) {
+                world[i] = (i == 2 ? -bt[k * 3 + i] : bt[k * 3 + i]) * 1000.0;
+                for (int j = 0; j < 3; ++j) world[i] += bm[i][j] * local[j];
+                eye[i] = world[i] - (i == 2 ? -t[k * 3 + i] : t[k * 3 + i]) * 1000.0;
+            }
+            double cam[3] = {0, 0, 0};  // along the camera's x, y and line of sight
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) cam[i] += cm[j][i] * eye[j];
+            const double gx = cam[0] / (cam[2] * tanHalf * 1.5) * 1500,
+                         gy = cam[1] / (cam[2] * tanHalf) * 1000;
+            // The viewer: v = ViewMatrix · World, k = FocalLength / |v.z + ViewDistance −
+            // FocalLength|.
+            const BodyRecord& record = bodies[k][1];
+            const Matrix& vm = views[k].ViewMatrix;
+            double sceneWorld[3], v[3] = {0, 0, 0};
+            const int16_t offset[3] = {record.Offset.x, record.Offset.y, record.Offset.z};
+            for (int i = 0; i < 3; ++i) {
+                sceneWorld[i] = offset[i];
+                for (int j = 0; j < 3; ++j) sceneWorld[i] += record.Matrix[i][j] * local[j];
+            }
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) v[i] += vm[i][j] * sceneWorld[j];
+            const double factor = views[k].FocalLength /
+                                  std::fabs(v[2] + views[k].ViewDistance - views[k].FocalLength);
+            EXPECT_NEAR(gx, v[0] * factor, 0.01) << "picture " << k + 1;
+            EXPECT_NEAR(gy, v[1] * factor, 0.01) << "picture " << k + 1;
         }
     }
 }
