@@ -126,6 +126,24 @@ void Triangles(const Body& body, BodyScratch& scratch, ExportResult& result) {
     }
 }
 
+// The triangles' point numbers, in 16 bits when every number fits (half the bytes).
+int AddIndices(Builder& b, const std::vector<uint32_t>& triangles, int32_t points) {
+    if (points > 65536) {
+        const int view =
+            b.View(triangles.data(), triangles.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        return b.Accessor(view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                          triangles.size());
+    }
+    const int view = b.View(nullptr, triangles.size() * 2, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    unsigned char* out = b.data.data() + b.model.bufferViews[view].byteOffset;
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const uint16_t index = static_cast<uint16_t>(triangles[i]);
+        std::memcpy(out + i * 2, &index, 2);
+    }
+    return b.Accessor(view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
+                      triangles.size());
+}
+
 void AddBody(Builder& b, uint16_t number, BodyScratch& scratch, ExportResult& result) {
     const Body& body = Bodies[number];
     const std::string name = BodyName(number);
@@ -159,10 +177,7 @@ void AddBody(Builder& b, uint16_t number, BodyScratch& scratch, ExportResult& re
         primitive.attributes["POSITION"] =
             b.Accessor(positions, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
                        static_cast<size_t>(body.PointCount), low, high);
-        const int indices = b.View(scratch.triangles.data(), scratch.triangles.size() * 4,
-                                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-        primitive.indices = b.Accessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                                       TINYGLTF_TYPE_SCALAR, scratch.triangles.size());
+        primitive.indices = AddIndices(b, scratch.triangles, body.PointCount);
         tinygltf::Mesh gltfMesh;
         gltfMesh.name = name;
         gltfMesh.primitives.push_back(primitive);

@@ -442,6 +442,33 @@ TEST_F(SceneExport, PolygonsWithoutAFaceAreLeftOutAndCounted) {
     }
 }
 
+// A body of more points than 16-bit numbers reach keeps every corner.
+TEST_F(SceneExport, BodyOfMorePointsThan16BitsKeepsItsCorners) {
+    constexpr int Triangles = 23000;  // 69,000 distinct points
+    std::string text = "ka\r\ntm 1 0 0 0 1 0 0 0 1\r\nof 0 0 0\r\nco 9 9 9\r\n";
+    std::vector<PolygonModel> expected;
+    for (int i = 0; i < Triangles; ++i) {
+        const int16_t x = static_cast<int16_t>(i % 200 * 10),
+                      y = static_cast<int16_t>(i / 200 * 10);
+        const Point corners[3] = {
+            {x, y, 0}, {static_cast<int16_t>(x + 5), y, 0}, {x, static_cast<int16_t>(y + 5), 0}};
+        const char* keywords[3] = {"pa", "ls", "ls"};
+        for (int k = 0; k < 3; ++k)
+            text += std::string(keywords[k]) + " " + std::to_string(corners[k].x) + " " +
+                    std::to_string(corners[k].y) + " 0\r\n";
+        text += "pe\r\n";
+        expected.push_back({{corners[0], corners[1], corners[2]}});
+    }
+    std::ofstream(dir / "gross.3dd", std::ios::binary) << text << "ke\r\n";
+    ASSERT_EQ(Tool("scene-export", "gross.3dd g.glb"), 0) << output;
+    ASSERT_EQ(Tool("scene-import", "--keep-scale g.glb g.3dd"), 0) << output;
+    const std::vector<BodyModel> back = ReadModel(dir / "g.3dd");
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back[0].polygons.size(), expected.size());
+    for (size_t p = 0; p < expected.size(); ++p)
+        ASSERT_EQ(back[0].polygons[p].corners, expected[p].corners) << p;
+}
+
 // Spheres come out at the precision given, as the viewer generates them.
 TEST_F(SceneExport, SpheresAtThePrecisionGiven) {
     std::ofstream(dir / "kugel.3dd", std::ios::binary)
