@@ -93,13 +93,12 @@ void NearestRotation(const M3 b, M3 r) {
             for (int i = 0; i < 3; ++i) us[1][i] -= along * us[0][i];
         }
         if (!Normalise(us[k])) {  // no length in this direction: any perpendicular one
-            const double* other = k == 0 ? vs[0] : us[0];
-            double axis[3] = {0, 0, 0};
-            axis[std::fabs(other[0]) < 0.9 ? 0 : 1] = 1.0;
             if (k == 0) {
-                std::copy(other, other + 3, us[0]);
+                std::copy(vs[0], vs[0] + 3, us[0]);
             } else {
-                CrossInto(other, axis, us[1]);
+                double axis[3] = {0, 0, 0};
+                axis[std::fabs(us[0][0]) < 0.9 ? 0 : 1] = 1.0;
+                CrossInto(us[0], axis, us[1]);
                 Normalise(us[1]);
             }
         }

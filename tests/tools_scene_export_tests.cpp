@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "import/scene_io_stderr.h"
 #include "platform/cp437.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
+#include "scene_test_io.h"
 #include "viewer/sequence_file.h"
 #include "viewer_e2e_support.h"
 
@@ -45,7 +45,7 @@ struct BodyModel {
 
 // The scene file read as the viewer reads it, polygon by polygon in scene coordinates.
 std::vector<BodyModel> ReadModel(const fs::path& path) {
-    SceneIo = SceneIoStderr;
+    RecordingIo::Install();  // the reader's lines kept, shown only should it stop
     std::string name = path.string();
     EXPECT_TRUE(ReadScene(name)) << name;
     std::vector<BodyModel> model;
