@@ -5,7 +5,7 @@
 # anything. A new layer is one more name in its place here. A layer in a
 # subfolder (platform/host) is the library of that name with "_" for "/"
 # (platform_host); the files of its parent folder do not include it.
-set(KUBOLUX_LAYERS shell viewer render import scene dialogs graphics cardcfg dialogs/text
+set(KUBOLUX_LAYERS shell viewer render export import scene dialogs graphics cardcfg dialogs/text
                    platform/host platform/dos platform/machine)
 
 # Each folder is reached through a directory of its own in the build tree,

@@ -16,7 +16,10 @@
 #include <utility>
 
 #include "import/dos_io_system.h"
+#include "import/scene_units.h"
 #include "platform/dos/cp437.h"
+
+bool MeshKeepScale = false;
 
 namespace {
 
@@ -94,6 +97,7 @@ std::vector<Instance> PlacedMeshes(const aiScene& scene) {
 struct Fit {
     double centre[3] = {};
     double scale = 0.0;
+    bool inRange = true;  // MeshKeepScale: every coordinate fits 16 bits
 };
 
 static_assert(sizeof(aiVector3D) == 3 * sizeof(float) && sizeof(Point) == 3 * sizeof(int16_t));
@@ -193,6 +197,12 @@ bool FitModel(const std::vector<Instance>& placed, Fit& fit) {
                 high[k] = std::max(high[k], v[k]);
             }
         }
+    }
+    if (MeshKeepScale) {  // metres as they are: no centre, no fitting
+        fit.scale = SceneUnitsPerMetre;
+        for (int k = 0; k < 3; ++k)
+            fit.inRange = fit.inRange && std::max(-low[k], high[k]) * fit.scale < 32767.5;
+        return true;
     }
     double diagonal2 = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -411,6 +421,7 @@ MeshError Convert(const aiScene& scene, const std::string& fileName, MeshScene& 
     Fit fit;
     if (!FitModel(placed, fit)) return MeshError::BadGeometry;
     if (placed.empty() || fit.scale == 0.0) return MeshError::Empty;
+    if (!fit.inRange) return MeshError::TooLarge;
     size_t expected = 0;
     for (const Instance& instance : placed)
         expected += static_cast<size_t>(instance.mesh->mNumFaces) * 3;
@@ -494,6 +505,8 @@ std::string_view MeshErrorText(MeshError error) {
             return "ungültige Eckpunkte"_cp437;
         case MeshError::NoMemory:
             return "Nicht genügend Speicher"_cp437;
+        case MeshError::TooLarge:
+            return "Koordinaten außerhalb von -32767..32767 mm"_cp437;
     }
     return "";
 }

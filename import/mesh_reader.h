@@ -44,12 +44,18 @@ struct MeshScene {
     double scale = 0.0;                  // scene units per unit of the file
 };
 
+// When true, ReadMesh neither centres nor fits the model: the file's
+// coordinates are metres (scene_units.h), and a model reaching beyond the
+// 16-bit range is refused (MeshError::TooLarge). Set by scene-import --keep-scale.
+extern bool MeshKeepScale;
+
 enum class MeshError {
     None,
     Refused,      // the library cannot read the file
     Empty,        // no face with an area
     BadGeometry,  // a corner index outside its mesh, or a coordinate that is no number
     NoMemory,
+    TooLarge,  // MeshKeepScale: a coordinate beyond the 16-bit range
 };
 
 // Reads the mesh file `fileName` (code page 437 path) into `mesh`. `detail`

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "import/file_beside.h"
 #include "platform/dos/dos.h"
 #include "scene/scene_model.h"
 
@@ -83,33 +84,14 @@ void WriteBody(TextOut& out, const Body& body) {
     out.Line("ke");
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of("/:");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A new file beside `target`, created exclusively under the first free name.
-uint16_t CreateBeside(const std::string& target, DosFile& file, std::string& path) {
-    const std::string directory = DirectoryOf(target);
-    for (unsigned n = 0; n < 4096; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "SCNW%04X.TMP", n);
-        const uint16_t error = DosCreateNew(directory + name, file);
-        if (error == 80) continue;  // taken: try the next name
-        if (error == 0) path = directory + name;
-        return error;
-    }
-    return 80;
-}
-
 }  // namespace
 
 uint16_t WriteSceneFile(const std::string& path, const std::vector<std::string>& remarks) {
-    uint8_t attrs = 0;
-    if (DosGetAttr(path, attrs) == 0 && (attrs & (AttrDirectory | AttrReadOnly)) != 0) return 5;
+    if (const uint16_t refused = CheckReplaceable(path); refused != 0) return refused;
     TextOut out;
     std::string newPath;
-    if (const uint16_t error = CreateBeside(path, out.file, newPath); error != 0) return error;
+    if (const uint16_t error = CreateBeside(path, "SCNW", out.file, newPath); error != 0)
+        return error;
     out.buffer.reserve(FlushSize + 256);
     for (const std::string& remark : remarks) out.Line("rm " + remark);
     for (uint16_t b = 1; b <= BodyCount && out.error == 0; ++b) WriteBody(out, Bodies[b]);

@@ -1,8 +1,8 @@
-// scene_render_main.cpp -- a demonstration of the viewer rendered headless into PNG frames or an
-// animated GIF.
+// scene_render_main.cpp -- a demonstration of the viewer rendered headless into PNG frames, an
+// animated GIF or a video.
 //
 //     scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire] [--mode BxHxBITS]
-//                  [--frames VERZEICHNIS] [--gif DATEI] [--fps N]
+//                  [--frames VERZEICHNIS] [--gif DATEI] [--video DATEI.(mp4|webm)] [--fps N]
 //
 // The scene (".3DD" or a mesh file) is read and the sequence played (as "P"
 // in manual control plays it, each picture with its number on the bottom
@@ -15,7 +15,8 @@
 // filled polygons (--filled, the viewer's "C"); a sequence's pictures bring
 // their own drawing mode. --frames
 // writes DIR/bild0001.png, bild0002.png, ...; --gif one animated GIF of all
-// pictures at --fps pictures a second (default 10). Progress "Bild n/N" goes
+// pictures at --fps pictures a second (default 10); --video a video of them
+// at --fps (platform/video_file.h: H.264 in .mp4, VP9 in .webm). Progress "Bild n/N" goes
 // to stderr, the scene reader's messages too. The display is headless unless
 // KUBOLUX_VIDEO says otherwise; delays take no time unless KUBOLUX_CLOCK is set.
 // Exit code 0 when everything was written, 1 otherwise.
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardcfg/card_table.h"
@@ -40,6 +42,7 @@
 #include "platform/host/gif.h"
 #include "platform/host/host_io.h"
 #include "platform/host/system.h"
+#include "platform/host/video_file.h"
 #include "platform/machine/interrupts.h"
 #include "platform/machine/key_codes.h"
 #include "platform/machine/timing.h"
@@ -67,7 +70,7 @@ struct Options {
     int demo = 0;
     bool filled = false;
     int width = 800, height = 600, bits = 24;
-    std::string framesDir, gifPath;
+    std::string framesDir, gifPath, videoPath;
     int fps = 10;
 };
 
@@ -76,29 +79,32 @@ struct Recording {
     int total = 0;  // pictures the run will draw
     int taken = 0;
     std::vector<ScreenImage> frames;  // kept for the GIF
+    VideoWriter* video = nullptr;     // open from the first picture on
 };
 Recording recording;
 
 [[noreturn]] void Fail(const std::string& message) {
+    if (recording.video != nullptr) AbandonVideo(std::exchange(recording.video, nullptr));
     std::fprintf(stderr, "scene-render: %s\n", message.c_str());
     Halt(1);
 }
 
 [[noreturn]] void Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "scene-render: %s\n\n", problem.c_str());
-    std::fprintf(
-        stderr,
-        "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
-        "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI] [--fps N]\n"
-        "\n"
-        "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
-        "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
-        "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
-        "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
-        "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
-        "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
-        "  --gif        alle Bilder als animiertes GIF\n"
-        "  --fps N      Bilder pro Sekunde im GIF, 1..100 (Vorgabe 10)\n");
+    std::fprintf(stderr,
+                 "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
+                 "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI]\n"
+                 "                    [--video DATEI.mp4|DATEI.webm] [--fps N]\n"
+                 "\n"
+                 "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
+                 "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
+                 "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
+                 "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
+                 "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
+                 "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
+                 "  --gif        alle Bilder als animiertes GIF\n"
+                 "  --video      alle Bilder als Video (.mp4: H.264, .webm: VP9)\n"
+                 "  --fps N      Bilder pro Sekunde im GIF oder Video, 1..100 (Vorgabe 10)\n");
     Halt(1);
 }
 
@@ -139,6 +145,10 @@ Options ParseArguments() {
             options.framesDir = value();
         } else if (a == "--gif") {
             options.gifPath = value();
+        } else if (a == "--video") {
+            options.videoPath = value();
+            if (!IsVideoFileName(options.videoPath))
+                Usage("--video nimmt DATEI.mp4 oder DATEI.webm");
         } else if (a == "--fps") {
             if (!Number(value(), 1, 100, options.fps)) Usage("--fps nimmt 1 bis 100");
         } else if (a.rfind("--", 0) == 0 || !options.sequence.empty()) {
@@ -150,7 +160,8 @@ Options ParseArguments() {
     if (options.scene.empty()) Usage("");
     if ((options.demo == 0) == options.sequence.empty())
         Usage("eine SEQUENZ oder --demo, nicht beides");
-    if (options.framesDir.empty() && options.gifPath.empty()) Usage("--frames oder --gif fehlt");
+    if (options.framesDir.empty() && options.gifPath.empty() && options.videoPath.empty())
+        Usage("--frames, --gif oder --video fehlt");
     return options;
 }
 
@@ -175,6 +186,16 @@ void TakeFrame() {
         std::snprintf(name, sizeof name, "/bild%04d.png", recording.taken);
         const std::string path = Cp437ToUtf8(recording.options.framesDir) + name;
         if (!WritePng(path, image)) Fail(path + " kann nicht geschrieben werden");
+    }
+    const std::string& videoPath = recording.options.videoPath;
+    if (!videoPath.empty()) {
+        std::string error;
+        if (recording.video == nullptr)
+            recording.video = OpenVideo(Cp437ToUtf8(videoPath), image.width, image.height,
+                                        recording.options.fps, 0, error);
+        if (recording.video == nullptr) Fail(error);
+        if (!AddVideoFrame(*recording.video, image))
+            Fail(Cp437ToUtf8(videoPath) + " kann nicht geschrieben werden");
     }
     if (!recording.options.gifPath.empty()) recording.frames.push_back(std::move(image));
     std::fprintf(stderr, "\rBild %d/%d", recording.taken, recording.total);
@@ -309,6 +330,8 @@ int main(int argc, char** argv) {
     if (!options.gifPath.empty() &&
         !WriteAnimatedGif(Cp437ToUtf8(options.gifPath), recording.frames, options.fps))
         Fail(Cp437ToUtf8(options.gifPath) + " kann nicht geschrieben werden");
+    if (recording.video != nullptr && !FinishVideo(std::exchange(recording.video, nullptr)))
+        Fail(Cp437ToUtf8(options.videoPath) + " kann nicht geschrieben werden");
     LeaveGraphicsMode();
     Halt(0);
 }

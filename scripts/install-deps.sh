@@ -10,10 +10,13 @@
 set -euo pipefail
 # compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
 # font converter reads at build time (zlib for its PCF files), the mesh import
-# (assimp), animated GIFs (giflib, libimagequant, found through pkg-config), pictures in the
-# terminal (chafa with its GLib)
+# and export (assimp), animated GIFs (giflib, libimagequant, found through
+# pkg-config), pictures in the terminal (chafa with its GLib), the glTF export
+# (tinygltf), videos (libavformat, libavcodec with its H.264 and VP9 encoders,
+# libswscale)
 run=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev xfonts-base
-     libassimp-dev libgif-dev libimagequant-dev libchafa-dev libglib2.0-dev)
+     libassimp-dev libgif-dev libimagequant-dev libchafa-dev libglib2.0-dev libtinygltf-dev
+     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev)
 # GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test;
 # rsvg-convert for the SVG drawings of metafiles; clang-format for the layout check; Google
 # Benchmark, since the tests build the benchmarks too

@@ -53,8 +53,9 @@ TEST_F(SceneImport, WritesTheSceneStableToTheByte) {
 TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
     Write("kaputt.stl", "garbage\x01\x02");
     Write("punkte.obj", "v 0 0 0\nv 1 1 1\n");
+    Write("gross.obj", "v 0 0 0\nv 32.8 0 0\nv 0 1 0\nf 1 2 3\n");  // 32,800 mm unscaled
     const std::pair<std::string, std::string> cases[] = {
-        {"", "Aufruf: scene-import MODELL SZENE.3DD"},
+        {"", "Aufruf: scene-import [--keep-scale] MODELL SZENE.3DD"},
         {"wuerfel.obj", "Aufruf: scene-import"},
         {"wuerfel.obj x.3dd y", "zu viele Argumente"},
         {"wuerfel.3dd x.3dd", "kein Format eines 3D-Modells"},
@@ -62,6 +63,9 @@ TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
         {"kaputt.stl x.3dd", "Fehler in Datei kaputt.stl: kein lesbares 3D-Modell"},
         {"punkte.obj x.3dd", "Fehler in Datei punkte.obj: keine Polygone im Modell"},
         {"wuerfel.obj fehlt/x.3dd", "fehlt/x.3dd kann nicht geschrieben werden"},
+        {"--keep-scale gross.obj x.3dd",
+         "Fehler in Datei gross.obj: Koordinaten außerhalb von -32767..32767 mm"},
+        {"--keep gross.obj x.3dd", "unbekanntes Argument \"--keep\""},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(Import(arguments), 1) << arguments;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/gif.h"
+#include "support/video_frames.h"
 #include "viewer_e2e_support.h"
 
 using namespace e2e;
@@ -146,6 +147,37 @@ TEST_F(SceneRender, GifHoldsEveryFrameWithItsDelay) {
     EXPECT_EQ(gif.images[0].width, 640);
 }
 
+// Video: every picture once, at its size and rate, differing from its PNG only by the codec's loss.
+TEST_F(SceneRender, VideoHoldsEveryPictureWithinTheCodecsLoss) {
+    ASSERT_TRUE(
+        fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "haus.seq", dir / "haus.seq"));
+    constexpr double Floor = 35.0;  // dB; neighbouring pictures of the flight lie below it
+    const std::pair<const char*, const char*> videos[] = {{"h.mp4", "h264"}, {"h.webm", "vp9"}};
+    for (const auto& [name, codec] : videos) {
+        ASSERT_EQ(Render(std::string("haus.3dd haus.seq --frames h --fps 25 --video ") + name), 0)
+            << output;
+        EXPECT_NE(output.find("Bild 42/42"), std::string::npos) << output;
+        DecodedVideo video;
+        ASSERT_TRUE(DecodeVideo((dir / name).string(), video)) << name;
+        EXPECT_EQ(video.codec, codec);
+        EXPECT_DOUBLE_EQ(video.fps, 25.0) << name;
+        ASSERT_EQ(video.frames.size(), 42u) << name;
+        double worst = 99;
+        for (int n = 1; n <= 42; ++n) {
+            const Image png = Frame("h", n);
+            ASSERT_EQ(video.frames[n - 1].width, png.width) << name;
+            ASSERT_EQ(video.frames[n - 1].height, png.height) << name;
+            worst = std::min(worst, Psnr(png, video.frames[n - 1]));
+            if (n > 1) {
+                EXPECT_LT(Psnr(png, Frame("h", n - 1)), Floor) << name << " " << n;
+            }
+        }
+        EXPECT_GE(worst, Floor) << name;
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".TMP");
+}
+
 TEST_F(SceneRender, ArgumentsAndRefusals) {
     std::ofstream(dir / "kaputt.stl", std::ios::binary) << "garbage\x01";
     fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq", dir / "uhr.seq");
@@ -156,7 +188,7 @@ TEST_F(SceneRender, ArgumentsAndRefusals) {
         {"wuerfel.3dd fehlt.seq --gif x.gif", "fehlt.seq: "},
         {"wuerfel.3dd uhr.seq --gif x.gif", "uhr.seq: Sequenz paßt nicht zum Bild!"},
         {"wuerfel.3dd --demo 4 --frames f", "--demo nimmt 1, 2 oder 3"},
-        {"wuerfel.3dd --demo 1", "--frames oder --gif fehlt"},
+        {"wuerfel.3dd --demo 1", "--frames, --gif oder --video fehlt"},
         {"wuerfel.3dd --demo 1 --gif x.gif --fps 0", "--fps nimmt 1 bis 100"},
         {"wuerfel.3dd --demo 1 --gif x.gif --mode 800x600", "--mode nimmt"},
         {"wuerfel.3dd --demo 1 --gif x.gif --mode 333x222x24", "Modus 333x222x24 gibt es nicht"},
@@ -164,6 +196,8 @@ TEST_F(SceneRender, ArgumentsAndRefusals) {
         {"fehlt.3dd --demo 1 --gif x.gif", "Datei nicht gefunden: fehlt.3dd"},
         {"kaputt.stl --demo 1 --gif x.gif", "Fehler in Datei kaputt.stl: kein lesbares 3D-Modell"},
         {"wuerfel.3dd --demo 1 --gif fehlt/x.gif", "fehlt/x.gif kann nicht geschrieben werden"},
+        {"wuerfel.3dd --demo 1 --video x.avi", "--video nimmt DATEI.mp4 oder DATEI.webm"},
+        {"wuerfel.3dd --demo 1 --video fehlt/x.mp4", "fehlt/x.mp4 kann nicht geschrieben werden"},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(Render(arguments), 1) << arguments;

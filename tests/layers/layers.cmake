@@ -12,6 +12,8 @@ set(layer_probes
   "graphics  graphics/graphics_state.h dialogs/messages.h"
   "dialogs   dialogs/messages.h        scene/scene_model.h"
   "scene     scene/scene_model.h       render/view_state.h"
+  "import    import/mesh_reader.h      export/scene_export.h"
+  "export    export/scene_export.h     render/view_state.h"
   "render    render/view_state.h       viewer/manual_state.h"
   "viewer    viewer/manual_state.h     shell/startup.h")
 foreach(probe ${layer_probes})
