@@ -95,18 +95,20 @@ TEST_F(Mtf2Svg, TheTriangleExample) {
 // compare with and at the narrowest the outline is made for; the outline keeps
 // to its width (a tenth of a unit for the smallest box).
 TEST_F(Mtf2Svg, NeighbouringPolygonsCloseWithoutASeam) {
-    Write("NAHT.MTF",
-          "tc 40 200 120\r\nfp 3 600 400 2400 400 600 1600\r\nfp 3 2400 400 2400 1600 600 1600\r\n");
+    Write(
+        "NAHT.MTF",
+        "tc 40 200 120\r\nfp 3 600 400 2400 400 600 1600\r\nfp 3 2400 400 2400 1600 600 1600\r\n");
     ASSERT_EQ(Convert("NAHT.MTF"), 0) << output;
     for (const char* width : {"600", "800", "1600"}) {
         const std::string png = std::string("naht") + width + ".png";
-        ASSERT_EQ(RunProgram({"rsvg-convert", "-w", width, Path("NAHT.svg"), "-o", Path(png)})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            RunProgram({"rsvg-convert", "-w", width, Path("NAHT.svg"), "-o", Path(png)}).exitCode,
+            0);
         const Image drawn = Shot(png);
         const int w = drawn.width, h = drawn.height;
         int off = 0;
-        // inside the square, two pixels from its sides; off by two at most for the rounding of alpha
+        // inside the square, two pixels from its sides; off by two at most for the rounding of
+        // alpha
         for (int y = h / 5 + 2; y < h * 4 / 5 - 2; ++y)
             for (int x = w / 5 + 2; x < w * 4 / 5 - 2; ++x) {
                 const Pixel p = drawn.At(x, y);

@@ -135,9 +135,9 @@ struct Converter {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n<rect width=\"" +
-               w + "\" height=\"" + h + "\" fill=\"#000000\"/>\n" + "<g fill-rule=\"evenodd\" stroke-width=\"" + stroke +
-               "\" stroke-linejoin=\"round\">\n" +
-               polygons + "</g>\n</svg>\n";
+               w + "\" height=\"" + h + "\" fill=\"#000000\"/>\n" +
+               "<g fill-rule=\"evenodd\" stroke-width=\"" + stroke +
+               "\" stroke-linejoin=\"round\">\n" + polygons + "</g>\n</svg>\n";
     }
 };
 
