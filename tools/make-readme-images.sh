@@ -6,18 +6,23 @@
 # title menu), wireframe.png, filled.png, manual.png (manual control with its
 # status field and a group), choose.png (choosing a scene file), grafconf.png,
 # mesh.png (a torus written as an OBJ file here, opened directly) and
-# clock.gif (the clock scene flying its sequence). Screenshots of modes
-# with non-square pixels come in the monitor's 4:3 shape. Usage:
-#   tools/make-readme-images.sh [BUILD_DIRECTORY]
+# clock.gif (the clock scene flying its sequence, its hands from 10:08:30 on).
+# Screenshots of modes with non-square pixels come in the monitor's 4:3 shape. The same build
+# makes the same files, byte for byte: the scratch directory the picker shows
+# has a fixed name (one run at a time holds it), the clock is virtual. Usage:
+#   tools/make-readme-images.sh [BUILD_DIRECTORY [OUT_DIRECTORY]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
-out="$(pwd)/docs/images"
-scratch="$(mktemp -d)"
+mkdir -p "${2:-docs/images}"
+out="$(realpath "${2:-docs/images}")"
+scratch=/tmp/kubolux4-bilder
+exec 9>"$scratch.lock"
+flock 9
+rm -rf "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 work="$scratch/szenen"
-mkdir "$work"
-mkdir -p "$out"
+mkdir -p "$work"
 cp scenes/*.3dd scenes/*.seq "$work/"
 touch -d "1994-06-01 12:00" "$work"/*  # the same dates in the file picker every time
 
@@ -32,7 +37,7 @@ shoot() {
     KUBOLUX_KEYS="$keys" "$build/$program" "$@" >/dev/null 2>&1) || true
   [ -f "$work/$name.png" ] || { echo "make-readme-images: no picture $name.png" >&2; exit 1; }
   cp "$work/$name.png" "$out/$name.png"
-  echo "docs/images/$name.png"
+  echo "$out/$name.png"
 }
 
 shoot KUBOLUX4 title "shot:title.png Esc" haus.3dd /d9600 /f2000
@@ -64,6 +69,8 @@ awk 'BEGIN {
 printf 'newmtl kupfer\nKd 0.85 0.45 0.2\n' > "$work/torus.mtl"
 shoot KUBOLUX4 mesh "$into_manual \"c\" \"z\" Up Up Up Up Up shot:mesh.png Esc Esc" torus.obj /d9600 /f2000
 
-(cd "$work" && "$build/scene-render" uhr.3dd uhr.seq --mode 640x480x8 --gif clock.gif --fps 8 2>/dev/null)
+# the hands at the virtual clock's time, one second on per picture
+(cd "$work" && "$build/scene-render" uhr.3dd uhr.seq --mode 640x480x8 --gif clock.gif --fps 8 \
+  --clock 10:08:30 >/dev/null 2>&1)
 cp "$work/clock.gif" "$out/clock.gif"
-echo "docs/images/clock.gif"
+echo "$out/clock.gif"

@@ -2,7 +2,7 @@
 // animated GIF.
 //
 //     scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire] [--mode BxHxBITS]
-//                  [--frames VERZEICHNIS] [--gif DATEI] [--fps N]
+//                  [--frames VERZEICHNIS] [--gif DATEI] [--fps N] [--clock HH:MM:SS]
 //
 // The scene (".3DD" or a mesh file) is read and the sequence played (as "P"
 // in manual control plays it, each picture with its number on the bottom
@@ -18,6 +18,10 @@
 // pictures at --fps pictures a second (default 10). Progress "Bild n/N" goes
 // to stderr, the scene reader's messages too. The display is headless unless
 // KUBOLUX_VIDEO says otherwise; delays take no time unless KUBOLUX_CLOCK is set.
+// --clock starts the virtual clock at that time (as KUBOLUX_CLOCK does) and
+// turns the clock animation on: each picture of a sequence sets the first three
+// bodies to the time, as the viewer's clock does, one second on per picture
+// (the clock's own replays of the sequence stay off).
 // Exit code 0 when everything was written, 1 otherwise.
 #include <algorithm>
 #include <cmath>
@@ -49,6 +53,7 @@
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/transform.h"
+#include "shell/clock.h"
 #include "shell/demos.h"
 #include "shell/program_state.h"
 #include "shell/scene_io_graphics.h"
@@ -69,6 +74,7 @@ struct Options {
     int width = 800, height = 600, bits = 24;
     std::string framesDir, gifPath;
     int fps = 10;
+    std::string clock;  // --clock HH:MM:SS, empty: no clock animation
 };
 
 struct Recording {
@@ -90,6 +96,7 @@ Recording recording;
         stderr,
         "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
         "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI] [--fps N]\n"
+        "                    [--clock HH:MM:SS]\n"
         "\n"
         "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
         "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
@@ -98,7 +105,8 @@ Recording recording;
         "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
         "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
         "  --gif        alle Bilder als animiertes GIF\n"
-        "  --fps N      Bilder pro Sekunde im GIF, 1..100 (Vorgabe 10)\n");
+        "  --fps N      Bilder pro Sekunde im GIF, 1..100 (Vorgabe 10)\n"
+        "  --clock      Uhrzeit HH:MM:SS für die Zeiger der Uhr (die ersten drei Körper)\n");
     Halt(1);
 }
 
@@ -141,6 +149,11 @@ Options ParseArguments() {
             options.gifPath = value();
         } else if (a == "--fps") {
             if (!Number(value(), 1, 100, options.fps)) Usage("--fps nimmt 1 bis 100");
+        } else if (a == "--clock") {
+            std::string error;
+            options.clock = value();
+            if (!StartVirtualClock(options.clock, error))
+                Usage("--clock nimmt eine Uhrzeit HH:MM:SS, z. B. 10:08:30");
         } else if (a.rfind("--", 0) == 0 || !options.sequence.empty()) {
             Usage("unbekanntes Argument \"" + Cp437ToUtf8(a) + "\"");
         } else {
@@ -179,6 +192,16 @@ void TakeFrame() {
     if (!recording.options.gifPath.empty()) recording.frames.push_back(std::move(image));
     std::fprintf(stderr, "\rBild %d/%d", recording.taken, recording.total);
     std::fflush(stderr);
+}
+
+// With the clock, playback looks at no key: the picture before is taken when
+// the next one waits for its second, which the virtual clock jumps to (an idle
+// wait would end a headless program without keys). The first picture shows
+// the time given.
+void FrameThenClockStep() {
+    TakeShownPicture();
+    if (ClockLastSecond < 60) AdvanceVirtualClockTo((ElapsedMilliseconds() / 1000 + 1) * 1000);
+    ClockStep();
 }
 
 // The reader's lines also on stderr, so that a refusal is seen headless.
@@ -292,6 +315,12 @@ int main(int argc, char** argv) {
     FocalLength = DefaultFocalLength;
     SurfaceMode = true;
     ToggleSurfaceMode();
+    if (!options.clock.empty()) {
+        ClockOn = true;
+        ClockCountdown = 32767;  // no replay keys: the pictures are this program's own
+        ClockLastSecond = 60;    // no second to wait for before the first picture
+        ClockStepHook = FrameThenClockStep;
+    }
     ViewMatrix = IdentityMatrix;
     LightingOn = true;
     LightSource = DefaultLightSource;
