@@ -112,6 +112,25 @@ TEST_F(ConfigPlace, ExistingUserFileIsTheOneRewritten) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"grafconf"}));
 }
 
+// Installed from the package: the default in PREFIX/share/kubolux4/ stays as
+// it is; grafconf writes the user's file, or (no user directory known) the
+// program's, even though the program's directory can be written.
+TEST_F(ConfigPlace, SharedDefaultIsNeverWritten) {
+    const fs::path shared = root / "share" / "kubolux4" / "GRAFCARD.CFG";
+    fs::create_directories(shared.parent_path());
+    WriteText(shared, OldConfig);
+    const fs::path user = root / "xdg" / "kubolux4" / "GRAFCARD.CFG";
+    RunResult run = Run("Home Enter Enter", {{"XDG_CONFIG_HOME", (root / "xdg").string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ReadText(user), VgaFirstMode);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"grafconf"}));
+    fs::remove(user);
+    run = Run("Home Enter Enter");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Config(), VgaFirstMode);
+    EXPECT_EQ(ReadText(shared), OldConfig);
+}
+
 // The viewer beside grafconf: the user's file first, and a second line on
 // stderr naming the file after every configuration message.
 class ViewerConfig : public GrafconfTest {
@@ -141,6 +160,31 @@ TEST_F(ViewerConfig, UsersFileIsReadFirst) {
     EXPECT_NE(run.out.find("Grafikkarte: VESA kompatibel\nModus: 800x600x16777216\n"),
               std::string::npos)
         << run.out;
+}
+
+// The order of the three places: the user's file, the program's, the shared default.
+TEST_F(ViewerConfig, SharedDefaultIsReadWhenNoOtherFileExists) {
+    const fs::path shared = root / "share" / "kubolux4" / "GRAFCARD.CFG";
+    fs::create_directories(shared.parent_path());
+    fs::create_directories(root / "xdg" / "kubolux4");
+    struct Case {
+        bool user, program;
+        const char* card;  // the card of the file read
+    };
+    const Case cases[] = {{false, false, "Tseng ET4000"},
+                          {false, true, "VESA kompatibel"},
+                          {true, true, "VGA Standard"},
+                          {true, false, "VGA Standard"}};
+    WriteText(shared, "GC 1.0\r\n2\r\n14\r\n");
+    for (const Case& c : cases) {
+        fs::remove(UserFile());
+        fs::remove(dir / "GRAFCARD.CFG");
+        if (c.user) WriteText(UserFile(), "GC 1.0\r\n0\r\n0\r\n");
+        if (c.program) WriteText(dir / "GRAFCARD.CFG", OldConfig);
+        RunResult run = View(Xdg());
+        EXPECT_NE(run.out.find(std::string("Grafikkarte: ") + c.card + "\n"), std::string::npos)
+            << c.user << c.program << run.out;
+    }
 }
 
 TEST_F(ViewerConfig, EveryConfigurationMessageNamesTheFileOnStderr) {
