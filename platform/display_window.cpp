@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "platform/system.h"
 #include "platform/video.h"
+#include "platform/window_fit.h"
 
 namespace {
 
@@ -285,33 +286,27 @@ void ShownSize(const ScreenImage& image, int& width, int& height) {
 }
 
 // A new mode: the window takes the mode's size times the largest whole factor
-// that fits the desktop (or the mode scaled down to fit it), unless the user
-// has sized the window or it is full screen.
+// that fits the desktop (FitWindow), unless the user has sized the window or it
+// is full screen.
 void FitWindowToMode(const ScreenImage& image) {
     if (Win.fullscreen || Win.userSized) return;
     int width = 0, height = 0;
     ShownSize(image, width, height);
-    SDL_Rect desk{0, 0, 1280, 720};
-    int display = SDL_GetWindowDisplayIndex(Win.window);
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &desk) != 0)
-        desk = SDL_Rect{0, 0, 1280, 720};
-    // room for the window's frame
-    double roomW = desk.w * 0.95, roomH = desk.h * 0.9;
-    int factor = static_cast<int>(std::min(roomW / width, roomH / height));
-    if (factor >= 1) {
-        width *= factor;
-        height *= factor;
-    } else {
-        double shrink = std::min(roomW / width, roomH / height);
-        width = static_cast<int>(width * shrink);
-        height = static_cast<int>(height * shrink);
-    }
-    if (width < 1 || height < 1) return;
-    Win.fittedWidth = width;
-    Win.fittedHeight = height;
-    SDL_SetWindowSize(Win.window, width, height);
-    SDL_SetWindowPosition(Win.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(Win.window));
+    SDL_Rect usable{0, 0, 1280, 720}, whole{0, 0, 1280, 720};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 720};
+    if (SDL_GetDisplayBounds(display, &whole) != 0) whole = usable;
+    int top = 0, left = 0, bottom = 0, right = 0;  // unknown before the window is shown: 0
+    if (SDL_GetWindowBordersSize(Win.window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const WindowFit fit = FitWindow(
+        width, height, {usable.w, usable.h, whole.w, whole.h, left + right, top + bottom});
+    if (fit.width < 1 || fit.height < 1) return;
+    Win.fittedWidth = fit.width;
+    Win.fittedHeight = fit.height;
+    SDL_SetWindowSize(Win.window, fit.width, fit.height);
+    SDL_SetWindowPosition(Win.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 // The screen texture at the mode's size; false when it cannot be made.
