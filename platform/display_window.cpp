@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -90,11 +91,22 @@ std::string ProgramName() {
     return name.empty() ? "KUBOLUX4" : name;
 }
 
+// SDL hands a title to X11 through the C library's character type: in the "C"
+// locale WM_NAME gets mangled bytes and _NET_WM_NAME is not set at all. The
+// title goes out under a UTF-8 LC_CTYPE, the program's own locale restored after.
+void SetTitleUtf8(const std::string& title) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    SDL_SetWindowTitle(Win.window, title.c_str());
+    if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+}
+
 // The window's title; while the pointer is captured it says how to free it.
 void UpdateTitle() {
     std::string title = ProgramName();
     if (Win.grabbed) title += " \u2013 Maus gefangen: Strg+F10 gibt sie frei";
-    SDL_SetWindowTitle(Win.window, title.c_str());
+    SetTitleUtf8(title);
 }
 
 // The pointer is captured for the mouse driver, or let go.
@@ -164,7 +176,9 @@ void KeyDown(const SDL_KeyboardEvent& key) {
         SetGrab(false);
         return;
     }
-    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_CANCEL)) {
+    // Ctrl+C too in grafconf, as in its terminal (the viewer's picker takes it as drive C:)
+    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_CANCEL ||
+                 (sym == SDLK_c && !alt && RunningProgramKind() == ProgramKind::Text))) {
         RequestBreak();
         return;
     }

@@ -29,6 +29,7 @@ namespace {
 struct SystemState {
     bool started = false;  // PlatformStart has run
     const DisplayBackend* display = &HeadlessDisplay;
+    ProgramKind kind = ProgramKind::Graphics;
     std::vector<std::string> params;  // arguments after the program name, code page 437
     std::string screenshotPath;       // KUBOLUX_SCREENSHOT
     bool breakRequested = false;      // Ctrl-Break waits for the next keyboard or idle call
@@ -182,6 +183,10 @@ void AtExit() {
 
 }  // namespace
 
+ProgramKind RunningProgramKind() {
+    return System.kind;
+}
+
 void PlatformStart(int argc, char** argv, ProgramKind kind) {
     // a host convenience before anything of the emulated PC
     if (argc >= 2 && std::string(argv[1]) == "--version") {
@@ -189,6 +194,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
                     KUBOLUX_VERSION);
         std::exit(0);
     }
+    System.kind = kind;
     System.params.clear();
     for (int i = 1; i < argc; ++i) System.params.push_back(Utf8ToCp437(argv[i]));
 
