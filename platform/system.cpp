@@ -222,6 +222,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     System.display = &display;
     System.backendStopped = false;
     System.backendShown = false;
+    KeepStdoutWithScreen(&display != &TerminalDisplay);
     if (!display.onDemand) EnsureDisplayShown();
 
     Registers regs;
@@ -360,6 +361,7 @@ std::string GetEnv(const std::string& name) {
 }
 
 void WriteHostNote(const std::string& line) {
+    ReleaseStdoutLines();
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
     std::fflush(stderr);

@@ -1,4 +1,5 @@
-// The window's size for a new mode: whole factors, 1:1 on a display it fills, fractions only beyond.
+// The window's size for a new mode: whole factors, 1:1 on a display it fills, fractions only
+// beyond.
 #include <gtest/gtest.h>
 
 #include "platform/window_fit.h"
@@ -17,12 +18,12 @@ constexpr DesktopRoom FullHd{1920, 1050, 1920, 1080, 4, 32};
 TEST(FitWindow, LargestWholeFactorThatFits) {
     const Case cases[] = {
         {640, 480, FullHd, {1280, 960, 2}},
-        {320, 240, FullHd, {1280, 960, 4}},    // 320 × 200 shown in 4:3
-        {640, 400, FullHd, {1280, 800, 2}},    // text mode
-        {800, 600, FullHd, {800, 600, 1}},     // 1600 × 1200 does not fit
+        {320, 240, FullHd, {1280, 960, 4}},  // 320 × 200 shown in 4:3
+        {640, 400, FullHd, {1280, 800, 2}},  // text mode
+        {800, 600, FullHd, {800, 600, 1}},   // 1600 × 1200 does not fit
         {1280, 720, FullHd, {1280, 720, 1}},
-        {480, 270, FullHd, {1440, 810, 3}},    // 4 × 270 = 1080 is higher than the room
-        {1920, 1080, FullHd, {1920, 1080, 1}}, // fills the display: 1:1, not 0.9
+        {480, 270, FullHd, {1440, 810, 3}},     // 4 × 270 = 1080 is higher than the room
+        {1920, 1080, FullHd, {1920, 1080, 1}},  // fills the display: 1:1, not 0.9
         {1920, 1080, {2560, 1400, 2560, 1440, 4, 32}, {1920, 1080, 1}},
         {1280, 720, {2560, 1400, 2560, 1440, 4, 32}, {1280, 720, 1}},  // 2 × 720 + 32 > 1400
         {1280, 720, {2560, 1440, 2560, 1440, 0, 0}, {2560, 1440, 2}},
@@ -39,8 +40,8 @@ TEST(FitWindow, LargestWholeFactorThatFits) {
 TEST(FitWindow, FractionOnlyBeyondTheDisplay) {
     WindowFit fit = FitWindow(2560, 1440, FullHd);
     EXPECT_EQ(fit.factor, 0);
-    EXPECT_EQ(fit.height, 1018);  // 1050 - 32
-    EXPECT_EQ(fit.width, 1809);   // 2560 × 1018 / 1440
+    EXPECT_EQ(fit.height, 1018);          // 1050 - 32
+    EXPECT_EQ(fit.width, 1809);           // 2560 × 1018 / 1440
     fit = FitWindow(1920, 1200, FullHd);  // higher than the display, not wider
     EXPECT_EQ(fit.factor, 0);
     EXPECT_EQ(fit.height, 1018);
