@@ -41,7 +41,7 @@ install(FILES ${package_dir}/changelog.gz DESTINATION share/doc/kubolux4)
 # The icon: the viewer plays the sample house into a metafile, mtf2svg draws
 # it, rsvg-convert rasterises the sizes.
 find_program(KUBOLUX_RSVG_CONVERT rsvg-convert)
-if(KUBOLUX_RSVG_CONVERT)
+if(KUBOLUX_RSVG_CONVERT AND NOT KUBOLUX_FUZZ)
   set(icon_dir ${package_dir}/icon)
   set(icons ${icon_dir}/kubolux4.svg)
   foreach(size ${KUBOLUX_ICON_SIZES})
@@ -57,7 +57,9 @@ if(KUBOLUX_RSVG_CONVERT)
   add_custom_target(kubolux_icon ALL DEPENDS ${icons})
   install(FILES ${icon_dir}/kubolux4.svg DESTINATION share/icons/hicolor/scalable/apps)
 else()
-  message(WARNING "rsvg-convert (librsvg2-bin) not found: the icon is neither made nor installed")
+  if(NOT KUBOLUX_FUZZ)
+    message(WARNING "rsvg-convert (librsvg2-bin) not found: the icon is neither made nor installed")
+  endif()
 endif()
 
 # CPack: a Debian package and a tarball of the same files.

@@ -13,7 +13,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$source_dir/scenes/haus.3dd" "$work/"
 # manual control, filled, turned a little; one picture recorded, then played into haus001.MTF
-(cd "$work" && env -i PATH="$PATH" KUBOLUX_VIDEO=headless KUBOLUX_CLOCK=10:00:00 \
+# (a sanitizer build's programs end with their records allocated, as by design: no leak report)
+export ASAN_OPTIONS=detect_leaks=0
+(cd "$work" && env -i PATH="$PATH" ASAN_OPTIONS="$ASAN_OPTIONS" KUBOLUX_VIDEO=headless KUBOLUX_CLOCK=10:00:00 \
   KUBOLUX_KEYS='Enter Space Space "c" Left Left Left Up "s" Enter "m" "p" Enter wait:100 Esc Esc' \
   "$build/KUBOLUX4" haus.3dd /d9600 /f2000 >/dev/null 2>&1) || true
 [ -s "$work/haus001.MTF" ] || { echo "make-icon: the viewer wrote no metafile" >&2; exit 1; }
