@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test.sh -- installs what is missing, builds, runs every test, the unit tests once
-# more in shuffled order; then the tests under the address and undefined-behaviour
+# more in shuffled order; installs the Debian package, runs it and removes it
+# again (as root); then the tests under the address and undefined-behaviour
 # sanitizers (build-asan/); then a fuzz smoke test (fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,6 +17,8 @@ cmake --build build -j"$jobs"
 # so a test that relies on what another left behind fails (the seed is printed).
 find build/tests -maxdepth 1 -name '*_tests' ! -name '*_e2e_*' ! -name 'grafconf_*' ! -name 'tools_*' -print0 |
   xargs -0 -P"$jobs" -I{} bash -c 'out=$(KUBOLUX_VIDEO=headless "$1" --gtest_shuffle 2>&1) || { echo "$out"; exit 1; }' _ {}
+# The package as a user installs it: dpkg -i, the installed programs, dpkg --purge.
+scripts/check-package.sh build
 if [ "${KUBOLUX_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DKUBOLUX_SANITIZE=ON -DKUBOLUX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-asan -j"$jobs"

@@ -102,11 +102,28 @@ std::string UserConfigPath() {
     return base + "kubolux4/GRAFCARD.CFG";
 }
 
+std::string SharedConfigPath() {
+    std::string directory = ProgramDirectory();  // ends in '/'
+    const size_t parent = directory.rfind(PathSeparator, directory.size() - 2);
+    directory.resize(parent == std::string::npos ? 0 : parent + 1);
+    return directory + "share/kubolux4/GRAFCARD.CFG";
+}
+
+namespace {
+
+bool Exists(const std::string& path) {
+    uint8_t attrs = 0;
+    return !path.empty() && DosGetAttr(path, attrs) == 0;
+}
+
+}  // namespace
+
 std::string ConfigFilePath() {
     const std::string user = UserConfigPath();
-    uint8_t attrs = 0;
-    if (!user.empty() && DosGetAttr(user, attrs) == 0) return user;
-    return ProgramConfigPath();
+    if (Exists(user)) return user;
+    const std::string program = ProgramConfigPath();
+    if (!Exists(program) && Exists(SharedConfigPath())) return SharedConfigPath();
+    return program;
 }
 
 ConfigContents ReadConfigFile(const std::string& path, void (*cardRead)(int16_t cardIndex)) {
@@ -181,11 +198,13 @@ void MakeDirectoriesFor(const std::string& path) {
 
 bool CreateGraphicsConfig(ConfigWriter& writer) {
     const std::string user = UserConfigPath();
-    uint8_t attrs = 0;
-    if (user.empty() || DosGetAttr(user, attrs) != 0) {
-        const CreateResult result = CreateFor(writer, ProgramConfigPath());
-        if (result != CreateResult::NotWritable || user.empty())
-            return result == CreateResult::Created;
+    if (!Exists(user)) {
+        // the shared default stays as installed: the user gets a file of their own
+        if (user.empty() || ConfigFilePath() != SharedConfigPath()) {
+            const CreateResult result = CreateFor(writer, ProgramConfigPath());
+            if (result != CreateResult::NotWritable || user.empty())
+                return result == CreateResult::Created;
+        }
         MakeDirectoriesFor(DosFollowLinks(user));
     }
     return CreateFor(writer, user) == CreateResult::Created;

@@ -29,9 +29,13 @@ inline constexpr std::string_view ConfigSignature = "GC 1.0";
 // installed program whose directory the user cannot write, the user's
 // configuration directory $XDG_CONFIG_HOME/kubolux4/ (XDG_CONFIG_HOME unset or
 // not absolute: $HOME/.config). The user's file is read first when it exists.
+// An installed program (in PREFIX/bin) finds the default of its package in
+// PREFIX/share/kubolux4/, read when neither of the other two exists.
 std::string ProgramConfigPath();  // ProgramDirectory() + "GRAFCARD.CFG"
 std::string UserConfigPath();     // "" when neither XDG_CONFIG_HOME nor HOME is set
-// The file the viewer reads: the user's when it exists, else the program's.
+std::string SharedConfigPath();   // ProgramDirectory() + "../share/kubolux4/GRAFCARD.CFG"
+// The file the viewer reads: the user's when it exists, else the program's
+// when it exists, else the shared default when it exists, else (missing) the program's.
 std::string ConfigFilePath();
 
 enum class ConfigStatus {
@@ -67,7 +71,8 @@ struct ConfigWriter {
 bool CreateConfigFile(ConfigWriter& writer, const std::string& target);
 // grafconf's creation step: the new file for the file the viewer will read --
 // the user's when it exists; else the program's, and the user's (its
-// directories made) when the program's directory cannot be written. A link is
+// directories made) when the program's directory cannot be written or the
+// viewer would read the shared default (which is never written). A link is
 // written through: the new file goes beside the file it finally names. False,
 // with nothing changed, where DOS would have refused: the name is a
 // directory, or an existing file is read-only; or no directory can be written.

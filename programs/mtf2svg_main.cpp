@@ -9,12 +9,16 @@
 // integers with y upwards; they may lie outside the box. The drawing is the
 // box (default 0 0 2999 1999: the 3000 × 2000 picture plane) on black, the
 // polygons in file order, filled as the viewer fills them (even-odd), y
-// turned downwards for SVG. Without BILD.SVG the drawing goes beside the
+// turned downwards for SVG. Each polygon's outline is drawn in its fill colour
+// too, a four-hundredth of the box wide, so neighbours close without the thin
+// seams of anti-aliased edges wherever the drawing is shown 600 pixels wide or
+// more. Without BILD.SVG the drawing goes beside the
 // metafile with the extension ".svg". It is written to a new file, created
 // exclusively, and renamed over the target only when complete.
 //
 // Exit code 0 when the drawing was written; 1 for the usage, a malformed line
 // (the message names the line number) or a file that cannot be read or written.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +111,8 @@ struct Converter {
             polygonSeen = true;
             polygons += "<polygon fill=\"";
             polygons += colour;
+            polygons += "\" stroke=\"";
+            polygons += colour;
             polygons += "\" points=\"";
             for (int64_t k = 0; k < n[0]; ++k) {
                 // SVG y runs downwards from the box's top edge.
@@ -121,13 +127,17 @@ struct Converter {
     }
 
     std::string Svg() const {
-        const std::string w = std::to_string(box.x1 - box.x0 + 1),
-                          h = std::to_string(box.y1 - box.y0 + 1);
+        const int64_t width = box.x1 - box.x0 + 1;
+        const std::string w = std::to_string(width), h = std::to_string(box.y1 - box.y0 + 1);
+        // the outline: width / 400, in tenths, at least one tenth
+        const int64_t tenths = std::max<int64_t>(1, width / 40);
+        const std::string stroke = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n<rect width=\"" +
-               w + "\" height=\"" + h + "\" fill=\"#000000\"/>\n" + "<g fill-rule=\"evenodd\">\n" +
-               polygons + "</g>\n</svg>\n";
+               w + "\" height=\"" + h + "\" fill=\"#000000\"/>\n" +
+               "<g fill-rule=\"evenodd\" stroke-width=\"" + stroke +
+               "\" stroke-linejoin=\"round\">\n" + polygons + "</g>\n</svg>\n";
     }
 };
 

@@ -3,6 +3,7 @@
 //
 //     scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire] [--mode BxHxBITS]
 //                  [--frames VERZEICHNIS] [--gif DATEI] [--video DATEI.(mp4|webm)] [--fps N]
+//                  [--clock HH:MM:SS]
 //
 // The scene (".3DD" or a mesh file) is read and the sequence played (as "P"
 // in manual control plays it, each picture with its number on the bottom
@@ -19,6 +20,10 @@
 // at --fps (platform/video_file.h: H.264 in .mp4, VP9 in .webm). Progress "Bild n/N" goes
 // to stderr, the scene reader's messages too. The display is headless unless
 // KUBOLUX_VIDEO says otherwise; delays take no time unless KUBOLUX_CLOCK is set.
+// --clock starts the virtual clock at that time (as KUBOLUX_CLOCK does) and
+// turns the clock animation on: each picture of a sequence sets the first three
+// bodies to the time, as the viewer's clock does, one second on per picture
+// (the clock's own replays of the sequence stay off).
 // Exit code 0 when everything was written, 1 otherwise.
 #include <algorithm>
 #include <cmath>
@@ -52,6 +57,7 @@
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/transform.h"
+#include "shell/clock.h"
 #include "shell/demos.h"
 #include "shell/program_state.h"
 #include "shell/scene_io_graphics.h"
@@ -72,6 +78,7 @@ struct Options {
     int width = 800, height = 600, bits = 24;
     std::string framesDir, gifPath, videoPath;
     int fps = 10;
+    std::string clock;  // --clock HH:MM:SS, empty: no clock animation
 };
 
 struct Recording {
@@ -91,20 +98,22 @@ Recording recording;
 
 [[noreturn]] void Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "scene-render: %s\n\n", problem.c_str());
-    std::fprintf(stderr,
-                 "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
-                 "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI]\n"
-                 "                    [--video DATEI.mp4|DATEI.webm] [--fps N]\n"
-                 "\n"
-                 "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
-                 "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
-                 "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
-                 "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
-                 "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
-                 "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
-                 "  --gif        alle Bilder als animiertes GIF\n"
-                 "  --video      alle Bilder als Video (.mp4: H.264, .webm: VP9)\n"
-                 "  --fps N      Bilder pro Sekunde im GIF oder Video, 1..100 (Vorgabe 10)\n");
+    std::fprintf(
+        stderr,
+        "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
+        "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI]\n"
+        "                    [--video DATEI.mp4|DATEI.webm] [--fps N] [--clock HH:MM:SS]\n"
+        "\n"
+        "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
+        "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
+        "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
+        "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
+        "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
+        "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
+        "  --gif        alle Bilder als animiertes GIF\n"
+        "  --video      alle Bilder als Video (.mp4: H.264, .webm: VP9)\n"
+        "  --fps N      Bilder pro Sekunde im GIF oder Video, 1..100 (Vorgabe 10)\n"
+        "  --clock      Uhrzeit HH:MM:SS für die Zeiger der Uhr (die ersten drei Körper)\n");
     Halt(1);
 }
 
@@ -151,6 +160,11 @@ Options ParseArguments() {
                 Usage("--video nimmt DATEI.mp4 oder DATEI.webm");
         } else if (a == "--fps") {
             if (!Number(value(), 1, 100, options.fps)) Usage("--fps nimmt 1 bis 100");
+        } else if (a == "--clock") {
+            std::string error;
+            options.clock = value();
+            if (!StartVirtualClock(options.clock, error))
+                Usage("--clock nimmt eine Uhrzeit HH:MM:SS, z. B. 10:08:30");
         } else if (a.rfind("--", 0) == 0 || !options.sequence.empty()) {
             Usage("unbekanntes Argument \"" + Cp437ToUtf8(a) + "\"");
         } else {
@@ -200,6 +214,16 @@ void TakeFrame() {
     if (!recording.options.gifPath.empty()) recording.frames.push_back(std::move(image));
     std::fprintf(stderr, "\rBild %d/%d", recording.taken, recording.total);
     std::fflush(stderr);
+}
+
+// With the clock, playback looks at no key: the picture before is taken when
+// the next one waits for its second, which the virtual clock jumps to (an idle
+// wait would end a headless program without keys). The first picture shows
+// the time given.
+void FrameThenClockStep() {
+    TakeShownPicture();
+    if (ClockLastSecond < 60) AdvanceVirtualClockTo((ElapsedMilliseconds() / 1000 + 1) * 1000);
+    ClockStep();
 }
 
 // The reader's lines also on stderr, so that a refusal is seen headless.
@@ -313,6 +337,12 @@ int main(int argc, char** argv) {
     FocalLength = DefaultFocalLength;
     SurfaceMode = true;
     ToggleSurfaceMode();
+    if (!options.clock.empty()) {
+        ClockOn = true;
+        ClockCountdown = 32767;  // no replay keys: the pictures are this program's own
+        ClockLastSecond = 60;    // no second to wait for before the first picture
+        ClockStepHook = FrameThenClockStep;
+    }
     ViewMatrix = IdentityMatrix;
     LightingOn = true;
     LightSource = DefaultLightSource;

@@ -13,14 +13,19 @@ set -euo pipefail
 # and export (assimp), animated GIFs (giflib, libimagequant, found through
 # pkg-config), pictures in the terminal (chafa with its GLib), the glTF export
 # (tinygltf), videos (libavformat, libavcodec with its H.264 and VP9 encoders,
-# libswscale)
+# libswscale), rsvg-convert for the icon's sizes (and the SVG drawings of
+# metafiles in the tests)
 run=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev xfonts-base
      libassimp-dev libgif-dev libimagequant-dev libchafa-dev libglib2.0-dev libtinygltf-dev
-     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev)
-# GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test;
-# rsvg-convert for the SVG drawings of metafiles; clang-format for the layout check; Google
-# Benchmark, since the tests build the benchmarks too
-test=(libgtest-dev tmux xvfb xauth librsvg2-bin clang-format libbenchmark-dev)
+     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev librsvg2-bin)
+# GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run, xprop and
+# xdotool to read the window's title and type into it) for the window tests;
+# clang-format for the layout check; Google Benchmark, since the tests build the
+# benchmarks too; for the package (cpack, ./test.sh installs it): dpkg-dev
+# (dpkg-shlibdeps), lintian, desktop-file-utils (desktop-file-validate) and
+# shared-mime-info (the file types)
+test=(libgtest-dev tmux xvfb xauth x11-utils xdotool clang-format libbenchmark-dev
+      dpkg-dev lintian desktop-file-utils shared-mime-info)
 # Google Benchmark; the peers the benchmarks measure against: OSMesa (llvmpipe,
 # found through pkg-config) and tinyobjloader
 bench=(libbenchmark-dev libosmesa6-dev libtinyobjloader-dev)

@@ -112,6 +112,25 @@ TEST_F(ConfigPlace, ExistingUserFileIsTheOneRewritten) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"grafconf"}));
 }
 
+// Installed from the package: the default in PREFIX/share/kubolux4/ stays as
+// it is; grafconf writes the user's file, or (no user directory known) the
+// program's, even though the program's directory can be written.
+TEST_F(ConfigPlace, SharedDefaultIsNeverWritten) {
+    const fs::path shared = root / "share" / "kubolux4" / "GRAFCARD.CFG";
+    fs::create_directories(shared.parent_path());
+    WriteText(shared, OldConfig);
+    const fs::path user = root / "xdg" / "kubolux4" / "GRAFCARD.CFG";
+    RunResult run = Run("Home Enter Enter", {{"XDG_CONFIG_HOME", (root / "xdg").string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ReadText(user), VgaFirstMode);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"grafconf"}));
+    fs::remove(user);
+    run = Run("Home Enter Enter");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Config(), VgaFirstMode);
+    EXPECT_EQ(ReadText(shared), OldConfig);
+}
+
 // The viewer beside grafconf: the user's file first, and a second line on
 // stderr naming the file after every configuration message.
 class ViewerConfig : public GrafconfTest {
@@ -125,6 +144,11 @@ protected:
         return Run("Esc", env, {"wuerfel.3dd", "/d9600", "/f2000"}, "KUBOLUX4");
     }
     std::string UserFile() const { return (root / "xdg" / "kubolux4" / "GRAFCARD.CFG").string(); }
+    // The graphics mode the run set, as the trace has it (the card's lines are
+    // gone with the text screen when the mode is set).
+    static bool SetMode(const RunResult& run, const std::string& hex) {
+        return ("\n" + run.trace).find("\nmode " + hex + "\n") != std::string::npos;
+    }
     std::map<std::string, std::string> Xdg() const {
         return {{"XDG_CONFIG_HOME", (root / "xdg").string()}};
     }
@@ -135,12 +159,34 @@ TEST_F(ViewerConfig, UsersFileIsReadFirst) {
     fs::create_directories(root / "xdg" / "kubolux4");
     WriteText(UserFile(), "GC 1.0\r\n0\r\n0\r\n");
     RunResult run = View(Xdg());
-    EXPECT_NE(run.out.find("Grafikkarte: VGA Standard\nModus: "), std::string::npos) << run.out;
+    EXPECT_TRUE(SetMode(run, "D")) << run.trace;  // VGA Standard, 320 × 200 × 16
     fs::remove(UserFile());
     run = View(Xdg());
-    EXPECT_NE(run.out.find("Grafikkarte: VESA kompatibel\nModus: 800x600x16777216\n"),
-              std::string::npos)
-        << run.out;
+    EXPECT_TRUE(SetMode(run, "115")) << run.trace;  // VESA, 800 × 600 × 16777216
+}
+
+// The order of the three places: the user's file, the program's, the shared default.
+TEST_F(ViewerConfig, SharedDefaultIsReadWhenNoOtherFileExists) {
+    const fs::path shared = root / "share" / "kubolux4" / "GRAFCARD.CFG";
+    fs::create_directories(shared.parent_path());
+    fs::create_directories(root / "xdg" / "kubolux4");
+    struct Case {
+        bool user, program;
+        const char* mode;  // the mode of the file read
+    };
+    const Case cases[] = {{false, false, "13"},  // VGA Standard 320 × 200 × 256
+                          {false, true, "115"},  // VESA 800 × 600 × 16777216
+                          {true, true, "D"},     // VGA Standard 320 × 200 × 16
+                          {true, false, "D"}};
+    WriteText(shared, "GC 1.0\r\n0\r\n8\r\n");
+    for (const Case& c : cases) {
+        fs::remove(UserFile());
+        fs::remove(dir / "GRAFCARD.CFG");
+        if (c.user) WriteText(UserFile(), "GC 1.0\r\n0\r\n0\r\n");
+        if (c.program) WriteText(dir / "GRAFCARD.CFG", OldConfig);
+        RunResult run = View(Xdg());
+        EXPECT_TRUE(SetMode(run, c.mode)) << c.user << c.program << run.trace << run.out;
+    }
 }
 
 TEST_F(ViewerConfig, EveryConfigurationMessageNamesTheFileOnStderr) {

@@ -145,8 +145,9 @@ inline bool ReadTextShot(const fs::path& path, TextScreen& screen) {
 
 struct RunResult {
     int exitCode = -1;
-    std::string out;  // stdout
-    std::string err;  // stderr
+    std::string out;    // stdout
+    std::string err;    // stderr
+    std::string trace;  // the KUBOLUX_TRACE lines ("mode 13", "tone ...")
 };
 
 class GrafconfTest : public ::testing::Test {
@@ -176,11 +177,13 @@ protected:
         env.emplace("KUBOLUX_CARD", "vesa");
         env.emplace("KUBOLUX_VIDEO", "headless");
         env["KUBOLUX_KEYS"] = keys;
+        env["KUBOLUX_TRACE"] = (root / "trace.txt").string();
+        fs::remove(root / "trace.txt");
         std::vector<std::string> command = {"./" + program};
         command.insert(command.end(), args.begin(), args.end());
         const ProgramResult run =
             RunProgram(command, {.cwd = dir, .env = env, .cleanEnvironment = true});
-        return {run.exitCode, run.out, run.err};
+        return {run.exitCode, run.out, run.err, ReadText(root / "trace.txt")};
     }
 
     // "shot:" token for a screenshot `name` (kept beside the program directory).

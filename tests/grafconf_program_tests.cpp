@@ -253,17 +253,13 @@ TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
     struct Case {
         const char* card;
         std::string keys;
-        const char* cardLine;
-        const char* modeLine;
+        const char* mode;  // the mode the viewer sets, as the trace has it
         int width, height;
     };
     const Case cases[] = {
-        {"et4000", "Home Down Down Enter " + Repeat("Down", 14) + "Enter", "Tseng ET4000",
-         "640x480x256", 640, 480},
-        {"vesa", "Enter " + Repeat("Down", 12) + "Enter", "VESA kompatibel", "800x600x256", 800,
-         600},
-        {"speedstar24", "Home " + Repeat("Down", 10) + "Enter End Enter", "SpeedStar 24",
-         "640x480x16777216", 640, 480},
+        {"et4000", "Home Down Down Enter " + Repeat("Down", 14) + "Enter", "mode 2E", 640, 480},
+        {"vesa", "Enter " + Repeat("Down", 12) + "Enter", "mode 103", 800, 600},
+        {"speedstar24", "Home " + Repeat("Down", 10) + "Enter End Enter", "mode 2E", 640, 480},
     };
     fs::copy_file(fs::path(KUBOLUX_BUILD_DIR) / "KUBOLUX4", dir / "KUBOLUX4");
     fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "wuerfel.3dd", dir / "wuerfel.3dd");
@@ -275,10 +271,11 @@ TEST_F(Grafconf, ViewerStartsInTheChosenCardAndMode) {
                             {{"KUBOLUX_CARD", c.card}, {"KUBOLUX_CLOCK", "10:00:00"}},
                             {"wuerfel.3dd", "/d9600", "/f2000"}, "KUBOLUX4");
         EXPECT_EQ(run.exitCode, 0) << c.card << "\n" << run.out << run.err;
-        EXPECT_NE(run.out.find(std::string("Grafikkarte: ") + c.cardLine + "\n"), std::string::npos)
-            << run.out;
-        EXPECT_NE(run.out.find(std::string("Modus: ") + c.modeLine + "\n"), std::string::npos)
-            << run.out;
+        // the card's and the mode's lines went with the text screen
+        EXPECT_NE(("\n" + run.trace).find(std::string("\n") + c.mode + "\n"), std::string::npos)
+            << c.card << "\n"
+            << run.trace;
+        EXPECT_EQ(run.out.find("Modus:"), std::string::npos) << run.out;
         Image first;
         EXPECT_TRUE(ReadPng(root / "first.png", first)) << c.card;
         EXPECT_EQ(first.width, c.width) << c.card;

@@ -107,9 +107,33 @@ TEST(ToneMixerRender, BufferSizeDoesNotChangeTheSamples) {
 TEST(ToneMixerRender, EveryToneStartsAtTheTopOfItsPeriod) {
     auto mixer = MixerFor({{1000, 1}, {0, 1}, {1000, 1}}, 10);
     std::vector<int16_t> out = Render(*mixer, 512, 512);
-    EXPECT_EQ(out[10], ToneAmplitude);
-    EXPECT_EQ(out[10 + 44 + 44], ToneAmplitude);
+    EXPECT_GT(out[10], 0);
+    EXPECT_GT(out[10 + 44 + 44], 0);
     EXPECT_EQ(out[9], 0);
+}
+
+// A quarter of full scale, reached after half a millisecond and left as long
+// before the tone ends; the 2 ms tick reaches it too.
+TEST(ToneMixerRender, TonesPlayAtAQuarterOfFullScaleWithShortFades) {
+    EXPECT_EQ(ToneAmplitude, 32768 / 4);
+    const int fade = FadeSamples(Rate);
+    EXPECT_EQ(fade, 22);
+    for (const Step tone : {Step{440, 100}, Step{12429, 2}}) {
+        SCOPED_TRACE(tone.hz);
+        auto mixer = MixerFor({tone}, 100);
+        const std::vector<int16_t> out = Render(*mixer, 8192, 512);
+        const int length = static_cast<int>(std::lround(tone.ms * Rate / 1000));
+        int peak = 0;
+        for (int i = 0; i < length; ++i) {
+            const int level = std::abs(out[100 + i]);
+            peak = std::max(peak, level);
+            const int expected =
+                ToneAmplitude * std::min({i + 1, fade, length - i}) / fade;  // in, full, out
+            EXPECT_EQ(level, expected) << i;
+        }
+        EXPECT_EQ(peak, ToneAmplitude);
+        EXPECT_EQ(out[100 + length], 0);
+    }
 }
 
 TEST(ToneMixerSkipTo, EventsBeforeTheSkipTakeEffect) {
@@ -175,12 +199,17 @@ TEST(SpeakerSound, TonesShorterThanABufferReachTheOutputForTheirLength) {
     for (size_t i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
         const double hz = 1193182.0 / tones[i].divisor;
-        // as long as the program held the gate open: at least its delay (counted in
-        // whole milliseconds of the host clock, so up to one less), at most the time
-        // the host really took, which a busy host stretches
-        EXPECT_GE(heard[i].length, static_cast<int>((tones[i].ms - 1) * Rate / 1000));
-        EXPECT_LE(heard[i].length, static_cast<int>((heldMs[i] + 1) * Rate / 1000));
+        // as long as the program held the gate open: at least its delay (to the
+        // sample), at most the time the host really took, which a busy host stretches
+        EXPECT_GE(heard[i].length, static_cast<int>(tones[i].ms * Rate / 1000) - 1);
+        EXPECT_LE(heard[i].length, static_cast<int>(heldMs[i] * Rate / 1000) + 2);
         EXPECT_NEAR(heard[i].rises, hz * heard[i].length / Rate, 2.0);
+        // a quarter of full scale, faded in from the first sample
+        int peak = 0;
+        for (int k = 0; k < heard[i].length; ++k)
+            peak = std::max(peak, std::abs(static_cast<int>(samples[heard[i].start + k])));
+        EXPECT_EQ(peak, ToneAmplitude);
+        EXPECT_LT(std::abs(samples[heard[i].start]), ToneAmplitude / 4);
     }
 }
 

@@ -2,6 +2,7 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,21 +18,22 @@ using namespace e2e;
 
 namespace {
 
-// Pixels at least two pixels away from any edge of the viewer's picture (rows
+// Pixels at least three pixels away from any edge of the viewer's picture (rows
 // 0..533 of 800 × 600) must be exactly its colour in the rasterised drawing;
-// the anti-aliased edges are passed over.
+// the anti-aliased edges, and the pixel by which each polygon's outline
+// widens it at this scale, are passed over.
 void ExpectSamePicture(const ScreenImage& screen, const Image& drawn, int colouredAtLeast) {
     auto viewer = [&](int x, int y) {
         const uint8_t* p = screen.rgb.data() + (static_cast<size_t>(y) * screen.width + x) * 3;
         return Pixel{p[0], p[1], p[2]};
     };
     int compared = 0, differing = 0, coloured = 0;
-    for (int y = 2; y <= 531; ++y)
-        for (int x = 2; x <= 797; ++x) {
+    for (int y = 3; y <= 530; ++y)
+        for (int x = 3; x <= 796; ++x) {
             const Pixel here = viewer(x, y);
             bool inner = true;
-            for (int dy = -2; dy <= 2 && inner; ++dy)
-                for (int dx = -2; dx <= 2 && inner; ++dx) inner = viewer(x + dx, y + dy) == here;
+            for (int dy = -3; dy <= 3 && inner; ++dy)
+                for (int dx = -3; dx <= 3 && inner; ++dx) inner = viewer(x + dx, y + dy) == here;
             if (!inner) continue;
             ++compared;
             coloured += !(here == Pixel{});
@@ -75,16 +77,50 @@ TEST_F(Mtf2Svg, TheTriangleExample) {
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3000\" height=\"2000\" "
               "viewBox=\"0 0 3000 2000\">\n"
               "<rect width=\"3000\" height=\"2000\" fill=\"#000000\"/>\n"
-              "<g fill-rule=\"evenodd\">\n"
-              "<polygon fill=\"#c80a00\" points=\"1500,1000 1600,1000 1500,900\"/>\n"
+              "<g fill-rule=\"evenodd\" stroke-width=\"7.5\" stroke-linejoin=\"round\">\n"
+              "<polygon fill=\"#c80a00\" stroke=\"#c80a00\" "
+              "points=\"1500,1000 1600,1000 1500,900\"/>\n"
               "</g>\n</svg>\n");
     // An empty metafile (a wire-frame picture) is the black plane; the target may be named.
     Write("LEER.MTF", "");
     ASSERT_EQ(Convert("LEER.MTF bild.svg"), 0) << output;
-    EXPECT_NE(ReadText(dir / "bild.svg").find("<g fill-rule=\"evenodd\">\n</g>"),
+    EXPECT_NE(ReadText(dir / "bild.svg").find("stroke-linejoin=\"round\">\n</g>"),
               std::string::npos);
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_NE(entry.path().extension(), ".TMP");
+}
+
+// Two triangles of one colour sharing a diagonal: rasterised as a browser would,
+// the square they make has no seam along the diagonal, at the width the tests
+// compare with and at the narrowest the outline is made for; the outline keeps
+// to its width (a tenth of a unit for the smallest box).
+TEST_F(Mtf2Svg, NeighbouringPolygonsCloseWithoutASeam) {
+    Write(
+        "NAHT.MTF",
+        "tc 40 200 120\r\nfp 3 600 400 2400 400 600 1600\r\nfp 3 2400 400 2400 1600 600 1600\r\n");
+    ASSERT_EQ(Convert("NAHT.MTF"), 0) << output;
+    for (const char* width : {"600", "800", "1600"}) {
+        const std::string png = std::string("naht") + width + ".png";
+        ASSERT_EQ(
+            RunProgram({"rsvg-convert", "-w", width, Path("NAHT.svg"), "-o", Path(png)}).exitCode,
+            0);
+        const Image drawn = Shot(png);
+        const int w = drawn.width, h = drawn.height;
+        int off = 0;
+        // inside the square, two pixels from its sides; off by two at most for the rounding of
+        // alpha
+        for (int y = h / 5 + 2; y < h * 4 / 5 - 2; ++y)
+            for (int x = w / 5 + 2; x < w * 4 / 5 - 2; ++x) {
+                const Pixel p = drawn.At(x, y);
+                if (std::abs(p.r - 40) > 2 || std::abs(p.g - 200) > 2 || std::abs(p.b - 120) > 2)
+                    ++off;
+            }
+        EXPECT_EQ(off, 0) << width;
+        EXPECT_EQ(drawn.At(w / 5 - 3, h / 2), Pixel{}) << width;  // the square does not grow
+    }
+    Write("KLEIN.MTF", "bb 0 0 9 9\r\ntc 1 2 3\r\nfp 1 0 0\r\n");
+    ASSERT_EQ(Convert("KLEIN.MTF"), 0) << output;
+    EXPECT_NE(ReadText(dir / "KLEIN.svg").find("stroke-width=\"0.1\""), std::string::npos);
 }
 
 TEST_F(Mtf2Svg, MalformedLinesNameTheirNumber) {

@@ -1,6 +1,7 @@
 // scene-render: frames equal to the viewer's screenshots, the GIF's frames and delays, arguments.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,39 @@ TEST_F(SceneRender, SequenceFramesAreTheViewersPlayback) {
     EXPECT_EQ(play.exitCode, 0) << play.out;
     for (int n = 1; n <= 42; ++n)
         EXPECT_TRUE(Frame("h", n) == Shot("h" + std::to_string(n + 1) + ".png")) << n;
+}
+
+// The rows of the picture window above the status field (800 × 600: 0..533).
+bool SamePictureWindow(const Image& a, const Image& b) {
+    if (a.width != 800 || b.width != 800 || a.height != 600 || b.height != 600) return false;
+    return std::equal(a.rgb.begin(), a.rgb.begin() + 800 * 534 * 3, b.rgb.begin());
+}
+
+// --clock: the hands of the clock scene as the viewer shows them with the
+// clock on and KUBOLUX_CLOCK. The viewer's entry picture takes 10:08:29, so its
+// playback's first picture waits for 10:08:30, the time scene-render starts at;
+// each picture is one second on, the last of the 24 at 10:08:53, which the
+// viewer's screen still shows after playback.
+TEST_F(SceneRender, ClockSetsTheHandsAsTheViewersClock) {
+    ASSERT_TRUE(
+        fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq", dir / "uhr.seq"));
+    ASSERT_EQ(Render("uhr.3dd uhr.seq --clock 10:08:30 --frames c"), 0) << output;
+    EXPECT_NE(output.find("Bild 24/24"), std::string::npos) << output;
+    // menu: the clock switched on (item 5), then manual control (item 4)
+    RunResult play = Run({"uhr.3dd", "/d9600", "/f2000"},
+                         "\"45\" Enter \"4\" " + IntoManual + " \"p\" Enter" + ShotKey("uhr.png") +
+                             " wait:100 Esc Esc",
+                         {{"KUBOLUX_CLOCK", "10:08:29"}});
+    EXPECT_EQ(play.exitCode, 0) << play.out;
+    EXPECT_TRUE(SamePictureWindow(Frame("c", 24), Shot("uhr.png")));
+    EXPECT_FALSE(SamePictureWindow(Frame("c", 23), Shot("uhr.png")));  // the second hand moves
+    // without --clock the hands keep the file's places: all at twelve
+    ASSERT_EQ(Render("uhr.3dd uhr.seq --frames n"), 0) << output;
+    EXPECT_FALSE(SamePictureWindow(Frame("n", 24), Frame("c", 24)));
+    for (const char* bad : {"10:08", "24:00:00", "10:60:00", "1O:08:30"}) {
+        EXPECT_EQ(Render(std::string("uhr.3dd uhr.seq --frames b --clock ") + bad), 1) << bad;
+        EXPECT_NE(output.find("--clock nimmt eine Uhrzeit HH:MM:SS"), std::string::npos) << output;
+    }
 }
 
 TEST_F(SceneRender, GifHoldsEveryFrameWithItsDelay) {

@@ -133,8 +133,11 @@ TEST_F(WideViewer, ModernModesShowTheWholePictureCentred) {
         RunResult run =
             Run({"wuerfel.3dd", "/d9600", "/f2000", "/q"}, ShotKey("picture.png") + "Esc Esc");
         EXPECT_EQ(run.exitCode, 0) << run.out;
-        EXPECT_NE(run.out.find(std::string(c.modeLine) + "\n"), std::string::npos) << run.out;
         EXPECT_EQ(run.TraceCount(c.trace), 1);
+        // the text screen's lines went when the mode was set: nothing of them is left
+        // in the terminal, the mode message least of all
+        EXPECT_EQ(run.out.find(std::string(c.modeLine) + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Wenn Sie jetzt Text sehen"), std::string::npos) << run.out;
         const Image picture = Shot("picture.png");
         ASSERT_EQ(picture.width, c.width);
         ASSERT_EQ(picture.height, c.height);

@@ -5,21 +5,35 @@
 # scripts and a fixed virtual clock, and writes docs/images/: title.png (the
 # title menu), wireframe.png, filled.png, manual.png (manual control with its
 # status field and a group), choose.png (choosing a scene file), grafconf.png,
-# mesh.png (a torus written as an OBJ file here, opened directly),
-# clock.gif (the clock scene flying its sequence) and terminal.png (manual
-# control in a 120 × 40 terminal of tmux, in block characters, drawn by
-# pane-png). Screenshots of modes with non-square pixels come in the
-# monitor's 4:3 shape. Usage:
-#   tools/make-readme-images.sh [BUILD_DIRECTORY]
+# mesh.png (a torus written as an OBJ file here, opened directly), clock.gif
+# (the clock scene flying its sequence, its hands from 10:08:30 on) and
+# terminal.png (manual control in a 120 × 40 terminal of tmux, in block
+# characters, drawn by pane-png). Screenshots of modes with non-square pixels
+# come in the monitor's 4:3 shape. The same build makes the same files, byte
+# for byte: the scratch directory the picker shows has a fixed name (one run
+# at a time holds it), the clock is virtual. Usage:
+#   tools/make-readme-images.sh [BUILD_DIRECTORY [OUT_DIRECTORY]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
-out="$(pwd)/docs/images"
-scratch="$(mktemp -d)"
+mkdir -p "${2:-docs/images}"
+out="$(realpath "${2:-docs/images}")"
+# A fixed name, since the picker shows it; made safely: created anew by this
+# user (or left by an earlier run of theirs), never one that is someone else's
+# or a link, and held by one run at a time.
+scratch=/tmp/kubolux4-bilder
+if ! mkdir -m 700 "$scratch" 2>/dev/null; then
+  if [ -L "$scratch" ] || [ ! -d "$scratch" ] || [ ! -O "$scratch" ]; then
+    echo "make-readme-images: $scratch is not this user's directory" >&2
+    exit 1
+  fi
+fi
+exec 9<"$scratch"
+flock -n 9 || { echo "make-readme-images: another run holds $scratch" >&2; exit 1; }
+find "$scratch" -mindepth 1 -delete
 trap 'rm -rf "$scratch"' EXIT
 work="$scratch/szenen"
-mkdir "$work"
-mkdir -p "$out"
+mkdir -p "$work"
 cp scenes/*.3dd scenes/*.seq "$work/"
 touch -d "1994-06-01 12:00" "$work"/*  # the same dates in the file picker every time
 
@@ -34,7 +48,7 @@ shoot() {
     KUBOLUX_KEYS="$keys" "$build/$program" "$@" >/dev/null 2>&1) || true
   [ -f "$work/$name.png" ] || { echo "make-readme-images: no picture $name.png" >&2; exit 1; }
   cp "$work/$name.png" "$out/$name.png"
-  echo "docs/images/$name.png"
+  echo "$out/$name.png"
 }
 
 shoot KUBOLUX4 title "shot:title.png Esc" haus.3dd /d9600 /f2000
@@ -66,9 +80,11 @@ awk 'BEGIN {
 printf 'newmtl kupfer\nKd 0.85 0.45 0.2\n' > "$work/torus.mtl"
 shoot KUBOLUX4 mesh "$into_manual \"c\" \"z\" Up Up Up Up Up shot:mesh.png Esc Esc" torus.obj /d9600 /f2000
 
-(cd "$work" && "$build/scene-render" uhr.3dd uhr.seq --mode 640x480x8 --gif clock.gif --fps 8 2>/dev/null)
+# the hands at the virtual clock's time, one second on per picture
+(cd "$work" && "$build/scene-render" uhr.3dd uhr.seq --mode 640x480x8 --gif clock.gif --fps 8 \
+  --clock 10:08:30 >/dev/null 2>&1)
 cp "$work/clock.gif" "$out/clock.gif"
-echo "docs/images/clock.gif"
+echo "$out/clock.gif"
 
 # the viewer in a terminal: a tmux server of our own in the scratch directory,
 # the pane read back once the picture stands still
@@ -92,4 +108,4 @@ done
 printf '%s\n' "$last" > "$work/terminal.txt"
 tmux_run kill-server
 "$build/pane-png" "$work/terminal.txt" "$out/terminal.png" 120 40
-echo "docs/images/terminal.png"
+echo "$out/terminal.png"

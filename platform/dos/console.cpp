@@ -26,9 +26,11 @@ struct ConsoleState {
 };
 ConsoleState console;
 
-std::string mirrorLine;   // the stdout line being collected (code page 437)
-bool mirrorHeld = false;  // lines wait in heldText (the terminal shows the screen)
-std::string heldText;     // UTF-8 lines held back
+std::string mirrorLine;       // the stdout line being collected (code page 437)
+bool mirrorHeld = false;      // lines wait in heldText (the terminal shows the screen)
+std::string heldText;         // UTF-8 lines held back
+bool keptWithScreen = false;  // lines wait in screenText while a mode change may clear them
+std::string screenText;       // UTF-8 lines still on the emulated text screen
 
 struct Cursor {
     uint8_t column = 0, row = 0;  // screen cell, 0-based
@@ -100,14 +102,20 @@ void LineFeed(Cursor& cursor) {
         ScrollUp();
 }
 
+void WriteHost(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 void WriteToStdout(const std::string& line) {
     const std::string text = Cp437ToUtf8(line) + "\n";
     if (mirrorHeld) {
         heldText += text;
-        return;
+    } else if (keptWithScreen) {
+        screenText += text;
+    } else {
+        WriteHost(text);
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -264,9 +272,30 @@ void StdoutMirrorByte(uint8_t byte) {
 }
 
 void FlushStdoutMirror() {
-    if (mirrorLine.empty()) return;
-    WriteToStdout(mirrorLine);
+    if (!mirrorLine.empty()) WriteToStdout(mirrorLine);
     mirrorLine.clear();
+    ReleaseStdoutLines();
+}
+
+void KeepStdoutWithScreen(bool keep) {
+    if (!keep) ReleaseStdoutLines();
+    keptWithScreen = keep;
+}
+
+void StdoutScreenCleared() {
+    if (!keptWithScreen) return;
+    screenText.clear();
+    mirrorLine.clear();
+}
+
+void ReleaseStdoutLines() {
+    if (screenText.empty()) return;
+    const std::string text = std::move(screenText);
+    screenText.clear();
+    if (mirrorHeld)
+        heldText += text;
+    else
+        WriteHost(text);
 }
 
 void HoldStdoutMirror(bool hold) {

@@ -63,3 +63,11 @@ void FlushStdoutMirror();
 // While held (the terminal backend shows the screen on the terminal the host's
 // stdout goes to), lines sent to the host are kept; releasing writes them.
 void HoldStdoutMirror(bool hold);
+// With the window or headless, the host's terminal gets what is still on the
+// emulated text screen at the end: while kept, lines wait until the program
+// ends (FlushStdoutMirror) or a host note follows them (ReleaseStdoutLines);
+// a mode change that clears the screen (StdoutScreenCleared, video BIOS)
+// drops the lines waiting, so "Wenn Sie jetzt Text sehen ..." goes with it.
+void KeepStdoutWithScreen(bool keep);
+void StdoutScreenCleared();
+void ReleaseStdoutLines();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "platform/host/host_input.h"
 #include "platform/host/host_io.h"
 #include "platform/host/system.h"
+#include "platform/host/window_fit.h"
 #include "platform/machine/video.h"
 
 namespace {
@@ -88,11 +90,22 @@ std::string ProgramName() {
     return name.empty() ? "KUBOLUX4" : name;
 }
 
+// SDL hands a title to X11 through the C library's character type: in the "C"
+// locale WM_NAME gets mangled bytes and _NET_WM_NAME is not set at all. The
+// title goes out under a UTF-8 LC_CTYPE, the program's own locale restored after.
+void SetTitleUtf8(const std::string& title) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    SDL_SetWindowTitle(Win.window, title.c_str());
+    if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+}
+
 // The window's title; while the pointer is captured it says how to free it.
 void UpdateTitle() {
     std::string title = ProgramName();
     if (Win.grabbed) title += " \u2013 Maus gefangen: Strg+F10 gibt sie frei";
-    SDL_SetWindowTitle(Win.window, title.c_str());
+    SetTitleUtf8(title);
 }
 
 // The pointer is captured for the mouse driver, or let go.
@@ -162,7 +175,9 @@ void KeyDown(const SDL_KeyboardEvent& key) {
         SetGrab(false);
         return;
     }
-    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_CANCEL)) {
+    // Ctrl+C too in grafconf, as in its terminal (the viewer's picker takes it as drive C:)
+    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_CANCEL ||
+                 (sym == SDLK_c && !alt && RunningProgramKind() == ProgramKind::Text))) {
         RequestBreak();
         return;
     }
@@ -284,33 +299,27 @@ void ShownSize(const ScreenImage& image, int& width, int& height) {
 }
 
 // A new mode: the window takes the mode's size times the largest whole factor
-// that fits the desktop (or the mode scaled down to fit it), unless the user
-// has sized the window or it is full screen.
+// that fits the desktop (FitWindow), unless the user has sized the window or it
+// is full screen.
 void FitWindowToMode(const ScreenImage& image) {
     if (Win.fullscreen || Win.userSized) return;
     int width = 0, height = 0;
     ShownSize(image, width, height);
-    SDL_Rect desk{0, 0, 1280, 720};
-    int display = SDL_GetWindowDisplayIndex(Win.window);
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &desk) != 0)
-        desk = SDL_Rect{0, 0, 1280, 720};
-    // room for the window's frame
-    double roomW = desk.w * 0.95, roomH = desk.h * 0.9;
-    int factor = static_cast<int>(std::min(roomW / width, roomH / height));
-    if (factor >= 1) {
-        width *= factor;
-        height *= factor;
-    } else {
-        double shrink = std::min(roomW / width, roomH / height);
-        width = static_cast<int>(width * shrink);
-        height = static_cast<int>(height * shrink);
-    }
-    if (width < 1 || height < 1) return;
-    Win.fittedWidth = width;
-    Win.fittedHeight = height;
-    SDL_SetWindowSize(Win.window, width, height);
-    SDL_SetWindowPosition(Win.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(Win.window));
+    SDL_Rect usable{0, 0, 1280, 720}, whole{0, 0, 1280, 720};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 720};
+    if (SDL_GetDisplayBounds(display, &whole) != 0) whole = usable;
+    int top = 0, left = 0, bottom = 0, right = 0;  // unknown before the window is shown: 0
+    if (SDL_GetWindowBordersSize(Win.window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const WindowFit fit = FitWindow(
+        width, height, {usable.w, usable.h, whole.w, whole.h, left + right, top + bottom});
+    if (fit.width < 1 || fit.height < 1) return;
+    Win.fittedWidth = fit.width;
+    Win.fittedHeight = fit.height;
+    SDL_SetWindowSize(Win.window, fit.width, fit.height);
+    SDL_SetWindowPosition(Win.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 // The screen texture at the mode's size; false when it cannot be made.

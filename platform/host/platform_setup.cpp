@@ -38,6 +38,7 @@ void SetUpPlatform() {
     Host.mouseButtonsRead = NoteMouseButtonsRead;
     Host.mouseMotionRead = NoteMouseMotionRead;
     Host.teletypeByte = StdoutMirrorByte;
+    Host.screenCleared = StdoutScreenCleared;
     Host.speakerTone = PlayToneFromNow;
     Host.bellSound = PlayBell;
     Host.speakerReset = SilenceSpeaker;

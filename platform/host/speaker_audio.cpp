@@ -50,8 +50,10 @@ int64_t LatencySamples() {
 void RenderSamples(int16_t* samples, int count) {
     ToneMixerRender(Audio.mixer, samples, count);
     int32_t bell = Audio.bellSamples.load(std::memory_order_relaxed);
+    const int32_t bellLength = Audio.sampleRate * BellMs / 1000;
     for (int i = 0; i < count && bell > 0; ++i, --bell) {
-        samples[i] = Audio.bellPhase < 0.5 ? ToneAmplitude : static_cast<int16_t>(-ToneAmplitude);
+        const int16_t level = FadedLevel(Audio.sampleRate, bellLength - bell, bell);
+        samples[i] = Audio.bellPhase < 0.5 ? level : static_cast<int16_t>(-level);
         Audio.bellPhase += static_cast<double>(BellHz) / Audio.sampleRate;
         if (Audio.bellPhase >= 1.0) Audio.bellPhase -= 1.0;
     }

@@ -26,6 +26,7 @@ namespace {
 struct SystemState {
     bool started = false;  // PlatformStart has run
     const DisplayBackend* display = &HeadlessDisplay;
+    ProgramKind kind = ProgramKind::Graphics;
     std::vector<std::string> params;  // arguments after the program name, code page 437
     std::string screenshotPath;       // KUBOLUX_SCREENSHOT
     bool breakRequested = false;      // Ctrl-Break waits for the next keyboard or idle call
@@ -186,6 +187,10 @@ void AtExit() {
 
 }  // namespace
 
+ProgramKind RunningProgramKind() {
+    return System.kind;
+}
+
 void PlatformStart(int argc, char** argv, ProgramKind kind) {
     // a host convenience before anything of the emulated PC
     if (argc >= 2 && std::string(argv[1]) == "--version") {
@@ -194,6 +199,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
         std::exit(0);
     }
     SetUpPlatform();
+    System.kind = kind;
     System.params.clear();
     for (int i = 1; i < argc; ++i) System.params.push_back(Utf8ToCp437(argv[i]));
 
@@ -221,6 +227,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     System.display = &display;
     System.backendStopped = false;
     System.backendShown = false;
+    KeepStdoutWithScreen(&display != &TerminalDisplay);
     if (!display.onDemand) EnsureDisplayShown();
 
     Registers regs;
@@ -359,6 +366,7 @@ std::string GetEnv(const std::string& name) {
 }
 
 void WriteHostNote(const std::string& line) {
+    ReleaseStdoutLines();
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
     std::fflush(stderr);

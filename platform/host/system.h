@@ -32,6 +32,9 @@ enum class ProgramKind { Text, Graphics, Renderer };
 
 void PlatformStart(int argc, char** argv, ProgramKind kind);
 [[noreturn]] void Halt(int code);
+// The kind PlatformStart was given (Graphics before it). The window makes
+// Ctrl+C Ctrl-Break for a text program, as a terminal does.
+ProgramKind RunningProgramKind();
 
 // Command-line arguments after the program name, as passed (host encoding
 // turned into code page 437). `RemoveParam` takes one out (start-up switches

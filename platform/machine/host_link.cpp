@@ -42,6 +42,7 @@ HostLink Host = {
     .mouseButtonsRead = Nothing,
     .mouseMotionRead = Nothing,
     .teletypeByte = NothingWithByte,
+    .screenCleared = Nothing,
     .speakerTone = NothingWithHz,
     .bellSound = Nothing,
     .speakerReset = Nothing,

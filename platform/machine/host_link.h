@@ -40,6 +40,8 @@ struct HostLink {
 
     // a byte the BIOS teletype wrote: mirrored to the host's standard output
     void (*teletypeByte)(uint8_t byte);
+    // a mode change cleared the screen: mirrored lines that wait for the end go with it
+    void (*screenCleared)();
     // the speaker plays `hz` from now on (0: silent); the bell's short beep
     void (*speakerTone)(uint32_t hz);
     void (*bellSound)();

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -143,31 +144,30 @@ DateOfDay GetDate() {
     return HostDate(t);
 }
 
-void Delay(uint32_t ms) {
-    bool interactive = Host.interactive();
-    if (Clock.virtualOn) {
-        Clock.virtualMs += ms;
-        if (!interactive) return;
-        // a window stays alive and the user sees the wait as it is
-        auto end = HostClock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            Host.presentIfDue();
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - HostClock::now())
-                    .count();
-            if (left <= 0) break;
-            SleepHost(static_cast<uint32_t>(left < 5 ? left : 5));
-        }
-        return;
-    }
-    uint64_t end = HostElapsed() + ms;
+namespace {
+
+// Waits on the host until `end`, a window kept alive meanwhile. The time left is
+// kept to the microsecond: whole milliseconds would cut a 2 ms wait to 1.1 ms.
+void WaitHostUntil(HostClock::time_point end) {
     for (;;) {
         Host.presentIfDue();
-        uint64_t now = HostElapsed();
-        if (now >= end) break;
-        uint64_t left = end - now;
-        SleepHost(static_cast<uint32_t>(left < 5 ? left : 5));
+        const auto left = end - HostClock::now();
+        if (left <= HostClock::duration::zero()) break;
+        std::this_thread::sleep_for(
+            std::min<HostClock::duration>(left, std::chrono::milliseconds(5)));
     }
+}
+
+}  // namespace
+
+void Delay(uint32_t ms) {
+    const auto end = HostClock::now() + std::chrono::milliseconds(ms);
+    if (Clock.virtualOn) {
+        Clock.virtualMs += ms;
+        if (!Host.interactive()) return;
+    }
+    // in a window, the user sees the wait as it is, on the virtual clock too
+    WaitHostUntil(end);
 }
 
 void (*PictureShownHook)() = nullptr;

@@ -415,6 +415,7 @@ void ApplyCardMode(const CardMode& mode, bool clear) {
     LoadDefaultDac(mode.bits >= 8);
     Vga.pelMask = 0xFF;
     if (clear) {
+        Host.screenCleared();
         if (text) {
             uint8_t* m = VideoMemory();
             for (uint32_t i = 0; i < 0x8000; i += 2) {

@@ -19,4 +19,8 @@ for shot in menu picture; do
   cmp "$work/headless-$shot.png" "$work/window-$shot.png" || { echo "window and headless differ: $shot"; exit 1; }
 done
 cmp "$work/headless.out" "$work/window.out" || { echo "window and headless wrote different text"; exit 1; }
+# the terminal shows what the emulated text screen still holds: the mode change cleared it
+if grep -q "Wenn Sie jetzt Text sehen" "$work/window.out"; then
+  echo "the mode message was left in the terminal"; exit 1
+fi
 echo "window under Xvfb: same screens as headless"
