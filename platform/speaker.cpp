@@ -1,9 +1,13 @@
 // speaker.cpp -- timer channel 2 (42h, 43h), the speaker gate (61h), the bell, and their sound.
 #include "platform/speaker.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +42,15 @@ struct SpeakerPorts {
     uint64_t toneStart = 0;    // ElapsedMilliseconds when it began
 } Speaker;
 
+#ifdef __EMSCRIPTEN__
+constexpr uint32_t BellHz = 800;
+constexpr int BellMs = 150;
+
+// The page plays the speaker through Web Audio (web/kubolux.js).
+void PlayFromNow(uint32_t hz) {
+    EM_ASM({ Module.kuboluxTone($0); }, hz);
+}
+#else
 // What the audio callback plays; the mixer's ring is shared with SDL's thread.
 struct AudioShared {
     ToneMixer mixer;                      // the speaker's tones by time
@@ -100,6 +113,8 @@ void PlayFromNow(uint32_t hz) {
     if (Audio.device == 0) return;
     ToneMixerPush(Audio.mixer, ToneEvent{HostSampleNow() + LatencySamples(), hz});
 }
+
+#endif
 
 // Frequencies a speaker and an ear manage; others stay silent.
 uint32_t AudibleHz(uint16_t divisor) {
@@ -183,13 +198,24 @@ void InstallSpeakerPorts() {
 void ResetSpeaker() {
     Speaker = SpeakerPorts{};
     PlayFromNow(0);
+#ifndef __EMSCRIPTEN__
     Audio.bellSamples.store(0);
+#endif
 }
 
 void Bell() {
     TraceEvent("bell");
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ Module.kuboluxBell($0, $1); }, BellHz, BellMs);
+#else
     if (Audio.device != 0) Audio.bellSamples.store(Audio.sampleRate * BellMs / 1000);
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+void SpeakerAudioStart() {}
+void SpeakerAudioStop() {}
+#else
 
 namespace {
 
@@ -242,3 +268,4 @@ void SpeakerAudioStop() {
     Audio.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+#endif  // __EMSCRIPTEN__

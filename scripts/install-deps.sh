@@ -6,6 +6,7 @@
 #   scripts/install-deps.sh test    ... and the tests (./test.sh, CI)
 #   scripts/install-deps.sh bench   ... and the benchmarks (./bench.sh)
 #   scripts/install-deps.sh fuzz    ... and the fuzz targets' compiler (./fuzz.sh)
+#   scripts/install-deps.sh web     the browser build (./web.sh) and its browser test
 #   scripts/install-deps.sh         everything
 set -euo pipefail
 # compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
@@ -22,13 +23,16 @@ test=(libgtest-dev tmux xvfb xauth librsvg2-bin clang-format libbenchmark-dev)
 bench=(libbenchmark-dev libosmesa6-dev libtinyobjloader-dev)
 # clang 16 with libFuzzer (Debian 12's clang 14 fails on the scene reader)
 fuzz=(clang-16 libclang-rt-16-dev)
+# emscripten for the browser build; chromium runs its test headless
+web=(emscripten chromium)
 case "${1:-all}" in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   bench) packages=("${run[@]}" "${bench[@]}") ;;
   fuzz) packages=("${run[@]}" "${fuzz[@]}") ;;
-  all) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|fuzz]" >&2; exit 2 ;;
+  web) packages=("${web[@]}") ;;
+  all) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}" "${web[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|fuzz|web]" >&2; exit 2 ;;
 esac
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
   echo "install-deps.sh is for Debian and Ubuntu; please install: ${packages[*]}" >&2
