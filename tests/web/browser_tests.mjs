@@ -1,0 +1,226 @@
+// browser_tests.mjs -- the browser build in Debian's chromium, headless, against the desktop
+// program: each case runs the same key script in both and compares the pictures pixel by pixel.
+//
+//   node browser_tests.mjs WEB_DIR BUILD_DIR OUT_DIR CHROMIUM
+//
+// The page is served from WEB_DIR on 127.0.0.1; the desktop program (BUILD_DIR/KUBOLUX4,
+// BUILD_DIR/grafconf) runs headless in a scratch copy of scenes/ whose folder is also the
+// page's drive. A picture that differs is written to OUT_DIR as NAME-web.png and
+// NAME-desktop.png.
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+
+const [webDir, buildDir, outDir, chromiumPath] = process.argv.slice(2);
+const scenes = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../scenes");
+const clock = "10:08:30";
+const into = "Enter Space Space"; // title menu -> manual control
+
+// name, program, command line, key script (its shot is the picture compared)
+const cases = [
+  { name: "title", args: "haus.3dd /d9600 /f2000", keys: "shot:title.png Esc" },
+  { name: "wireframe", args: "kugeln.3dd /p8 /d9600 /f2000",
+    keys: `${into} "z" Left Left Up shot:wireframe.png Esc Esc` },
+  { name: "filled", args: "haus.3dd /d9600 /f2000",
+    keys: `${into} "c" "z" Left Left Left Up shot:filled.png Esc Esc` },
+  { name: "manual", args: "haus.3dd /d9600 /f2000",
+    keys: `${into} "c" Left Left Left Up "02" shot:manual.png Esc Esc` },
+  { name: "choose", args: "/d9600 /f2000", keys: "shot:choose.png Esc" },
+  { name: "grafconf", program: "grafconf", keys: "shot:grafconf.png Esc" },
+];
+
+let failures = 0;
+function report(ok, name, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+  if (!ok) failures++;
+}
+
+// ---- the desktop side ---------------------------------------------------------
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "kubolux-web-"));
+const work = path.join(scratch, "szenen");
+fs.mkdirSync(work);
+const sampleDate = new Date(1994, 5, 1, 12, 0, 0);
+for (const n of fs.readdirSync(scenes).filter((n) => /\.(3dd|seq)$/.test(n))) {
+  fs.copyFileSync(path.join(scenes, n), path.join(work, n));
+  fs.utimesSync(path.join(work, n), sampleDate, sampleDate);
+}
+
+// The desktop program's shot for a case, as a PNG data address.
+function desktopShot(c, shotName, extraFiles = []) {
+  const dir = fs.mkdtempSync(path.join(scratch, "run-"));
+  const env = { ...process.env, KUBOLUX_VIDEO: "headless", KUBOLUX_CLOCK: clock,
+                KUBOLUX_DRIVES: "C=" + work, KUBOLUX_KEYS: c.keys.replaceAll("shot:", "shot:" + dir + "/") };
+  if (c.card) env.KUBOLUX_CARD = c.card;
+  const args = (c.args || "").split(" ").filter((a) => a);
+  try {
+    execFileSync(path.join(buildDir, c.program || "KUBOLUX4"), args,
+                 { cwd: work, env, stdio: "ignore", timeout: 120000 });
+  } catch (e) {
+    if (e.status !== 255 && e.status !== 0) throw e; // an exhausted script ends as Ctrl-Break
+  }
+  return "data:image/png;base64," + fs.readFileSync(path.join(dir, shotName)).toString("base64");
+}
+
+// ---- the browser side ---------------------------------------------------------
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".css": "text/css", ".data": "application/octet-stream" };
+const server = http.createServer((request, response) => {
+  let file = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+  if (file.endsWith("/")) file += "index.html";
+  const full = path.join(webDir, path.normalize(file));
+  fs.readFile(full, (error, data) => {
+    if (error) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "content-type": types[path.extname(full)] || "application/octet-stream" });
+    response.end(data);
+  });
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const base = `http://127.0.0.1:${server.address().port}/index.html`;
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kubolux-chromium-"));
+const browser = await chromium.launchPersistentContext(profile, {
+  executablePath: chromiumPath,
+  headless: true,
+  chromiumSandbox: process.getuid() !== 0, // without the sandbox only as root
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync"],
+  viewport: { width: 1280, height: 800 },
+});
+
+function address(c, extra = {}) {
+  const p = new URLSearchParams({ clock, drive: work, ...extra });
+  if (c.program) p.set("program", c.program);
+  if (c.args) p.set("args", c.args);
+  if (c.keys !== undefined) p.set("keys", c.keys);
+  if (c.card) p.set("card", c.card);
+  return base + "?" + p.toString();
+}
+
+async function openPage(url) {
+  const page = await browser.newPage();
+  page.on("pageerror", (e) => console.log("page error:", e.message));
+  await page.goto(url);
+  return page;
+}
+
+async function waitFor(page, test, arg, ms = 60000) {
+  await page.waitForFunction(test, arg, { timeout: ms, polling: 50 });
+}
+
+// Compares two PNG data addresses in the page: "" when every pixel is the same.
+async function difference(page, a, b) {
+  return page.evaluate(async ([a, b]) => {
+    async function pixels(url) {
+      const image = await createImageBitmap(await (await fetch(url)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const c = canvas.getContext("2d");
+      c.drawImage(image, 0, 0);
+      return { w: image.width, h: image.height, data: c.getImageData(0, 0, image.width, image.height).data };
+    }
+    const [p, q] = [await pixels(a), await pixels(b)];
+    if (p.w !== q.w || p.h !== q.h) return `size ${p.w}x${p.h} against ${q.w}x${q.h}`;
+    let differ = 0;
+    for (let i = 0; i < p.data.length; i += 4)
+      if (p.data[i] !== q.data[i] || p.data[i + 1] !== q.data[i + 1] || p.data[i + 2] !== q.data[i + 2]) differ++;
+    return differ ? `${differ} pixels differ` : "";
+  }, [a, b]);
+}
+
+async function compare(page, name, web, desktop) {
+  const diff = await difference(page, web, desktop);
+  if (diff) {
+    fs.mkdirSync(outDir, { recursive: true });
+    fs.writeFileSync(path.join(outDir, name + "-web.png"), Buffer.from(web.split(",")[1], "base64"));
+    fs.writeFileSync(path.join(outDir, name + "-desktop.png"), Buffer.from(desktop.split(",")[1], "base64"));
+  }
+  report(!diff, name, diff);
+}
+
+// Each case: the key script's shot in the page against the desktop's.
+for (const c of cases) {
+  const shotName = c.name + ".png";
+  const page = await openPage(address(c));
+  try {
+    await waitFor(page, (n) => window.kubolux.shots[n] !== undefined, shotName);
+    const web = await page.evaluate((n) => window.kubolux.shots[n], shotName);
+    await compare(page, c.name, web, desktopShot(c, shotName));
+  } catch (e) {
+    report(false, c.name, e.message.split("\n")[0]);
+  }
+  await page.close();
+}
+
+// The page's own keyboard: keys pressed in the page reach manual control as the
+// script's keys do; the canvas, read back, shows the desktop's picture.
+{
+  const c = { name: "page-keys", args: "haus.3dd /d9600 /f2000", keys: "" };
+  const page = await openPage(address(c));
+  try {
+    // one key at a time, each when the program waits for input again (as the script types)
+    const idle = () => page.evaluate(() => window.kubolux.idle);
+    await waitFor(page, () => window.kubolux.idle > 0);
+    for (const key of ["Enter", " ", " ", "c", "z", "ArrowLeft", "ArrowLeft", "ArrowUp"]) {
+      const before = await idle();
+      await page.keyboard.press(key);
+      await waitFor(page, (n) => window.kubolux.idle > n + 1, before);
+    }
+    const desktop = desktopShot({ ...c, keys: `${into} "c" "z" Left Left Up shot:page-keys.png Esc Esc` },
+                               "page-keys.png");
+    // the picture is complete when the program next waits for a key
+    let diff = "no picture";
+    for (let tries = 0; tries < 200 && diff; ++tries) {
+      await page.waitForTimeout(100);
+      diff = await difference(page, await page.evaluate(() => window.kubolux.screenPng()), desktop);
+    }
+    if (diff) await compare(page, c.name, await page.evaluate(() => window.kubolux.screenPng()), desktop);
+    else report(true, c.name);
+  } catch (e) {
+    report(false, c.name, e.message.split("\n")[0]);
+  }
+  await page.close();
+}
+
+// A user's scene from the page's file input: after the next start the file
+// picker shows it among the samples, and it opens.
+{
+  const own = path.join(scratch, "eigene.3dd");
+  fs.copyFileSync(path.join(scenes, "wuerfel.3dd"), own);
+  fs.utimesSync(own, sampleDate, sampleDate);
+  const keys = `shot:user-choose.png Enter ${into} shot:user-scene.png Esc Esc`;
+  const c = { name: "user-scene", args: "/d9600 /f2000", keys };
+  const page = await openPage(address(c));
+  try {
+    await waitFor(page, () => window.kubolux.exitCode !== null);
+    await page.setInputFiles("#open", own);
+    await waitFor(page, () => [...document.querySelectorAll("#files a")].some((a) => a.textContent === "eigene.3dd"));
+    await page.click("#restart");
+    await waitFor(page, () => window.kubolux.exitCode === null);
+    await waitFor(page, () => window.kubolux.shots["user-scene.png"] !== undefined);
+    fs.copyFileSync(own, path.join(work, "eigene.3dd"));
+    fs.utimesSync(path.join(work, "eigene.3dd"), sampleDate, sampleDate);
+    for (const shot of ["user-choose", "user-scene"]) {
+      const web = await page.evaluate((n) => window.kubolux.shots[n], shot + ".png");
+      await compare(page, shot, web, desktopShot(c, shot + ".png"));
+    }
+  } catch (e) {
+    report(false, c.name, e.message.split("\n")[0]);
+  }
+  fs.rmSync(path.join(work, "eigene.3dd"), { force: true });
+  await page.close();
+}
+
+await browser.close();
+server.close();
+fs.rmSync(scratch, { recursive: true, force: true });
+fs.rmSync(profile, { recursive: true, force: true });
+console.log(failures ? `${failures} browser test(s) failed` : "all browser tests passed");
+process.exit(failures ? 1 : 0);
