@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # web.sh -- builds the viewer and grafconf for the browser into build-web/ (emscripten):
-# index.html with kubolux.js, KUBOLUX4.js/.wasm/.data and grafconf.js/.wasm/.data.
+# index.html with kubolux.js, KUBOLUX4.js/.wasm/.data and grafconf.js/.wasm/.data; the
+# benchmark page bench.html with bench.js/.wasm (bench/web-bench.sh).
 # Serve the folder with any static web server, e.g.
 #   python3 -m http.server -d build-web 8000   ->   http://127.0.0.1:8000/
 # No mesh import, PNG screenshots or GIF export here: those stay in the desktop build.
@@ -46,5 +47,5 @@ sources+=("$fonts/text_font_8x16.cpp" "$fonts/font_table.cpp")
 version=$(sed -n 's/^project(kubolux4 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 make -s -f web/web.mk -j"$jobs" OUT="$out" VERSION="$version" SOURCES="${sources[*]}" \
   KUBOLUX4_MAIN="$kubolux4_main" GRAFCONF_MAIN="$grafconf_main"
-cp web/index.html web/kubolux.js web/kubolux.css "$out/"
+cp web/index.html web/kubolux.js web/kubolux.css bench/web/bench.html "$out/"
 echo "web.sh: $out/index.html (grafconf: index.html?program=grafconf)"

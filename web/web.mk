@@ -13,7 +13,7 @@ LDFLAGS := -O3 -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144 -sMODULARIZE -sALLOW_MEMO
   -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8 \
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
 
-all: $(OUT)/KUBOLUX4.js $(OUT)/grafconf.js
+all: $(OUT)/KUBOLUX4.js $(OUT)/grafconf.js $(OUT)/bench.js
 
 $(OUT)/obj/%.o: %.cpp
 	@mkdir -p $(@D)
@@ -35,5 +35,14 @@ $(OUT)/KUBOLUX4.js: $(OUT)/obj/$(KUBOLUX4_MAIN:.cpp=.o) $(OUT)/libkubolux.a $(SC
 $(OUT)/grafconf.js: $(OUT)/obj/$(GRAFCONF_MAIN:.cpp=.o) $(OUT)/libkubolux.a
 	$(CXX) $(LDFLAGS) -sEXPORT_NAME=creategrafconf $(filter %.o %.a,$^) -o $@ \
 	  --preload-file cardcfg/GRAFCARD.CFG@/vorgabe/GRAFCARD.CFG
+
+
+# the benchmark page's program (bench/web/torus_picture.cpp), built as the viewer is
+BENCH := $(OUT)/obj/bench/web/torus_picture.o $(OUT)/obj/tests/support/card_mode.o
+$(BENCH): CXXFLAGS += -Ibench -Itests
+-include $(BENCH:.o=.d)
+
+$(OUT)/bench.js: $(BENCH) $(OUT)/libkubolux.a
+	$(CXX) $(LDFLAGS) -sEXPORT_NAME=createBench $^ -o $@
 
 .PHONY: all

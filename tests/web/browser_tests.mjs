@@ -1,21 +1,20 @@
 // browser_tests.mjs -- the browser build in Debian's chromium, headless, against the desktop
 // program: each case runs the same key script in both and compares the pictures pixel by pixel.
 //
-//   node browser_tests.mjs WEB_DIR BUILD_DIR OUT_DIR CHROMIUM
+//   node browser_tests.mjs WEB_DIR BUILD_DIR SCENES_DIR OUT_DIR CHROMIUM
 //
 // The page is served from WEB_DIR on 127.0.0.1; the desktop program (BUILD_DIR/KUBOLUX4,
-// BUILD_DIR/grafconf) runs headless in a scratch copy of scenes/ whose folder is also the
+// BUILD_DIR/grafconf) runs headless in a scratch copy of SCENES_DIR whose folder is also the
 // page's drive. A picture that differs is written to OUT_DIR as NAME-web.png and
 // NAME-desktop.png.
-import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 
-const [webDir, buildDir, outDir, chromiumPath] = process.argv.slice(2);
-const scenes = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../scenes");
+import { launch, serve } from "./browser.mjs";
+
+const [webDir, buildDir, scenes, outDir, chromiumPath] = process.argv.slice(2);
 const clock = "10:08:30";
 const into = "Enter Space Space"; // title menu -> manual control
 
@@ -67,34 +66,10 @@ function desktopShot(c, shotName, extraFiles = []) {
 
 // ---- the browser side ---------------------------------------------------------
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".css": "text/css", ".data": "application/octet-stream" };
-const server = http.createServer((request, response) => {
-  let file = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-  if (file.endsWith("/")) file += "index.html";
-  const full = path.join(webDir, path.normalize(file));
-  fs.readFile(full, (error, data) => {
-    if (error) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { "content-type": types[path.extname(full)] || "application/octet-stream" });
-    response.end(data);
-  });
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const base = `http://127.0.0.1:${server.address().port}/index.html`;
-
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kubolux-chromium-"));
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: chromiumPath,
-  headless: true,
-  chromiumSandbox: process.getuid() !== 0, // without the sandbox only as root
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync"],
-  viewport: { width: 1280, height: 800 },
-});
+const { server, base: root } = await serve(webDir);
+const base = root + "index.html";
+const chromium = await launch(chromiumPath);
+const browser = chromium.browser;
 
 function address(c, extra = {}) {
   const p = new URLSearchParams({ clock, drive: work, ...extra });
@@ -218,9 +193,8 @@ for (const c of cases) {
   await page.close();
 }
 
-await browser.close();
+await chromium.close();
 server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
-fs.rmSync(profile, { recursive: true, force: true });
 console.log(failures ? `${failures} browser test(s) failed` : "all browser tests passed");
 process.exit(failures ? 1 : 0);
