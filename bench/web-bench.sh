@@ -11,7 +11,7 @@ build=${1:-build}
 cmake -S . -B "$build" -DKUBOLUX_BENCH=ON >/dev/null
 cmake --build "$build" -j4 --target torus_picture >/dev/null
 browser=$(tests/web/prepare.sh build-web)
-read -r _ native_min native_median < <("$build/bench/torus_picture")
+read -r _ native_min native_median < <("$build/bench/torus_picture" | grep "^torus_picture_ms")
 read -r _ web_min web_median < <(node build-web/browser-test/run_bench.mjs build-web "$browser")
 echo "torus 640x480x24 filled, ms (min median): native $native_min $native_median, browser $web_min $web_median"
 awk -v a="$web_median" -v b="$native_median" 'BEGIN { printf "ratio_browser_to_native %.2f (goal <= 3)\n", a / b }'

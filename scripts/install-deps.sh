@@ -23,8 +23,9 @@ test=(libgtest-dev tmux xvfb xauth librsvg2-bin clang-format libbenchmark-dev)
 bench=(libbenchmark-dev libosmesa6-dev libtinyobjloader-dev)
 # clang 16 with libFuzzer (Debian 12's clang 14 fails on the scene reader)
 fuzz=(clang-16 libclang-rt-16-dev)
-# emscripten for the browser build; chromium runs its test headless
-web=(emscripten chromium)
+# the browser build: emscripten, and the host's compiler with libpng, zlib and the X11 fonts for
+# the font converter; chromium runs its test headless (with Node.js's npm for playwright-core)
+web=(build-essential libpng-dev zlib1g-dev xfonts-base emscripten chromium)
 case "${1:-all}" in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;

@@ -7,8 +7,9 @@ const { server, base } = await serve(webDir);
 const chromium = await launch(chromiumPath);
 const page = await chromium.browser.newPage();
 await page.goto(base + "bench.html");
-await page.waitForFunction(() => document.getElementById("result").textContent.startsWith("torus"),
+await page.waitForFunction(() => document.getElementById("result").textContent.includes("torus_picture_ms"),
                            null, { timeout: 300000 });
-console.log(await page.evaluate(() => document.getElementById("result").textContent));
+const text = await page.evaluate(() => document.getElementById("result").textContent);
+console.log(text.split("\n").find((line) => line.startsWith("torus_picture_ms")));
 await chromium.close();
 server.close();
