@@ -27,8 +27,9 @@
   const sharp = document.createElement("canvas"); // ... times whole factors
   let aspect = 1; // pixel aspect of the mode shown
 
-  // presents: pictures shown; idle: times the program waited for input with none queued
-  const page = { shots: {}, exitCode: null, running: false, presents: 0, idle: 0 };
+  // presents: pictures shown; idle: times the program waited for input with none queued;
+  // sounds: "tone HZ" (0: silent) and "bell HZ MS" as the speaker asked for them
+  const page = { shots: {}, exitCode: null, running: false, presents: 0, idle: 0, sounds: [] };
   window.kubolux = page;
   page.screenPng = () => screen.toDataURL("image/png");
 
@@ -197,12 +198,14 @@
     tone.start();
   }
   function playTone(hz) {
+    page.sounds.push("tone " + hz);
     if (!audio) return;
     const t = audio.currentTime;
     if (hz > 0) tone.frequency.setValueAtTime(hz, t);
     toneGain.gain.setValueAtTime(hz > 0 ? 0.08 : 0, t);
   }
   function bell(hz, ms) {
+    page.sounds.push("bell " + hz + " " + ms);
     if (!audio) return;
     const o = audio.createOscillator(), g = audio.createGain();
     o.type = "square";
@@ -294,6 +297,7 @@
   function start() {
     if (mod) keepDrive();
     page.shots = {};
+    page.sounds = [];
     page.exitCode = null;
     output.textContent = "";
     stateLine.textContent = "Wird geladen …";

@@ -54,6 +54,7 @@ function desktopShot(c, shotName, extraFiles = []) {
   const env = { ...process.env, KUBOLUX_VIDEO: "headless", KUBOLUX_CLOCK: clock,
                 KUBOLUX_DRIVES: "C=" + work, KUBOLUX_KEYS: c.keys.replaceAll("shot:", "shot:" + dir + "/") };
   if (c.card) env.KUBOLUX_CARD = c.card;
+  if (c.trace) env.KUBOLUX_TRACE = c.trace;
   const args = (c.args || "").split(" ").filter((a) => a);
   try {
     execFileSync(path.join(buildDir, c.program || "KUBOLUX4"), args,
@@ -134,30 +135,53 @@ for (const c of cases) {
   await page.close();
 }
 
-// The page's own keyboard: keys pressed in the page reach manual control as the
-// script's keys do; the canvas, read back, shows the desktop's picture.
-{
-  const c = { name: "page-keys", args: "haus.3dd /d9600 /f2000", keys: "" };
+// The page's own keyboard: keys pressed in the page (among them keys the browser would
+// take) reach the program as the script's keys do; the canvas, read back, shows the
+// desktop's picture. Each case: the page's keys and the same keys as a script.
+const pageKeys = [
+  { name: "page-keys", page: ["Enter", " ", " ", "c", "z", "ArrowLeft", "ArrowLeft", "ArrowUp"],
+    script: `${into} "c" "z" Left Left Up` },
+  { name: "page-help", page: ["Enter", " ", " ", "F1"], script: `${into} F1` },
+  { name: "page-turn", page: ["Enter", " ", " ", "c", "PageUp", "Home", "Home", "Insert"],
+    script: `${into} "c" PgUp Home Home Ins` },
+];
+for (const k of pageKeys) {
+  const c = { name: k.name, args: "haus.3dd /d9600 /f2000", keys: "" };
   const page = await openPage(address(c));
   try {
     // one key at a time, each when the program waits for input again (as the script types)
     const idle = () => page.evaluate(() => window.kubolux.idle);
     await waitFor(page, () => window.kubolux.idle > 0);
-    for (const key of ["Enter", " ", " ", "c", "z", "ArrowLeft", "ArrowLeft", "ArrowUp"]) {
+    for (const key of k.page) {
       const before = await idle();
       await page.keyboard.press(key);
       await waitFor(page, (n) => window.kubolux.idle > n + 1, before);
     }
-    const desktop = desktopShot({ ...c, keys: `${into} "c" "z" Left Left Up shot:page-keys.png Esc Esc` },
-                               "page-keys.png");
-    // the picture is complete when the program next waits for a key
-    let diff = "no picture";
-    for (let tries = 0; tries < 200 && diff; ++tries) {
+    const desktop = desktopShot({ ...c, keys: `${k.script} shot:${k.name}.png Esc Esc Esc` }, k.name + ".png");
+    // a waiting prompt blinks its cursor: the picture matches in the cursor's off phase
+    const canvas = () => page.evaluate(() => window.kubolux.screenPng());
+    for (let tries = 0; tries < 50 && (await difference(page, await canvas(), desktop)); ++tries)
       await page.waitForTimeout(100);
-      diff = await difference(page, await page.evaluate(() => window.kubolux.screenPng()), desktop);
-    }
-    if (diff) await compare(page, c.name, await page.evaluate(() => window.kubolux.screenPng()), desktop);
-    else report(true, c.name);
+    await compare(page, k.name, await canvas(), desktop);
+  } catch (e) {
+    report(false, k.name, e.message.split("\n")[0]);
+  }
+  await page.close();
+}
+
+// The speaker: a key manual control does not know rings the bell, in the page as on the
+// desktop (its trace), and the page hands it to Web Audio.
+{
+  const c = { name: "bell", args: "haus.3dd /d9600 /f2000", keys: `${into} "q" "q" shot:bell.png Esc Esc` };
+  const page = await openPage(address(c));
+  try {
+    await waitFor(page, () => window.kubolux.shots["bell.png"] !== undefined);
+    const sounds = await page.evaluate(() => window.kubolux.sounds.filter((s) => s.startsWith("bell")));
+    const trace = path.join(scratch, "bell.trace");
+    desktopShot({ ...c, trace }, "bell.png");
+    const bells = fs.readFileSync(trace, "utf8").split("\n").filter((l) => l === "bell").length;
+    const ok = bells === 2 && sounds.length === bells && sounds.every((s) => s === "bell 800 150");
+    report(ok, c.name, ok ? "" : `page ${JSON.stringify(sounds)}, desktop ${bells} bells`);
   } catch (e) {
     report(false, c.name, e.message.split("\n")[0]);
   }
