@@ -28,8 +28,10 @@
   let aspect = 1; // pixel aspect of the mode shown
 
   // presents: pictures shown; idle: times the program waited for input with none queued;
-  // sounds: "tone HZ" (0: silent) and "bell HZ MS" as the speaker asked for them
-  const page = { shots: {}, exitCode: null, running: false, presents: 0, idle: 0, sounds: [] };
+  // pumps: the program's event pumps; sounds: "tone HZ" (0: silent) and "bell HZ MS" as the
+  // speaker asked for them
+  const page = { shots: {}, exitCode: null, running: false, presents: 0, idle: 0, pumps: 0, sounds: [] };
+  page.eventsWaiting = () => events.length;
   window.kubolux = page;
   page.screenPng = () => screen.toDataURL("image/png");
 
@@ -160,6 +162,7 @@
 
   // Called from the program's pump: the events go in now, in their order.
   function pump() {
+    page.pumps++;
     while (events.length > 0) events.shift()();
   }
 

@@ -138,9 +138,15 @@ for (const c of cases) {
 // The page's own keyboard: keys pressed in the page (among them keys the browser would
 // take) reach the program as the script's keys do; the canvas, read back, shows the
 // desktop's picture. Each case: the page's keys and the same keys as a script.
+// A page step is a key name, or a mouse action: "click" (captures the pointer), "down",
+// "up", "move:DX,DY" (one motion of the captured pointer), "wheel:N" (N notches).
 const pageKeys = [
   { name: "page-keys", page: ["Enter", " ", " ", "c", "z", "ArrowLeft", "ArrowLeft", "ArrowUp"],
     script: `${into} "c" "z" Left Left Up` },
+  { name: "page-mouse", page: ["Enter", " ", " ", "c", "click", "move:48,0"], script: `${into} "c" mouse:48,0` },
+  { name: "page-mouse-up", page: ["Enter", " ", " ", "c", "click", "move:0,-32"], script: `${into} "c" mouse:0,-32` },
+  { name: "page-wheel", page: ["Enter", " ", " ", "c", "click", "wheel:1", "wheel:1", "wheel:-1"],
+    script: `${into} "c" End End Home` },
   { name: "page-help", page: ["Enter", " ", " ", "F1"], script: `${into} F1` },
   { name: "page-turn", page: ["Enter", " ", " ", "c", "PageUp", "Home", "Home", "Insert"],
     script: `${into} "c" PgUp Home Home Ins` },
@@ -152,10 +158,28 @@ for (const k of pageKeys) {
     // one key at a time, each when the program waits for input again (as the script types)
     const idle = () => page.evaluate(() => window.kubolux.idle);
     await waitFor(page, () => window.kubolux.idle > 0);
-    for (const key of k.page) {
+    let x = 400, y = 400;
+    for (const step of k.page) {
       const before = await idle();
-      await page.keyboard.press(key);
-      await waitFor(page, (n) => window.kubolux.idle > n + 1, before);
+      const [action, value] = step.split(":");
+      if (action === "click") await page.mouse.click(x, y);
+      else if (action === "down") await page.mouse.down();
+      else if (action === "up") await page.mouse.up();
+      else if (action === "move") {
+        const [dx, dy] = value.split(",").map(Number);
+        await page.mouse.move((x += dx), (y += dy));
+      } else if (action === "wheel") await page.mouse.wheel(0, 100 * Number(value));
+      else await page.keyboard.press(step);
+      if (!["click", "down", "up", "move", "wheel"].includes(action)) {
+        await waitFor(page, (n) => window.kubolux.idle > n + 1, before);
+      } else {
+        // a held button keeps the program busy: wait until it has taken the event and has
+        // waited again or pumped a while
+        const pumps = await page.evaluate(() => window.kubolux.pumps);
+        await waitFor(page, ([i, p]) => window.kubolux.eventsWaiting() === 0 &&
+                      (window.kubolux.idle > i + 1 || window.kubolux.pumps > p + 20), [before, pumps], 10000)
+          .catch(() => { throw new Error(`no response to ${step}`); });
+      }
     }
     const desktop = desktopShot({ ...c, keys: `${k.script} shot:${k.name}.png Esc Esc Esc` }, k.name + ".png");
     // a waiting prompt blinks its cursor: the picture matches in the cursor's off phase
