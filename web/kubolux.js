@@ -30,7 +30,9 @@
   // presents: pictures shown; idle: times the program waited for input with none queued;
   // pumps: the program's event pumps; sounds: "tone HZ" (0: silent) and "bell HZ MS" as the
   // speaker asked for them
-  const page = { shots: {}, exitCode: null, running: false, presents: 0, idle: 0, pumps: 0, sounds: [] };
+  // configKept: times the drive's /kubolux went into the browser's storage
+  const page = { shots: {}, exitCode: null, running: false, presents: 0, idle: 0, pumps: 0, sounds: [],
+                 configKept: 0 };
   page.eventsWaiting = () => events.length;
   window.kubolux = page;
   page.screenPng = () => screen.toDataURL("image/png");
@@ -115,6 +117,12 @@
   document.addEventListener("keydown", (e) => {
     if (!page.running || typing(e.target)) return;
     startSound();
+    if (e.altKey && e.key === "Enter") {
+      e.preventDefault(); // Alt+Enter: full screen, as in the window
+      if (document.fullscreenElement) document.exitFullscreen();
+      else box.requestFullscreen();
+      return;
+    }
     if (e.key === "Dead" || e.key === "Shift" || e.key === "Control" || e.key === "Alt" ||
         e.key === "AltGraph" || e.key === "Meta" || e.key === "CapsLock") return;
     const altGr = e.getModifierState && e.getModifierState("AltGraph");
@@ -280,7 +288,7 @@
 
   // GRAFCARD.CFG into the browser's storage.
   function keepConfig() {
-    if (mod) mod.FS.syncfs(false, () => {});
+    if (mod) mod.FS.syncfs(false, (error) => { if (!error) page.configKept++; });
   }
 
   // ---- the program ----------------------------------------------------------

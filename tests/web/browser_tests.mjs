@@ -57,7 +57,7 @@ function desktopShot(c, shotName, extraFiles = []) {
   if (c.trace) env.KUBOLUX_TRACE = c.trace;
   const args = (c.args || "").split(" ").filter((a) => a);
   try {
-    execFileSync(path.join(buildDir, c.program || "KUBOLUX4"), args,
+    execFileSync(path.join(c.bin || buildDir, c.program || "KUBOLUX4"), args,
                  { cwd: work, env, stdio: "ignore", timeout: 120000 });
   } catch (e) {
     if (e.status !== 255 && e.status !== 0) throw e; // an exhausted script ends as Ctrl-Break
@@ -238,6 +238,35 @@ for (const k of pageKeys) {
     report(false, c.name, e.message.split("\n")[0]);
   }
   fs.rmSync(path.join(work, "eigene.3dd"), { force: true });
+  await page.close();
+}
+
+// grafconf in the page chooses another card: its GRAFCARD.CFG stays in the browser's
+// storage, and the viewer, loaded anew, shows that card's mode as the desktop does with the
+// same configuration (programs copied beside their own GRAFCARD.CFG).
+{
+  const bin = path.join(scratch, "bin");
+  fs.mkdirSync(bin);
+  for (const f of ["KUBOLUX4", "grafconf", "GRAFCARD.CFG"]) fs.copyFileSync(path.join(buildDir, f), path.join(bin, f));
+  const choose = { name: "config", program: "grafconf", card: "et4000", bin,
+                   keys: "Home Down Down Enter " + "Down ".repeat(14) + "Enter" };
+  const view = { name: "config-view", card: "et4000", bin, args: "wuerfel.3dd /d9600 /f2000",
+                 keys: "shot:config-view.png Esc" };
+  let page = await openPage(address(choose));
+  try {
+    await waitFor(page, () => window.kubolux.exitCode !== null && window.kubolux.configKept > 0);
+    const code = await page.evaluate(() => window.kubolux.exitCode);
+    await page.close();
+    page = await openPage(address(view));
+    await waitFor(page, () => window.kubolux.shots["config-view.png"] !== undefined);
+    const web = await page.evaluate(() => window.kubolux.shots["config-view.png"]);
+    execFileSync(path.join(bin, "grafconf"), [], { env: { ...process.env, KUBOLUX_VIDEO: "headless",
+      KUBOLUX_CARD: "et4000", KUBOLUX_KEYS: choose.keys }, stdio: "ignore", timeout: 120000 });
+    if (code !== 0) report(false, "config", `grafconf ended with ${code}`);
+    await compare(page, "config-view", web, desktopShot(view, "config-view.png"));
+  } catch (e) {
+    report(false, "config", e.message.split("\n")[0]);
+  }
   await page.close();
 }
 
