@@ -42,10 +42,10 @@ struct SpeakerPorts {
     uint64_t toneStart = 0;    // ElapsedMilliseconds when it began
 } Speaker;
 
-#ifdef __EMSCRIPTEN__
 constexpr uint32_t BellHz = 800;
 constexpr int BellMs = 150;
 
+#ifdef __EMSCRIPTEN__
 // The page plays the speaker through Web Audio (web/kubolux.js).
 void PlayFromNow(uint32_t hz) {
     EM_ASM({ Module.kuboluxTone($0); }, hz);
@@ -61,9 +61,6 @@ struct AudioShared {
     double bellPhase = 0;          // audio thread only
     SDL_AudioDeviceID device = 0;
 } Audio;
-
-constexpr uint32_t BellHz = 800;
-constexpr int BellMs = 150;
 
 // The host's time as a sample number of the audio timeline.
 int64_t HostSampleNow() {
