@@ -7,5 +7,6 @@ cd "$(dirname "$0")/../.."
 web=$(realpath "${1:-build-web}")
 build=$(realpath "${2:-build}")
 browser=$(tests/web/prepare.sh "$web")
+rm -rf "$web/test-output"  # pictures of an earlier run that differed
 export TZ=UTC  # the same dates in the file picker on both sides
 node "$web/browser-test/browser_tests.mjs" "$web" "$build" "$(pwd)/scenes" "$web/test-output" "$browser"
