@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test.sh -- installs what is missing, builds, runs every test, the unit tests once
 # more in shuffled order; installs the Debian package, runs it and removes it
-# again (as root); then the tests under the address and undefined-behaviour
-# sanitizers (build-asan/); then a fuzz smoke test (fuzz.sh).
+# again (as root); then the browser build and its test in headless chromium;
+# then the tests under the address and undefined-behaviour sanitizers
+# (build-asan/); then a fuzz smoke test (fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -19,6 +20,12 @@ find build/tests -maxdepth 1 -name '*_tests' ! -name '*_e2e_*' ! -name 'grafconf
   xargs -0 -P"$jobs" -I{} bash -c 'out=$(KUBOLUX_VIDEO=headless "$1" --gtest_shuffle 2>&1) || { echo "$out"; exit 1; }' _ {}
 # The package as a user installs it: dpkg -i, the installed programs, dpkg --purge.
 scripts/check-package.sh build
+# The browser build (build-web/, it installs emscripten and chromium) and its test: the page
+# in headless chromium against the desktop programs' pictures (KUBOLUX_SKIP_WEB=1 leaves it out).
+if [ "${KUBOLUX_SKIP_WEB:-0}" != 1 ]; then
+  ./web.sh
+  tests/web/run.sh build-web build
+fi
 if [ "${KUBOLUX_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DKUBOLUX_SANITIZE=ON -DKUBOLUX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-asan -j"$jobs"

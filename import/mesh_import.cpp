@@ -1,7 +1,9 @@
 // mesh_import.cpp -- ImportMesh: the reader's messages and open loop around ReadMesh.
 #include "import/mesh_import.h"
 
+#ifndef __EMSCRIPTEN__
 #include <assimp/Importer.hpp>
+#endif
 #include <cstdio>
 
 #include "platform/dos/cp437.h"
@@ -29,8 +31,33 @@ std::string Extension(const std::string& fileName) {
 bool IsMeshFileName(const std::string& fileName) {
     const std::string extension = Extension(fileName);
     if (extension.size() < 2 || extension == ".3dd") return false;
+#ifdef __EMSCRIPTEN__
+    // the browser build reads no meshes: the common ones get ReadMesh's refusal
+    for (const char* mesh : {".obj", ".stl", ".ply", ".off", ".gltf", ".glb", ".3ds", ".dae"})
+        if (extension == mesh) return true;
+    return false;
+#else
     Assimp::Importer importer;
     return importer.IsExtensionSupported(extension.c_str());
+#endif
+}
+
+std::string_view MeshErrorText(MeshError error) {
+    switch (error) {
+        case MeshError::None:
+            return "";
+        case MeshError::Refused:
+            return "kein lesbares 3D-Modell";
+        case MeshError::Empty:
+            return "keine Polygone im Modell";
+        case MeshError::BadGeometry:
+            return "ungültige Eckpunkte"_cp437;
+        case MeshError::NoMemory:
+            return "Nicht genügend Speicher"_cp437;
+        case MeshError::TooLarge:
+            return "Koordinaten außerhalb von -32767..32767 mm"_cp437;
+    }
+    return "";
 }
 
 void BuildMeshBodies(const MeshScene& mesh) {

@@ -492,21 +492,3 @@ MeshError ReadMesh(const std::string& fileName, MeshScene& mesh, std::string& de
 void FinishMeshRead() {
     libraryRelease.Finish();
 }
-
-std::string_view MeshErrorText(MeshError error) {
-    switch (error) {
-        case MeshError::None:
-            return "";
-        case MeshError::Refused:
-            return "kein lesbares 3D-Modell";
-        case MeshError::Empty:
-            return "keine Polygone im Modell";
-        case MeshError::BadGeometry:
-            return "ungültige Eckpunkte"_cp437;
-        case MeshError::NoMemory:
-            return "Nicht genügend Speicher"_cp437;
-        case MeshError::TooLarge:
-            return "Koordinaten außerhalb von -32767..32767 mm"_cp437;
-    }
-    return "";
-}

@@ -1,5 +1,7 @@
 // scene_numbers.cpp -- the scene text's integers and reals, of any length, wherever they stand.
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -136,12 +138,24 @@ bool ParseReal(std::string_view s, float& value) {
     const char* first = s[0] == '+' ? s.data() + 1 : s.data();
     const char* last = s.data() + s.size();
     float parsed = 0.0f;
+#ifdef __EMSCRIPTEN__
+    // the browser build's library has no from_chars for floats; strtof reads the same syntax
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    parsed = std::strtof(text.c_str(), &end);
+    const bool outOfRange = errno == ERANGE;
+    const bool whole = end == text.c_str() + text.size();
+#else
     const auto result = std::from_chars(first, last, parsed, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
+    const bool outOfRange = result.ec == std::errc::result_out_of_range;
+    const bool whole = result.ec == std::errc() && result.ptr == last;
+#endif
+    if (outOfRange) {
         // Too small for a float: zero of its sign. Too large: not a number we can keep.
         if (DecimalExponent(s) > 0) return false;
         parsed = s[0] == '-' ? -0.0f : 0.0f;
-    } else if (result.ec != std::errc() || result.ptr != last) {
+    } else if (!whole) {
         return false;
     }
     value = parsed;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -47,9 +48,14 @@ int16_t Wrap16(int32_t value) {
 }  // namespace
 
 int16_t RoundToInt16(long double value) {
-    // Adding 1.5 · 2^63 leaves no fraction bits in the 64-bit mantissa, so the
-    // sum is rounded to an integer in the current mode: nearest, ties to even.
-    constexpr Extended Shift = 0x1.8p63L;
+    // Adding 1.5 · 2^(mantissa bits - 1) (2^63 for the 64-bit mantissa) leaves no
+    // fraction bits, so the sum is rounded to an integer in the current mode:
+    // nearest, ties to even. Warning: the size of long double differs by target.
+    constexpr Extended Shift = [] {
+        Extended shift = 1.5L;
+        for (int bit = 1; bit < LDBL_MANT_DIG; ++bit) shift *= 2;
+        return shift;
+    }();
     if (value > -0x1p52L && value < 0x1p52L) {
         // Integers of this size convert to double exactly (and quickly).
         const double rounded = static_cast<double>((value + Shift) - Shift);

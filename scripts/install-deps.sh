@@ -6,6 +6,7 @@
 #   scripts/install-deps.sh test    ... and the tests (./test.sh, CI)
 #   scripts/install-deps.sh bench   ... and the benchmarks (./bench.sh)
 #   scripts/install-deps.sh fuzz    ... and the fuzz targets' compiler (./fuzz.sh)
+#   scripts/install-deps.sh web     the browser build (./web.sh) and its browser test
 #   scripts/install-deps.sh         everything
 set -euo pipefail
 # compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
@@ -31,13 +32,17 @@ test=(libgtest-dev tmux xvfb xauth x11-utils xdotool clang-format libbenchmark-d
 bench=(libbenchmark-dev libosmesa6-dev libtinyobjloader-dev)
 # clang 16 with libFuzzer (Debian 12's clang 14 fails on the scene reader)
 fuzz=(clang-16 libclang-rt-16-dev)
+# the browser build: emscripten, and the host's compiler with libpng, zlib and the X11 fonts for
+# the font converter; chromium runs its test headless (with Node.js's npm for playwright-core)
+web=(build-essential libpng-dev zlib1g-dev xfonts-base emscripten chromium)
 case "${1:-all}" in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   bench) packages=("${run[@]}" "${bench[@]}") ;;
   fuzz) packages=("${run[@]}" "${fuzz[@]}") ;;
-  all) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|fuzz]" >&2; exit 2 ;;
+  web) packages=("${web[@]}") ;;
+  all) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}" "${web[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|fuzz|web]" >&2; exit 2 ;;
 esac
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
   echo "install-deps.sh is for Debian and Ubuntu; please install: ${packages[*]}" >&2

@@ -42,6 +42,9 @@ struct DisplayBackend {
 extern const DisplayBackend HeadlessDisplay;
 extern const DisplayBackend WindowDisplay;
 extern const DisplayBackend TerminalDisplay;  // display_terminal.cpp: the screen in the terminal
+#ifdef __EMSCRIPTEN__
+extern const DisplayBackend WebDisplay;  // display_web.cpp: the browser page (the only one there)
+#endif
 
 // The backend in use (system.cpp); headless until PlatformStart picks one.
 const DisplayBackend& CurrentDisplay();

@@ -1,5 +1,7 @@
 // png.cpp -- PNG files of screen images (libpng), and the screenshot.
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <cmath>
 #include <csetjmp>
@@ -9,6 +11,7 @@
 
 #include "platform/machine/video.h"
 
+#ifndef __EMSCRIPTEN__  // the browser build hands pictures to the page (display_web.cpp)
 bool WritePng(const std::string& path, const ScreenImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
@@ -39,6 +42,7 @@ bool WritePng(const std::string& path, const ScreenImage& image) {
     if (!ok) std::remove(path.c_str());
     return ok;
 }
+#endif
 
 void ScaleToDisplayAspect(ScreenImage& image) {
     if (image.pixelAspect == 1.0 || image.pixelAspect <= 0.0) return;

@@ -120,7 +120,14 @@ std::string HostEnv(const char* name) {
     return value ? value : "";
 }
 
+#ifdef __EMSCRIPTEN__
+std::string WebProgramPath;  // argv[0]: the page names the program's place in its drive
+#endif
+
 std::string ExecutablePath() {
+#ifdef __EMSCRIPTEN__
+    return WebProgramPath;
+#endif
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
@@ -128,6 +135,9 @@ std::string ExecutablePath() {
 }
 
 const DisplayBackend& ChooseDisplay(ProgramKind kind) {
+#ifdef __EMSCRIPTEN__
+    return kind == ProgramKind::Renderer ? HeadlessDisplay : WebDisplay;
+#endif
     std::string video = Lower(HostEnv("KUBOLUX_VIDEO"));
     if (video.empty()) {
         // a text program started from a terminal shows itself there, and so
@@ -200,6 +210,9 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
     }
     SetUpPlatform();
     System.kind = kind;
+#ifdef __EMSCRIPTEN__
+    WebProgramPath = argc >= 1 ? argv[0] : "";
+#endif
     System.params.clear();
     for (int i = 1; i < argc; ++i) System.params.push_back(Utf8ToCp437(argv[i]));
 

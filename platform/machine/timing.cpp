@@ -2,6 +2,9 @@
 #include "platform/machine/timing.h"
 
 #include <time.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -84,7 +87,11 @@ void AdvanceVirtualClockTo(uint64_t elapsedMs) {
 }
 
 void SleepHost(uint32_t ms) {
+#ifdef __EMSCRIPTEN__
+    emscripten_sleep(ms);  // the page runs meanwhile
+#else
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+#endif
 }
 
 bool SetPictureSpeed(const std::string& text, std::string& error) {
