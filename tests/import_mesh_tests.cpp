@@ -78,7 +78,8 @@ std::string GridStl(int columns, int rows) {
 // square, a quad with a repeated corner, two with no area, a pentagon whose
 // reversed order starts with three corners in a line, and an L whose reversed
 // order starts with its inner (reflex) corner in the middle. The box is
-// 16 × 12, so one unit of the file is 240 scene units around (8, 6).
+// 16 × 12 and flat: the height binds, so one unit of the file is
+// 900 · 7600 / (6 · 2000) = 570 scene units around (8, 6).
 const std::string PlaneOff =
     "OFF\n17 6 0\n"
     "0 0 0\n4 0 0\n4 4 0\n0 4 0\n"                        // 0-3 square
@@ -209,12 +210,13 @@ TEST_F(ImportMeshTest, CubeWithMaterial) {
     EXPECT_EQ(b.Colour, (Rgb{51, 102, 153}));
     EXPECT_EQ(b.Matrix, IdentityMatrix);
     EXPECT_EQ(b.Offset, ZeroPoint);
-    // Half diagonal 2400: the corners at ±2400/√3, rounded.
+    // Framed: the near face spans 90 % of the picture's height, 1800 of 2000
+    // units: s · 2000 / (7600 - s) = 900 at s = 6840000 / 2900 = 2358.62.
     for (int32_t i = 0; i < b.PointCount; ++i) {
         const Point p = PointAt(b.Points + i).Local;
-        EXPECT_EQ(std::abs(p.x), 1386);
-        EXPECT_EQ(std::abs(p.y), 1386);
-        EXPECT_EQ(std::abs(p.z), 1386);
+        EXPECT_EQ(std::abs(p.x), 2359);
+        EXPECT_EQ(std::abs(p.y), 2359);
+        EXPECT_EQ(std::abs(p.z), 2359);
         EXPECT_EQ(PointAt(b.Points + i).World, p);
     }
     for (int32_t i = 0; i < b.CornerCount; ++i) {
@@ -222,7 +224,7 @@ TEST_F(ImportMeshTest, CubeWithMaterial) {
         EXPECT_EQ(kind & CornerKindMask, i % 4 == 0 ? CornerStart : CornerVisibleEdge);
         EXPECT_EQ((kind & CornerLast) != 0, i % 4 == 3);
     }
-    // The file's front face (z = +1) faces the viewer at z = -1386; its back face turns away.
+    // The file's front face (z = +1) faces the viewer at z = -2359; its back face turns away.
     ViewDistance = 9600;
     for (int f = 0; f < 6; ++f) {
         const std::vector<Point> face = Polygon(f);
@@ -241,7 +243,7 @@ TEST_F(ImportMeshTest, ShowsTheReadersMessages) {
     EXPECT_EQ(l[0], "");
     EXPECT_EQ(l[1], path + " wird gelesen...   0%");
     EXPECT_EQ(l[2].rfind("Verfügbarer Speicher: ", 0), 0u);
-    EXPECT_EQ(l[3], " Importiert aus cube.obj (1 Netz, Faktor 1385.64)");
+    EXPECT_EQ(l[3], " Importiert aus cube.obj (1 Netz, Faktor 2358.62)");
     EXPECT_EQ(l[4], "Körper: 1, Polygone: 6");
     EXPECT_EQ(l[5], "");
     EXPECT_EQ(l[6], "Punkte: 24");
@@ -251,13 +253,13 @@ TEST_F(ImportMeshTest, ShowsTheReadersMessages) {
     ASSERT_FALSE(RecordingIo::drawn.empty());
     EXPECT_EQ(RecordingIo::drawn.back(), "100");
     EXPECT_EQ(ImportRemarks,
-              std::vector<std::string>{"Importiert aus cube.obj (1 Netz, Faktor 1385.64)"});
+              std::vector<std::string>{"Importiert aus cube.obj (1 Netz, Faktor 2358.62)"});
 
     FreeScene();
     RecordingIo::Install();
     DirectStart = true;
     ASSERT_TRUE(ImportMesh(path));
-    EXPECT_FALSE(RecordingIo::HasLine(" Importiert aus cube.obj (1 Netz, Faktor 1385.64)"));
+    EXPECT_FALSE(RecordingIo::HasLine(" Importiert aus cube.obj (1 Netz, Faktor 2358.62)"));
     DirectStart = false;
 }
 
@@ -268,9 +270,9 @@ TEST_F(ImportMeshTest, StlAsciiAndBinary) {
     EXPECT_EQ(Bodies[1].CornerCount, 6);
     EXPECT_EQ(Bodies[1].PointCount, 4);
     EXPECT_EQ(Bodies[1].Colour, MeshDefaultColour);
-    // A 2 × 1 box: half diagonal √5/2 → 2400, so x ±2147 and y ±1073.
+    // A flat 2 × 1 box: the width binds, 90 % of 3000 units at s = 1350 · 7600 / 2000 = 5130.
     const std::vector<Point> first = Polygon(0);
-    EXPECT_EQ(first, (std::vector<Point>{{-2147, 1073, 0}, {2147, -1073, 0}, {-2147, -1073, 0}}));
+    EXPECT_EQ(first, (std::vector<Point>{{-5130, 2565, 0}, {5130, -2565, 0}, {-5130, -2565, 0}}));
 
     // The second triangle has two equal corners: dropped.
     FreeScene();
@@ -303,14 +305,14 @@ TEST_F(ImportMeshTest, OffFacesOfAnyCornerCount) {
     // Reversed and rotated to the first corner whose triple turns as the face does.
     EXPECT_EQ(pentagon,
               (std::vector<Point>{
-                  {-960, 480, 0}, {0, 480, 0}, {0, -480, 0}, {-1920, -480, 0}, {-1920, 480, 0}}));
+                  {-2280, 1140, 0}, {0, 1140, 0}, {0, -1140, 0}, {-4560, -1140, 0}, {-4560, 1140, 0}}));
     EXPECT_EQ(ell.size(), 6u);
-    EXPECT_EQ(ell, (std::vector<Point>{{1440, 0, 0},
-                                       {1440, 1440, 0},
-                                       {1920, 1440, 0},
-                                       {1920, -480, 0},
-                                       {960, -480, 0},
-                                       {960, 0, 0}}));
+    EXPECT_EQ(ell, (std::vector<Point>{{3420, 0, 0},
+                                       {3420, 3420, 0},
+                                       {4560, 3420, 0},
+                                       {4560, -1140, 0},
+                                       {2280, -1140, 0},
+                                       {2280, 0, 0}}));
 }
 
 TEST_F(ImportMeshTest, GltfNodesPlaceTheMeshTwice) {
@@ -325,19 +327,47 @@ TEST_F(ImportMeshTest, GltfNodesPlaceTheMeshTwice) {
         low = std::min(low, PointAt(Bodies[2].Points + i).Local.x);
         high = std::max(high, PointAt(Bodies[2].Points + i).Local.x);
     }
-    // 3 × 1 box: half diagonal √10/2 → 2400; the second square spans x 2..3 → 759..2277.
-    EXPECT_EQ(low, 759);
-    EXPECT_EQ(high, 2277);
+    // A flat 3 × 1 box: the width binds at s = 1350 · 7600 / 3000 = 3420; the
+    // second square spans x 2..3 → 1710..5130.
+    EXPECT_EQ(low, 1710);
+    EXPECT_EQ(high, 5130);
 }
 
-TEST_F(ImportMeshTest, MeshesAfterThe99thGoIntoBody99) {
-    ASSERT_TRUE(Import("many.obj", ManyObjects(101)));
-    ASSERT_EQ(BodyCount, 99);
-    EXPECT_EQ(Bodies[98].PolygonCount, 1);
-    EXPECT_EQ(Bodies[99].PolygonCount, 3);
-    EXPECT_EQ(TotalPolygons, 101);
-    EXPECT_TRUE(RecordingIo::HasLine(" Mehr als 99 Netze: Netz 99 bis 101 bilden Körper 99."));
-    EXPECT_TRUE(RecordingIo::HasLine("Körper: 99, Polygone: 101"));
+TEST_F(ImportMeshTest, MoreThan99MeshesJoinByMaterial) {
+    // 150 triangles, one object each, in materials m0, m1, m2 by turns.
+    std::string mtl, obj = "mtllib many.mtl\n" + ManyObjects(150);
+    for (int m = 0; m < 3; ++m)
+        mtl += "newmtl m" + std::to_string(m) + "\nKd 0." + std::to_string(2 * m + 2) + " 0 0\n";
+    dir.Write("many.mtl", mtl);
+    std::string withMaterials;
+    for (size_t at = 0, i = 0; at < obj.size();) {
+        const size_t end = obj.find('\n', at) + 1;
+        const std::string line = obj.substr(at, end - at);
+        withMaterials += line;
+        if (line.rfind("o m", 0) == 0) withMaterials += "usemtl m" + std::to_string(i++ % 3) + "\n";
+        at = end;
+    }
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Import("many.obj", withMaterials));
+    const std::string notes = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(BodyCount, 3);
+    for (uint16_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(Bodies[n].PolygonCount, 50);
+        EXPECT_EQ(Bodies[n].Colour, (Rgb{static_cast<uint8_t>(51 * n), 0, 0}));
+    }
+    EXPECT_TRUE(RecordingIo::HasLine(" Mehr als 99 Netze: 150 Netze bilden 3 Körper."));
+    EXPECT_NE(notes.find("many.obj: Mehr als 99 Netze: 150 Netze bilden 3 Körper."),
+              std::string::npos)
+        << notes;
+    // Body 1 holds meshes 1, 4, 7, ... in file order: each polygon three mesh steps to the right.
+    auto left = [](const std::vector<Point>& face) {
+        int16_t x = INT16_MAX;
+        for (const Point& p : face) x = std::min(x, p.x);
+        return x;
+    };
+    const int step = left(Polygon(1)) - left(Polygon(0));
+    EXPECT_GT(step, 0);
+    for (int k = 1; k < 50; ++k) EXPECT_NEAR(left(Polygon(k)) - left(Polygon(k - 1)), step, 1) << k;
 }
 
 TEST_F(ImportMeshTest, RefusedFilesEndWithAMessage) {

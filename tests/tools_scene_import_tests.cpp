@@ -35,9 +35,9 @@ TEST_F(SceneImport, WritesTheSceneStableToTheByte) {
     ASSERT_EQ(Import("wuerfel.obj a.3dd"), 0) << output;
     ASSERT_EQ(Import("WUERFEL.OBJ b.3dd"), 0) << output;  // names match without regard to case
     const std::string a = ReadText(dir / "a.3dd");
-    EXPECT_EQ(a.rfind("rm Importiert aus wuerfel.obj (1 Netz, Faktor 1385.64)\r\nka\r\ntm 1 0 0 0 "
+    EXPECT_EQ(a.rfind("rm Importiert aus wuerfel.obj (1 Netz, Faktor 2358.62)\r\nka\r\ntm 1 0 0 0 "
                       "1 0 0 0 1\r\n"
-                      "of 0 0 0\r\nco 0 255 0\r\npa -1386 1386 -1386\r\nls 1386 1386 -1386\r\n",
+                      "of 0 0 0\r\nco 0 255 0\r\npa -2359 2359 -2359\r\nls 2359 2359 -2359\r\n",
                       0),
               0u)
         << a;

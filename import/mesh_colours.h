@@ -1,0 +1,29 @@
+// mesh_colours.h -- inside import/: the colour of a placed mesh, from its material's texture, its
+// vertex colours or its material's colour (mesh_reader.h tells which wins).
+#pragma once
+
+#include <assimp/scene.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphics/rgb.h"
+
+// Colours of the meshes of one library scene; each material is looked at
+// once (its texture decoded once), so meshes of one material share a colour.
+class MeshColours {
+public:
+    // `fileName` is the model's path: textures that are files are found beside it.
+    MeshColours(const aiScene& scene, const std::string& fileName, std::vector<std::string>& notes)
+        : scene_(scene), fileName_(fileName), notes_(notes), materials_(scene.mNumMaterials) {}
+    Rgb Of(const aiMesh& mesh);
+
+private:
+    Rgb MaterialColour(unsigned index);
+    const aiScene& scene_;
+    const std::string& fileName_;
+    std::vector<std::string>& notes_;
+    std::vector<std::optional<Rgb>> materials_;
+    std::vector<bool> textured_ = std::vector<bool>(materials_.size());
+};

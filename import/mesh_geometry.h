@@ -1,0 +1,80 @@
+// mesh_geometry.h -- inside import/: the placed meshes of a library scene and their faces in scene units.
+//
+// PlacedMeshes walks the node tree (mesh_placement.cpp); FitModel finds the
+// centre and the framing scale of their bounding box (mesh_framing.cpp);
+// Quantise and AppendFaces turn one placed mesh into scene-unit polygons
+// (mesh_faces.cpp). ReadMesh (mesh_reader.cpp) runs them in this order.
+#pragma once
+
+#include <assimp/scene.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "import/mesh_reader.h"
+
+// An affine map: rows of a 3 × 4 matrix (rotation and scale, translation last).
+using Placement = std::array<std::array<double, 4>, 3>;
+
+Placement PlacementOf(const aiMatrix4x4& m);
+Placement Combine(const Placement& parent, const Placement& child);  // parent · child
+bool IsIdentity(const Placement& p);
+
+struct Instance {
+    const aiMesh* mesh;
+    const aiNode* node;  // the node that places it
+    Placement place;     // node to model, the upright turn included
+    bool identity;       // place changes nothing
+};
+
+// The turn that stands a model of `fileName`'s format and metadata upright
+// (y up): z up for 3DS files and for metadata "UpAxis" 2; identity otherwise.
+Placement UprightTurn(const aiScene& scene, const std::string& fileName);
+
+// Every mesh with faces placed in the node tree, depth first in the tree's
+// order, each placement starting with `upright`.
+std::vector<Instance> PlacedMeshes(const aiScene& scene, const Placement& upright);
+
+// Centre and scale of the model: scene = (file - centre) · scale, z negated.
+struct Fit {
+    double centre[3] = {};
+    double scale = 0.0;
+};
+
+// The scale at which a box of half extents `half` (x, y, z), centred, seen at
+// the default view spans MeshFraming of the picture in the binding dimension;
+// 0 when no dimension can bind (the box has no width and no height).
+double FramingScale(const double half[3]);
+
+// Fit of all placed corners; false when a coordinate is no number or infinite.
+bool FitModel(const std::vector<Instance>& placed, Fit& fit);
+
+// A mesh's rounded vertices: storage taken without filling it, as every
+// point is written before it is read.
+class Vertices {
+public:
+    void Resize(size_t count);
+    size_t size() const { return size_; }
+    Point* data() { return points_.get(); }
+    const Point* data() const { return points_.get(); }
+    Point& operator[](size_t i) { return points_.get()[i]; }
+    const Point& operator[](size_t i) const { return points_.get()[i]; }
+
+private:
+    struct Release {
+        void operator()(Point* p) const { ::operator delete(p); }
+    };
+    std::unique_ptr<Point, Release> points_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// The mesh's vertices in scene units: centred, scaled, z negated, rounded.
+void Quantise(const Instance& instance, const Fit& fit, Vertices& out);
+
+// Appends the mesh's faces (reversed, merged, faces without area dropped) to
+// mesh.polygonSizes and mesh.corners and returns how many; false when an
+// index lies outside the mesh.
+bool AppendFaces(const aiMesh& source, const Vertices& vertices, MeshScene& mesh,
+                 uint32_t& polygons);
