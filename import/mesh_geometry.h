@@ -29,9 +29,9 @@ struct Instance {
     bool identity;       // place changes nothing
 };
 
-// The turn that stands a model of `fileName`'s format and metadata upright
-// (y up): z up for 3DS files and for metadata "UpAxis" 2; identity otherwise.
-Placement UprightTurn(const aiScene& scene, const std::string& fileName);
+// The turn that stands the model upright (y up) as its metadata "UpAxis" and
+// "UpAxisSign" ask (FBX); identity without them.
+Placement UprightTurn(const aiScene& scene);
 
 // Every mesh with faces placed in the node tree, depth first in the tree's
 // order, each placement starting with `upright`.

@@ -1,5 +1,4 @@
 // mesh_placement.cpp -- the node tree's placed meshes and the turn that stands a z-up model upright.
-#include <cstring>
 #include <utility>
 
 #include "import/mesh_geometry.h"  // the library's scene.h, its metadata included
@@ -29,17 +28,6 @@ bool IsIdentity(const Placement& p) {
 
 namespace {
 
-bool HasExtension(const std::string& fileName, const char* extension) {
-    const size_t n = std::strlen(extension);
-    if (fileName.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = fileName[fileName.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != extension[i]) return false;
-    }
-    return true;
-}
-
 bool HasFaces(const aiMesh* mesh) {
     return mesh->mNumVertices > 0 && mesh->mNumFaces > 0 &&
            (mesh->mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) != 0;
@@ -47,9 +35,10 @@ bool HasFaces(const aiMesh* mesh) {
 
 }  // namespace
 
-Placement UprightTurn(const aiScene& scene, const std::string& fileName) {
+Placement UprightTurn(const aiScene& scene) {
+    // The library turns 3DS and COLLADA files itself (their root node); FBX
+    // files only say in their metadata which way is up.
     int32_t axis = 1, sign = 1;  // the file's up direction: 0 x, 1 y, 2 z
-    if (HasExtension(fileName, ".3ds")) axis = 2;
     if (scene.mMetaData != nullptr) {
         int32_t value = 0;
         if (scene.mMetaData->Get("UpAxis", value) && value >= 0 && value <= 2) axis = value;

@@ -96,7 +96,7 @@ MeshError Convert(const aiScene& scene, const std::string& fileName,
     mesh.animationCount = scene.mNumAnimations;
     if (options.animation >= 0 && static_cast<unsigned>(options.animation) >= scene.mNumAnimations)
         return MeshError::NoAnimation;
-    const Placement upright = UprightTurn(scene, fileName);
+    const Placement upright = UprightTurn(scene);
     const std::vector<Instance> placed = PlacedMeshes(scene, upright);
     Fit fit;
     if (!FitModel(placed, fit)) return MeshError::BadGeometry;

@@ -8,8 +8,9 @@
 // for the host go into `notes`.
 //
 // Every mesh placed in the file's node tree is one part, in the tree's order,
-// with the node transforms applied. Formats whose convention is z up (3DS;
-// files whose metadata say so) are turned to stand upright as y-up formats do.
+// with the node transforms applied. Formats whose convention is z up stand
+// upright as y-up formats do: 3DS and COLLADA (its up_axis) by the library's
+// own turn of the root node, FBX by its metadata (UpAxis, UpAxisSign).
 // The model is centred on its bounding box and scaled uniformly so that, seen
 // at viewer distance 9600 and focal length 2000, its projected box spans
 // `MeshFraming` of the 3000 × 2000 picture in the dimension that binds. The

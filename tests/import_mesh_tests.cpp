@@ -2,6 +2,7 @@
 // the errors, and the ".3DD" written of the model reading back to the same model.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "import/mesh_import.h"
+#include "import_axis_models.h"
 #include "import/scene_writer.h"
 #include "platform/heap.h"
 #include "render/filled_picture.h"
@@ -368,6 +370,61 @@ TEST_F(ImportMeshTest, MoreThan99MeshesJoinByMaterial) {
     const int step = left(Polygon(1)) - left(Polygon(0));
     EXPECT_GT(step, 0);
     for (int k = 1; k < 50; ++k) EXPECT_NEAR(left(Polygon(k)) - left(Polygon(k - 1)), step, 1) << k;
+}
+
+// The mean of a body's points (body-local, as read).
+std::array<double, 3> Centre(const Body& body) {
+    std::array<double, 3> sum{};
+    for (int32_t i = 0; i < body.PointCount; ++i) {
+        const Point p = PointAt(body.Points + i).Local;
+        sum[0] += p.x, sum[1] += p.y, sum[2] += p.z;
+    }
+    for (double& v : sum) v /= std::max(1, body.PointCount);
+    return sum;
+}
+
+// The axis model in each format: +x to the right, the file's up axis up on the
+// screen (y), y-up files' +z towards the viewer, z-up files' +y away from it.
+TEST_F(ImportMeshTest, ZUpFormatsStandUpright) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool zUp;
+    } cases[] = {
+        {"achsen.obj", axis_model::Obj(), false},
+        {"achsen.gltf", axis_model::Gltf(), false},
+        {"achsen.3ds", axis_model::ThreeDs(), true},
+        {"achsen.dae", axis_model::Collada("Z_UP"), true},
+        {"achsen_y.dae", axis_model::Collada("Y_UP"), false},
+        {"achsen.fbx", axis_model::Fbx(2), true},
+        {"achsen_y.fbx", axis_model::Fbx(1), false},
+    };
+    dir.Write("achsen.mtl", axis_model::Mtl());
+    dir.Write("achsen.bin", axis_model::GltfBuffer());
+    for (const Case& c : cases) {
+        FreeScene();
+        ASSERT_TRUE(Import(c.name, c.content)) << c.name;
+        ASSERT_EQ(BodyCount, 3) << c.name;
+        std::array<double, 3> red{}, green{}, blue{};
+        int found = 0;
+        for (uint16_t n = 1; n <= 3; ++n) {
+            const Rgb colour = Bodies[n].Colour;
+            if (colour == Rgb{255, 0, 0}) red = Centre(Bodies[n]), found |= 1;
+            if (colour == Rgb{0, 255, 0}) green = Centre(Bodies[n]), found |= 2;
+            if (colour == Rgb{0, 0, 255}) blue = Centre(Bodies[n]), found |= 4;
+        }
+        ASSERT_EQ(found, 7) << c.name << ": the three colours";
+        const auto& up = c.zUp ? blue : green;
+        const auto& other = c.zUp ? green : blue;
+        EXPECT_GT(red[0], up[0] + 1000) << c.name;
+        EXPECT_GT(red[0], other[0] + 1000) << c.name;
+        EXPECT_GT(up[1], red[1] + 1000) << c.name << ": up";
+        EXPECT_GT(up[1], other[1] + 1000) << c.name << ": up";
+        if (c.zUp)
+            EXPECT_GT(other[2], red[2] + 1000) << c.name << ": +y goes away";
+        else
+            EXPECT_LT(other[2], red[2] - 1000) << c.name << ": +z comes near";
+    }
 }
 
 TEST_F(ImportMeshTest, RefusedFilesEndWithAMessage) {
