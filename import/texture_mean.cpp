@@ -69,9 +69,14 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
 
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
+// Errors end the decoding silently: the caller says which file could not be read.
+[[noreturn]] void QuietPngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
 // Rows of the image as 8-bit RGB or RGBA: every pixel once (interlaced images whole).
 bool PngMean(const uint8_t* data, size_t size, Sums& sums) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr,
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietPngError,
                                              IgnorePngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
