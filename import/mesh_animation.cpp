@@ -1,4 +1,5 @@
-// mesh_animation.cpp -- SampleAnimation: node channels evaluated per picture, the change from rest per body.
+// mesh_animation.cpp -- SampleAnimation: node channels evaluated per picture, the change from rest
+// per body.
 #include "import/mesh_animation.h"
 
 #include <algorithm>
@@ -87,9 +88,8 @@ MeshPose PoseOf(const Placement& change, const Fit& fit) {
 
 }  // namespace
 
-void SampleAnimation(const aiAnimation& animation, int fps,
-                     const std::vector<Instance>& placed, const Placement& upright,
-                     const Fit& fit, MeshScene& mesh) {
+void SampleAnimation(const aiAnimation& animation, int fps, const std::vector<Instance>& placed,
+                     const Placement& upright, const Fit& fit, MeshScene& mesh) {
     std::unordered_map<std::string_view, const aiNodeAnim*> channels;
     for (unsigned c = 0; c < animation.mNumChannels; ++c) {
         const aiNodeAnim* channel = animation.mChannels[c];
@@ -130,7 +130,8 @@ void SampleAnimation(const aiAnimation& animation, int fps,
             for (const aiNode* n = nodes[b]; n != nullptr; n = n->mParent) chain.push_back(n);
             Placement global = upright;
             for (size_t k = chain.size(); k-- > 0;)
-                global = Combine(global, PlacementOf(LocalAt(*chain[k], channelOf(chain[k]), ticks)));
+                global =
+                    Combine(global, PlacementOf(LocalAt(*chain[k], channelOf(chain[k]), ticks)));
             mesh.animation.poses[p * bodies + b] = PoseOf(Combine(global, restInverse[b]), fit);
         }
     }

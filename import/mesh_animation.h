@@ -16,6 +16,5 @@
 
 #include "import/mesh_geometry.h"
 
-void SampleAnimation(const aiAnimation& animation, int fps,
-                     const std::vector<Instance>& placed, const Placement& upright,
-                     const Fit& fit, MeshScene& mesh);
+void SampleAnimation(const aiAnimation& animation, int fps, const std::vector<Instance>& placed,
+                     const Placement& upright, const Fit& fit, MeshScene& mesh);

@@ -1,4 +1,5 @@
-// mesh_bodies.cpp -- GroupParts: parts joined by colour, then the small ones into their nearest body.
+// mesh_bodies.cpp -- GroupParts: parts joined by colour, then the small ones into their nearest
+// body.
 #include "import/mesh_bodies.h"
 
 #include <algorithm>
@@ -43,9 +44,8 @@ std::vector<Group> ByColour(const std::vector<PartSummary>& parts) {
 void JoinSmallest(std::vector<Group>& groups) {
     std::vector<size_t> order(groups.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return groups[a].polygons > groups[b].polygons;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return groups[a].polygons > groups[b].polygons; });
     std::vector<size_t> kept(order.begin(), order.begin() + MaxBodies);
     std::sort(kept.begin(), kept.end());
     std::vector<bool> stays(groups.size());

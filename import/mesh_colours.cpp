@@ -24,9 +24,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     if (DosOpen(path, DosAccess::Read, file) != 0) return false;
     bytes.resize(DosFileSize(file));
     uint32_t got = 0;
-    const bool read = bytes.empty() || (DosRead(file, bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                                got) == 0 &&
-                                        got == bytes.size());
+    const bool read = bytes.empty() ||
+                      (DosRead(file, bytes.data(), static_cast<uint32_t>(bytes.size()), got) == 0 &&
+                       got == bytes.size());
     DosClose(file);
     return read;
 }
@@ -73,12 +73,13 @@ Rgb MeshColours::MaterialColour(unsigned index) {
             return {Component(mean.r / 255.0f * diffuse.r), Component(mean.g / 255.0f * diffuse.g),
                     Component(mean.b / 255.0f * diffuse.b)};
         }
-        notes_.push_back(Utf8ToCp437("Textur nicht lesbar, Farbe des Materials genommen: " + shown));
+        notes_.push_back(
+            Utf8ToCp437("Textur nicht lesbar, Farbe des Materials genommen: " + shown));
     }
     // Formats without materials get a stand-in from the library: unnamed, or by this name.
     aiString name;
-    if (!coloured || material->Get(AI_MATKEY_NAME, name) != aiReturn_SUCCESS ||
-        name.length == 0 || std::string_view(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
+    if (!coloured || material->Get(AI_MATKEY_NAME, name) != aiReturn_SUCCESS || name.length == 0 ||
+        std::string_view(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
         return MeshDefaultColour;
     return {Component(diffuse.r), Component(diffuse.g), Component(diffuse.b)};
 }
@@ -100,7 +101,8 @@ Rgb MeshColours::Of(const aiMesh& mesh) {
             sum[2] += std::clamp(c.b, 0.0f, 1.0f);
         }
         const double n = mesh.mNumVertices;
-        return {Component(static_cast<float>(sum[0] / n)), Component(static_cast<float>(sum[1] / n)),
+        return {Component(static_cast<float>(sum[0] / n)),
+                Component(static_cast<float>(sum[1] / n)),
                 Component(static_cast<float>(sum[2] / n))};
     }
     return material.value_or(MeshDefaultColour);

@@ -154,4 +154,3 @@ bool AppendFaces(const aiMesh& source, const Vertices& vertices, MeshScene& mesh
     polygons = static_cast<uint32_t>(sizes.size() - before);
     return true;
 }
-

@@ -1,4 +1,5 @@
-// mesh_geometry.h -- inside import/: the placed meshes of a library scene and their faces in scene units.
+// mesh_geometry.h -- inside import/: the placed meshes of a library scene and their faces in scene
+// units.
 //
 // PlacedMeshes walks the node tree (mesh_placement.cpp); FitModel finds the
 // centre and the framing scale of their bounding box (mesh_framing.cpp);

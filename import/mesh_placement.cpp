@@ -1,4 +1,5 @@
-// mesh_placement.cpp -- the node tree's placed meshes and the turn that stands a z-up model upright.
+// mesh_placement.cpp -- the node tree's placed meshes and the turn that stands a z-up model
+// upright.
 #include <utility>
 
 #include "import/mesh_geometry.h"  // the library's scene.h, its metadata included
@@ -42,8 +43,7 @@ Placement UprightTurn(const aiScene& scene) {
     if (scene.mMetaData != nullptr) {
         int32_t value = 0;
         if (scene.mMetaData->Get("UpAxis", value) && value >= 0 && value <= 2) axis = value;
-        if (scene.mMetaData->Get("UpAxisSign", value) && (value == 1 || value == -1))
-            sign = value;
+        if (scene.mMetaData->Get("UpAxisSign", value) && (value == 1 || value == -1)) sign = value;
     }
     const double s = sign;
     switch (axis) {

@@ -4,6 +4,7 @@
 #include <assimp/config.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <cmath>
@@ -45,17 +46,17 @@ void AddRemarks(const std::string& fileName, MeshScene& mesh) {
         source.resize(250 - counts.size());  // a remark line holds 255
     mesh.remarks.push_back(source + counts);
     if (mesh.meshCount > MaxBodies) {
-        const std::string joined = Utf8ToCp437("Mehr als 99 Netze: " +
-                                               std::to_string(mesh.meshCount) + " Netze bilden " +
-                                               std::to_string(mesh.bodies.size()) + " Körper.");
+        const std::string joined =
+            Utf8ToCp437("Mehr als 99 Netze: " + std::to_string(mesh.meshCount) + " Netze bilden " +
+                        std::to_string(mesh.bodies.size()) + " Körper.");
         mesh.remarks.push_back(joined);
         mesh.notes.push_back(joined);
     }
 }
 
 // The polygons of every placed mesh as one part each, with the box of its corners.
-MeshError BuildParts(const std::vector<Instance>& placed, const Fit& fit,
-                     MeshColours& colours, MeshScene& mesh, std::vector<PartSummary>& summaries) {
+MeshError BuildParts(const std::vector<Instance>& placed, const Fit& fit, MeshColours& colours,
+                     MeshScene& mesh, std::vector<PartSummary>& summaries) {
     size_t expected = 0;
     for (const Instance& instance : placed)
         expected += static_cast<size_t>(instance.mesh->mNumFaces) * 3;
@@ -67,8 +68,10 @@ MeshError BuildParts(const std::vector<Instance>& placed, const Fit& fit,
         Quantise(instance, fit, vertices);
         if (!AppendFaces(*instance.mesh, vertices, mesh, part.polygonCount))
             return MeshError::BadGeometry;
-        PartSummary summary{colours.Of(*instance.mesh), part.polygonCount,
-                            {HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+        PartSummary summary{colours.Of(*instance.mesh),
+                            part.polygonCount,
+                            {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                            {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
         if (placed.size() > MaxBodies) {
             for (size_t c = part.firstCorner; c < mesh.corners.size(); ++c) {
                 const Point& p = mesh.corners[c];
@@ -91,10 +94,12 @@ bool Skinned(const std::vector<Instance>& placed) {
     return false;
 }
 
-MeshError Convert(const aiScene& scene, const std::string& fileName,
-                  const MeshReadOptions& options, MeshScene& mesh) {
+MeshError Convert(const aiScene& scene, const std::string& fileName, const MeshReadOptions& options,
+                  MeshScene& mesh) {
     mesh.animationCount = scene.mNumAnimations;
-    if (options.animation >= 0 && static_cast<unsigned>(options.animation) >= scene.mNumAnimations)
+    int wanted = options.animation;
+    if (wanted == MeshFirstAnimation) wanted = scene.mNumAnimations > 0 ? 0 : -1;
+    if (wanted >= 0 && static_cast<unsigned>(wanted) >= scene.mNumAnimations)
         return MeshError::NoAnimation;
     const Placement upright = UprightTurn(scene);
     const std::vector<Instance> placed = PlacedMeshes(scene, upright);
@@ -112,10 +117,10 @@ MeshError Convert(const aiScene& scene, const std::string& fileName,
     mesh.meshCount = static_cast<uint32_t>(placed.size());
     mesh.scale = fit.scale;
     AddRemarks(fileName, mesh);
-    if (options.animation >= 0) {
-        const aiAnimation* animation = scene.mAnimations[options.animation];
+    if (wanted >= 0) {
+        const aiAnimation* animation = scene.mAnimations[wanted];
         if (animation == nullptr) return MeshError::NoAnimation;
-        SampleAnimation(*animation, options.fps, placed, upright, fit, mesh);
+        SampleAnimation(*animation, std::clamp(options.fps, 1, 100), placed, upright, fit, mesh);
         if (Skinned(placed))
             mesh.notes.push_back(
                 "Netze mit Knochen: die Animation bewegt nur ihre Knoten, nicht die Haut.");

@@ -44,7 +44,8 @@
 
 inline constexpr double MeshFraming = 0.9;  // share of the picture the projected box spans
 inline constexpr Rgb MeshDefaultColour = {192, 192, 192};
-inline constexpr int MeshDefaultFps = 10;  // samples per second of an animation
+inline constexpr int MeshDefaultFps = 10;      // samples per second of an animation
+inline constexpr int MeshFirstAnimation = -2;  // MeshReadOptions::animation: the first, if any
 
 // The polygons of one placed mesh: a run of MeshScene::polygonSizes and corners.
 struct MeshPart {
@@ -84,9 +85,9 @@ struct MeshScene {
 };
 
 struct MeshReadOptions {
-    int animation = -1;           // index of the animation to sample; -1: none
-    int fps = MeshDefaultFps;     // samples per second
-    DosFile* opened = nullptr;    // the file already open under its name (ReadMesh closes it)
+    int animation = -1;         // index of the animation to sample; -1: none; or MeshFirstAnimation
+    int fps = MeshDefaultFps;   // samples per second
+    DosFile* opened = nullptr;  // the file already open under its name (ReadMesh closes it)
     // Called now and then while the library reads, with the share done (0..1).
     void (*progress)(float done) = nullptr;
 };

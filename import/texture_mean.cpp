@@ -1,15 +1,16 @@
-// texture_mean.cpp -- TextureMean: PNG rows through libpng, JPEG lines through libjpeg, summed in linear light.
+// texture_mean.cpp -- TextureMean: PNG rows through libpng, JPEG lines through libjpeg, summed in
+// linear light.
 #include "import/texture_mean.h"
 
 #include <png.h>
 // jpeglib.h needs size_t and FILE declared before it.
-#include <cstdio>
 #include <jpeglib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -76,8 +77,8 @@ void IgnorePngWarning(png_structp, png_const_charp) {}
 
 // Rows of the image as 8-bit RGB or RGBA: every pixel once (interlaced images whole).
 bool PngMean(const uint8_t* data, size_t size, Sums& sums) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietPngError,
-                                             IgnorePngWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietPngError, IgnorePngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     MemoryReader reader{data, size, 0};

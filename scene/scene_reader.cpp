@@ -294,7 +294,8 @@ void PolygonDone() {
     // A 16-bit estimate that wrapped to 0 stood for 65536 polygons.
     const uint32_t estimate = EstimatedPolygons == 0 ? 65536u : EstimatedPolygons;
     const uint32_t percent = done * 100u / estimate;
-    if (percent == reader.shownPercent || (reader.heldPercent != 0 && percent <= reader.heldPercent))
+    if (percent == reader.shownPercent ||
+        (reader.heldPercent != 0 && percent <= reader.heldPercent))
         return;
     DrawPercent(percent);
 }

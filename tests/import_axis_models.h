@@ -37,8 +37,9 @@ inline std::string Obj() {
                     std::to_string(c[2]) + "\n";
         }
         for (const auto& t : Triangles)
-            text += "f " + std::to_string(8 * b + t[0] + 1) + " " + std::to_string(8 * b + t[1] + 1) +
-                    " " + std::to_string(8 * b + t[2] + 1) + "\n";
+            text += "f " + std::to_string(8 * b + t[0] + 1) + " " +
+                    std::to_string(8 * b + t[1] + 1) + " " + std::to_string(8 * b + t[2] + 1) +
+                    "\n";
     }
     return text;
 }
@@ -79,18 +80,21 @@ inline std::string Gltf() {
         materials += sep + "{\"name\":\"" + box.name +
                      "\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" + std::to_string(box.r) +
                      "," + std::to_string(box.g) + "," + std::to_string(box.b) + ",1]}}";
-        views += sep + "{\"buffer\":0,\"byteOffset\":" + std::to_string(b * 168) +
-                 ",\"byteLength\":96},{\"buffer\":0,\"byteOffset\":" + std::to_string(b * 168 + 96) +
-                 ",\"byteLength\":72}";
+        views +=
+            sep + "{\"buffer\":0,\"byteOffset\":" + std::to_string(b * 168) +
+            ",\"byteLength\":96},{\"buffer\":0,\"byteOffset\":" + std::to_string(b * 168 + 96) +
+            ",\"byteLength\":72}";
         const auto lo = Corner(box, 0), hi = Corner(box, 7);
         accessors += sep + "{\"bufferView\":" + std::to_string(2 * b) +
                      ",\"componentType\":5126,\"count\":8,\"type\":\"VEC3\",\"min\":[" +
                      std::to_string(lo[0]) + "," + std::to_string(lo[1]) + "," +
                      std::to_string(lo[2]) + "],\"max\":[" + std::to_string(hi[0]) + "," +
-                     std::to_string(hi[1]) + "," + std::to_string(hi[2]) + "]},{\"bufferView\":" +
-                     std::to_string(2 * b + 1) + ",\"componentType\":5123,\"count\":36,\"type\":\"SCALAR\"}";
+                     std::to_string(hi[1]) + "," + std::to_string(hi[2]) +
+                     "]},{\"bufferView\":" + std::to_string(2 * b + 1) +
+                     ",\"componentType\":5123,\"count\":36,\"type\":\"SCALAR\"}";
     }
-    return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1,2]}],\"nodes\":[" +
+    return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1,2]}],"
+           "\"nodes\":[" +
            nodes + "],\"meshes\":[" + meshes + "],\"materials\":[" + materials +
            "],\"buffers\":[{\"byteLength\":504,\"uri\":\"achsen.bin\"}],\"bufferViews\":[" + views +
            "],\"accessors\":[" + accessors + "]}";
@@ -140,10 +144,13 @@ inline std::string Collada(const char* upAxis) {
     std::string effects, materials, geometries, nodes;
     for (const Box& box : Boxes) {
         const std::string n = box.name;
-        effects += "<effect id=\"" + n + "-fx\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse><color>" +
-                   std::to_string(box.r) + " " + std::to_string(box.g) + " " + std::to_string(box.b) +
+        effects += "<effect id=\"" + n +
+                   "-fx\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse><color>" +
+                   std::to_string(box.r) + " " + std::to_string(box.g) + " " +
+                   std::to_string(box.b) +
                    " 1</color></diffuse></lambert></technique></profile_COMMON></effect>";
-        materials += "<material id=\"" + n + "-mat\"><instance_effect url=\"#" + n + "-fx\"/></material>";
+        materials +=
+            "<material id=\"" + n + "-mat\"><instance_effect url=\"#" + n + "-fx\"/></material>";
         std::string positions, indices;
         for (int k = 0; k < 8; ++k)
             for (float v : Corner(box, k)) positions += std::to_string(v) + " ";
@@ -154,21 +161,27 @@ inline std::string Collada(const char* upAxis) {
                       "</float_array><technique_common><accessor source=\"#" + n +
                       "-arr\" count=\"8\" stride=\"3\"><param name=\"X\" type=\"float\"/><param "
                       "name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
-                      "</technique_common></source><vertices id=\"" + n +
-                      "-vtx\"><input semantic=\"POSITION\" source=\"#" + n +
+                      "</technique_common></source><vertices id=\"" +
+                      n + "-vtx\"><input semantic=\"POSITION\" source=\"#" + n +
                       "-pos\"/></vertices><triangles material=\"m\" count=\"12\"><input "
-                      "semantic=\"VERTEX\" source=\"#" + n + "-vtx\" offset=\"0\"/><p>" + indices +
+                      "semantic=\"VERTEX\" source=\"#" +
+                      n + "-vtx\" offset=\"0\"/><p>" + indices +
                       "</p></triangles></mesh></geometry>";
         nodes += "<node id=\"" + n + "\"><instance_geometry url=\"#" + n +
                  "-geo\"><bind_material><technique_common><instance_material symbol=\"m\" "
-                 "target=\"#" + n + "-mat\"/></technique_common></bind_material></instance_geometry></node>";
+                 "target=\"#" +
+                 n + "-mat\"/></technique_common></bind_material></instance_geometry></node>";
     }
-    return std::string("<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-                       "version=\"1.4.1\"><asset><unit meter=\"1\"/><up_axis>") + upAxis +
-           "</up_axis></asset><library_effects>" + effects + "</library_effects><library_materials>" +
-           materials + "</library_materials><library_geometries>" + geometries +
+    return std::string(
+               "<?xml version=\"1.0\"?>\n<COLLADA "
+               "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+               "version=\"1.4.1\"><asset><unit meter=\"1\"/><up_axis>") +
+           upAxis + "</up_axis></asset><library_effects>" + effects +
+           "</library_effects><library_materials>" + materials +
+           "</library_materials><library_geometries>" + geometries +
            "</library_geometries><library_visual_scenes><visual_scene id=\"s\">" + nodes +
-           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>\n";
+           "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
+           "url=\"#s\"/></scene></COLLADA>\n";
 }
 
 // ASCII FBX with the up axis of GlobalSettings given (1 y, 2 z).
@@ -180,31 +193,38 @@ inline std::string Fbx(int upAxis) {
                           t = std::to_string(300 + b);
         std::string vertices, indices;
         for (int k = 0; k < 8; ++k)
-            for (float v : Corner(box, k)) vertices += (vertices.empty() ? "" : ",") + std::to_string(v);
+            for (float v : Corner(box, k))
+                vertices += (vertices.empty() ? "" : ",") + std::to_string(v);
         for (const auto& tri : Triangles)
             indices += (indices.empty() ? "" : ",") + std::to_string(tri[0]) + "," +
                        std::to_string(tri[1]) + "," + std::to_string(-tri[2] - 1);
-        objects += "\tGeometry: " + g + ", \"Geometry::" + n + "\", \"Mesh\" {\n\t\tVertices: *24 {\n\t\t\ta: " +
-                   vertices + "\n\t\t}\n\t\tPolygonVertexIndex: *36 {\n\t\t\ta: " + indices +
-                   "\n\t\t}\n\t\tGeometryVersion: 124\n"
-                   "\t\tLayerElementMaterial: 0 {\n\t\t\tVersion: 101\n\t\t\tMappingInformationType: "
-                   "\"AllSame\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tMaterials: *1 "
-                   "{\n\t\t\t\ta: 0\n\t\t\t}\n\t\t}\n\t\tLayer: 0 {\n\t\t\tVersion: 100\n\t\t\t"
-                   "LayerElement:  {\n\t\t\t\tType: \"LayerElementMaterial\"\n\t\t\t\tTypedIndex: 0\n"
-                   "\t\t\t}\n\t\t}\n\t}\n";
+        objects +=
+            "\tGeometry: " + g + ", \"Geometry::" + n +
+            "\", \"Mesh\" {\n\t\tVertices: *24 {\n\t\t\ta: " + vertices +
+            "\n\t\t}\n\t\tPolygonVertexIndex: *36 {\n\t\t\ta: " + indices +
+            "\n\t\t}\n\t\tGeometryVersion: 124\n"
+            "\t\tLayerElementMaterial: 0 {\n\t\t\tVersion: 101\n\t\t\tMappingInformationType: "
+            "\"AllSame\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tMaterials: *1 "
+            "{\n\t\t\t\ta: 0\n\t\t\t}\n\t\t}\n\t\tLayer: 0 {\n\t\t\tVersion: 100\n\t\t\t"
+            "LayerElement:  {\n\t\t\t\tType: \"LayerElementMaterial\"\n\t\t\t\tTypedIndex: 0\n"
+            "\t\t\t}\n\t\t}\n\t}\n";
         objects += "\tModel: " + m + ", \"Model::" + n + "\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n";
-        objects += "\tMaterial: " + t + ", \"Material::" + n +
-                   "\", \"\" {\n\t\tVersion: 102\n\t\tShadingModel: \"lambert\"\n\t\tProperties70:  {\n"
-                   "\t\t\tP: \"DiffuseColor\", \"Color\", \"\", \"A\"," + std::to_string(box.r) + "," +
-                   std::to_string(box.g) + "," + std::to_string(box.b) + "\n\t\t}\n\t}\n";
-        connections += "\tC: \"OO\"," + g + "," + m + "\n\tC: \"OO\"," + m + ",0\n\tC: \"OO\"," + t +
-                       "," + m + "\n";
+        objects +=
+            "\tMaterial: " + t + ", \"Material::" + n +
+            "\", \"\" {\n\t\tVersion: 102\n\t\tShadingModel: \"lambert\"\n\t\tProperties70:  {\n"
+            "\t\t\tP: \"DiffuseColor\", \"Color\", \"\", \"A\"," +
+            std::to_string(box.r) + "," + std::to_string(box.g) + "," + std::to_string(box.b) +
+            "\n\t\t}\n\t}\n";
+        connections += "\tC: \"OO\"," + g + "," + m + "\n\tC: \"OO\"," + m + ",0\n\tC: \"OO\"," +
+                       t + "," + m + "\n";
     }
-    return "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
+    return "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: "
+           "1003\n\tFBXVersion: "
            "7400\n}\nGlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n\t\tP: \"UpAxis\", "
-           "\"int\", \"Integer\", \"\"," + std::to_string(upAxis) +
-           "\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n\t}\n}\nObjects:  {\n" + objects +
-           "}\nConnections:  {\n" + connections + "}\n";
+           "\"int\", \"Integer\", \"\"," +
+           std::to_string(upAxis) +
+           "\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n\t}\n}\nObjects:  {\n" +
+           objects + "}\nConnections:  {\n" + connections + "}\n";
 }
 
 }  // namespace axis_model

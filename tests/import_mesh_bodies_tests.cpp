@@ -1,4 +1,5 @@
-// GroupParts: one body per part up to 99, then by colour, then the smallest into their nearest body.
+// GroupParts: one body per part up to 99, then by colour, then the smallest into their nearest
+// body.
 #include <gtest/gtest.h>
 
 #include <vector>

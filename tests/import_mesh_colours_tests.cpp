@@ -1,10 +1,9 @@
 // Body colours of imported models: texture means (PNG, JPEG, embedded, beside the model),
 // vertex colour means, the fallback for a texture that cannot be read; TextureMean itself.
 #include <gtest/gtest.h>
-
-#include <cstdio>
 #include <jpeglib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,8 @@ std::string JpegBytes(const ScreenImage& image, int quality) {
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(image.rgb.data()) + info.next_scanline * image.width * 3;
+        JSAMPROW row =
+            const_cast<uint8_t*>(image.rgb.data()) + info.next_scanline * image.width * 3;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -65,8 +65,7 @@ std::string JpegBytes(const ScreenImage& image, int quality) {
 }
 
 std::string Base64(const std::string& bytes) {
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < bytes.size(); i += 3) {
         uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
@@ -167,10 +166,12 @@ TEST_F(ImportColours, EmbeddedGltfTextureTimesTheBaseColourFactor) {
     const std::string png = PngBytes(dir, Pixels(2, 2, RedAndBlack));
     const std::string material =
         R"({"pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"baseColorTexture":{"index":0}}})";
-    const std::string images = R"(,"textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" +
-                               Base64(png) + R"("}])";
-    EXPECT_EQ(Import("haut.gltf", SquareGltf(R"(,"TEXCOORD_0":2)", material, SquareBuffer(uv), images)),
-              (Rgb{188, 0, 0}));
+    const std::string images =
+        R"(,"textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" + Base64(png) +
+        R"("}])";
+    EXPECT_EQ(
+        Import("haut.gltf", SquareGltf(R"(,"TEXCOORD_0":2)", material, SquareBuffer(uv), images)),
+        (Rgb{188, 0, 0}));
     // The texture coordinates are VEC3 here, which glTF does not allow: read as the file says
     // or refused, the colour comes from the texture only when the model is read at all.
 }
@@ -178,8 +179,9 @@ TEST_F(ImportColours, EmbeddedGltfTextureTimesTheBaseColourFactor) {
 TEST_F(ImportColours, GltfVertexColourMean) {
     const float colours[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
     const std::string material = R"({"pbrMetallicRoughness":{"baseColorFactor":[0,0,0,1]}})";
-    EXPECT_EQ(Import("farben.gltf", SquareGltf(R"(,"COLOR_0":2)", material, SquareBuffer(colours), "")),
-              (Rgb{128, 128, 128}));
+    EXPECT_EQ(
+        Import("farben.gltf", SquareGltf(R"(,"COLOR_0":2)", material, SquareBuffer(colours), "")),
+        (Rgb{128, 128, 128}));
 }
 
 TEST_F(ImportColours, ATextureThatCannotBeReadLeavesTheMaterialColour) {
@@ -219,7 +221,8 @@ TEST(TextureMean, InLinearLight) {
     ASSERT_TRUE(RawTextureMean(texels, 2, mean));
     EXPECT_EQ(mean, (Rgb{0, 0, 188}));
     const std::string garbage = "\xFF\xD8\xFF garbage";
-    EXPECT_FALSE(TextureMean(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), mean));
+    EXPECT_FALSE(
+        TextureMean(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), mean));
     EXPECT_FALSE(TextureMean(reinterpret_cast<const uint8_t*>("GIF89a"), 6, mean));
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "import/mesh_import.h"
-#include "import_axis_models.h"
 #include "import/scene_writer.h"
+#include "import_axis_models.h"
 #include "platform/heap.h"
 #include "render/filled_picture.h"
 #include "render/lighting.h"
@@ -305,9 +305,10 @@ TEST_F(ImportMeshTest, OffFacesOfAnyCornerCount) {
         EXPECT_LT(CrossZ(face[0], face[1], face[2]), 0) << "face " << f;
     }
     // Reversed and rotated to the first corner whose triple turns as the face does.
-    EXPECT_EQ(pentagon,
-              (std::vector<Point>{
-                  {-2280, 1140, 0}, {0, 1140, 0}, {0, -1140, 0}, {-4560, -1140, 0}, {-4560, 1140, 0}}));
+    EXPECT_EQ(
+        pentagon,
+        (std::vector<Point>{
+            {-2280, 1140, 0}, {0, 1140, 0}, {0, -1140, 0}, {-4560, -1140, 0}, {-4560, 1140, 0}}));
     EXPECT_EQ(ell.size(), 6u);
     EXPECT_EQ(ell, (std::vector<Point>{{3420, 0, 0},
                                        {3420, 3420, 0},

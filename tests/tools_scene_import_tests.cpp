@@ -118,15 +118,14 @@ TEST_F(SceneImport, ModelsAreFramedInTheBindingDimension) {
         std::string obj;
         double width, height;  // expected share of the picture's width and height; 0: less
     } cases[] = {
-        {"lang.obj", BoxObj(10, 1, 1), 0.9, 0},
-        {"hoch.obj", BoxObj(1, 10, 1), 0, 0.9},
-        {"flach.obj", BoxObj(4, 3, 0), 0, 0.9},
-        {"breit.obj", BoxObj(40, 20, 0), 0.9, 0},
+        {"lang.obj", BoxObj(10, 1, 1), 0.9, 0},   {"hoch.obj", BoxObj(1, 10, 1), 0, 0.9},
+        {"flach.obj", BoxObj(4, 3, 0), 0, 0.9},   {"breit.obj", BoxObj(40, 20, 0), 0.9, 0},
         {"wuerfel.obj", BoxObj(2, 2, 2), 0, 0.9},
     };
     for (const auto& c : cases) {
         Write(c.name, c.obj);
-        RunResult run = Run({c.name, "/d9600", "/f2000"}, IntoManual + ShotKey("bild.png") + "Esc Esc");
+        RunResult run =
+            Run({c.name, "/d9600", "/f2000"}, IntoManual + ShotKey("bild.png") + "Esc Esc");
         ASSERT_EQ(run.exitCode, 0) << run.out;
         const Image picture = Shot("bild.png");
         int left = 800, right = -1, top = 534, bottom = -1;

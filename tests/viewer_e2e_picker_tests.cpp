@@ -131,8 +131,8 @@ TEST_F(ScenePicker, MeshFilesAreListedAndOpened) {
 
     // item 7 from the house: "z" takes the pyramid
     run = Run({"haus.3dd", "/d9600", "/f2000"}, "\"47\" Enter" + ShotKey("picker.png") +
-                                                   "\"z\" Enter Enter Enter \"74\" " + IntoManual +
-                                                   ShotKey("picture.png") + "Esc Esc");
+                                                    "\"z\" Enter Enter Enter \"74\" " + IntoManual +
+                                                    ShotKey("picture.png") + "Esc Esc");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(RowText(TextShot("picker.png"), 8), "zacke    obj");
     EXPECT_TRUE(Shot("picture.png").SameRows(byName, 0, PictureBottom));

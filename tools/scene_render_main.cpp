@@ -1,8 +1,8 @@
 // scene_render_main.cpp -- a demonstration of the viewer rendered headless into PNG frames or an
 // animated GIF.
 //
-//     scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire] [--mode BxHxBITS]
-//                  [--frames VERZEICHNIS] [--gif DATEI] [--fps N]
+//     scene-render SZENE (SEQUENZ | --demo 1|2|3 | --animation [N]) [--filled|--wire]
+//                  [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI] [--fps N]
 //
 // The scene (".3DD" or a mesh file) is read and the sequence played (as "P"
 // in manual control plays it, each picture with its number on the bottom
@@ -18,6 +18,9 @@
 // pictures at --fps pictures a second (default 10). Progress "Bild n/N" goes
 // to stderr, the scene reader's messages too. The display is headless unless
 // KUBOLUX_VIDEO says otherwise; delays take no time unless KUBOLUX_CLOCK is set.
+// --animation plays the animation a model holds (the first, or number N from
+// 1), sampled at --fps pictures a second, as scene-import writes it into a
+// sequence; the sequence is a temporary file, removed at the end.
 // Exit code 0 when everything was written, 1 otherwise.
 #include <algorithm>
 #include <cmath>
@@ -54,6 +57,7 @@
 #include "shell/scene_io_graphics.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
+#include "viewer/animation_sequence.h"
 #include "viewer/manual_state.h"
 #include "viewer/sequence_commands.h"
 #include "viewer/sequence_store.h"
@@ -65,6 +69,7 @@ struct Options {
     std::string scene;
     std::string sequence;
     int demo = 0;
+    int animation = 0;  // 1-based number of the model's animation to play; 0: none
     bool filled = false;
     int width = 800, height = 600, bits = 24;
     std::string framesDir, gifPath;
@@ -88,12 +93,13 @@ Recording recording;
     if (!problem.empty()) std::fprintf(stderr, "scene-render: %s\n\n", problem.c_str());
     std::fprintf(
         stderr,
-        "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
+        "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3 | --animation [N]) [--filled|--wire]\n"
         "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI] [--fps N]\n"
         "\n"
         "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
         "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
         "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
+        "  --animation  die (N-te) Animation des 3D-Modells, mit --fps Bildern pro Sekunde\n"
         "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
         "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
         "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
@@ -128,6 +134,11 @@ Options ParseArguments() {
         };
         if (a == "--demo") {
             if (!Number(value(), 1, 3, options.demo)) Usage("--demo nimmt 1, 2 oder 3");
+        } else if (a == "--animation") {
+            options.animation = 1;
+            if (i < ParamCount() && ParamStr(i + 1).rfind("--", 0) != 0 &&
+                Number(ParamStr(i + 1), 1, 65536, options.animation))
+                ++i;
         } else if (a == "--filled") {
             options.filled = true;
         } else if (a == "--wire") {
@@ -148,8 +159,10 @@ Options ParseArguments() {
         }
     }
     if (options.scene.empty()) Usage("");
-    if ((options.demo == 0) == options.sequence.empty())
-        Usage("eine SEQUENZ oder --demo, nicht beides");
+    if ((options.demo != 0) + (options.animation != 0) + !options.sequence.empty() != 1)
+        Usage("eine SEQUENZ, --demo oder --animation, nicht mehrere");
+    if (options.animation != 0 && !IsMeshFileName(options.scene))
+        Usage("--animation braucht ein 3D-Modell als SZENE");
     if (options.framesDir.empty() && options.gifPath.empty()) Usage("--frames oder --gif fehlt");
     return options;
 }
@@ -252,6 +265,28 @@ int SequencePictures(const std::string& name) {
     return static_cast<int>(std::min<uint32_t>(pictures, INT32_MAX));
 }
 
+// The temporary sequence of --animation, removed however the program ends.
+std::string temporarySequence;
+ExitHandler previousExit = nullptr;
+
+void RemoveTemporarySequence() {
+    ExitProc = previousExit;
+    if (!temporarySequence.empty()) DosErase(temporarySequence);
+    temporarySequence.clear();
+}
+
+// The model's animation as a temporary sequence, which the run then plays.
+void SequenceOfAnimation(Options& options) {
+    if (ImportAnimation.pictures == 0)
+        Fail(Cp437ToUtf8(options.scene) + ": keine Animation im Modell");
+    CreateTempFile(temporarySequence, 0);
+    previousExit = ExitProc;
+    ExitProc = RemoveTemporarySequence;
+    if (WriteAnimationSequence(temporarySequence, ImportAnimation, BodyCount) != SequenceResult::Ok)
+        Fail(Cp437ToUtf8(temporarySequence) + " kann nicht geschrieben werden");
+    options.sequence = temporarySequence;
+}
+
 // As the viewer: title menu with the demonstration marked, Enter, the demonstration.
 void RunDemo(const Options& options) {
     PassTitleMenu(options.demo);
@@ -266,7 +301,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (GetEnv("KUBOLUX_CLOCK").empty() && !StartVirtualClock("00:00:00", error)) Fail(error);
     recording.options = ParseArguments();
-    const Options& options = recording.options;
+    Options& options = recording.options;
     if (!FileExists(options.scene)) Fail("Datei nicht gefunden: " + Cp437ToUtf8(options.scene));
     if (!options.framesDir.empty()) {
         std::error_code failed;
@@ -287,7 +322,13 @@ int main(int argc, char** argv) {
     SceneIo.WriteNumber = EchoNumber;
     SceneIo.WriteNumberLn = EchoNumberLn;
     SceneFileName = options.scene;
-    if (!LoadScene(SceneFileName)) Fail("keine Szene gelesen");
+    if (options.animation != 0) {
+        if (!ImportMesh(SceneFileName, {.animation = options.animation - 1, .fps = options.fps}))
+            Fail("keine Szene gelesen");
+        SequenceOfAnimation(options);
+    } else if (!LoadScene(SceneFileName)) {
+        Fail("keine Szene gelesen");
+    }
     ViewDistance = DefaultViewDistance;
     FocalLength = DefaultFocalLength;
     SurfaceMode = true;
