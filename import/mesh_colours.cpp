@@ -50,6 +50,21 @@ bool EmbeddedMean(const aiTexture& texture, Rgb& mean) {
 
 }  // namespace
 
+uint8_t ColourComponent(float value) {
+    return Component(value);
+}
+
+bool TextureFileMean(const std::string& model, const std::string& name, Rgb& mean,
+                     std::string& path) {
+    std::vector<uint8_t> bytes;
+    path = BesideModel(model, name);
+    return ReadWholeFile(path, bytes) && TextureMean(bytes.data(), bytes.size(), mean);
+}
+
+std::string TextureNote(const std::string& path) {
+    return "Textur nicht lesbar, Farbe des Materials genommen: " + path;
+}
+
 Rgb MeshColours::MaterialColour(unsigned index) {
     const aiMaterial* material = scene_.mMaterials[index];
     aiColor3D diffuse(1.0f, 1.0f, 1.0f);
@@ -59,22 +74,18 @@ Rgb MeshColours::MaterialColour(unsigned index) {
         material->GetTexture(aiTextureType_DIFFUSE, 0, &path) == aiReturn_SUCCESS) {
         Rgb mean;
         bool read = false;
-        std::string shown = path.C_Str();
+        std::string shown = Utf8ToCp437(path.C_Str());
         if (const aiTexture* embedded = scene_.GetEmbeddedTexture(path.C_Str())) {
             read = EmbeddedMean(*embedded, mean);
         } else {
-            std::vector<uint8_t> bytes;
-            shown = BesideModel(fileName_, Utf8ToCp437(path.C_Str()));
-            read = ReadWholeFile(shown, bytes) && TextureMean(bytes.data(), bytes.size(), mean);
-            shown = Cp437ToUtf8(shown);
+            read = TextureFileMean(fileName_, Utf8ToCp437(path.C_Str()), mean, shown);
         }
         if (read) {
             textured_[index] = true;
             return {Component(mean.r / 255.0f * diffuse.r), Component(mean.g / 255.0f * diffuse.g),
                     Component(mean.b / 255.0f * diffuse.b)};
         }
-        notes_.push_back(
-            Utf8ToCp437("Textur nicht lesbar, Farbe des Materials genommen: " + shown));
+        notes_.push_back(TextureNote(shown));
     }
     // Formats without materials get a stand-in from the library: unnamed, or by this name.
     aiString name;

@@ -10,6 +10,15 @@
 
 #include "graphics/rgb.h"
 
+// value 0..1 as a colour byte (rounded; below 0 or no number 0, from 1 on 255).
+uint8_t ColourComponent(float value);
+// The mean of texture file `name` (code page 437; '\\' taken as '/') beside
+// the model `model`; `path` gets the file's path. False when it cannot be read.
+bool TextureFileMean(const std::string& model, const std::string& name, Rgb& mean,
+                     std::string& path);
+// The note for a texture that cannot be read (code page 437).
+std::string TextureNote(const std::string& path);
+
 // Colours of the meshes of one library scene; each material is looked at
 // once (its texture decoded once), so meshes of one material share a colour.
 class MeshColours {

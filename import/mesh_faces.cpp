@@ -25,25 +25,28 @@ void Vertices::Resize(size_t count) {
     size_ = count;
 }
 
+void QuantiseRun(const float* v, size_t count, const Fit& fit, Point* out) {
+    // (c - v) · s is exactly (v - c) · -s: z in the same lanes as x and y.
+    double centre[Lanes], scale[Lanes];
+    for (size_t j = 0; j < Lanes; ++j)
+        centre[j] = fit.centre[j % 3], scale[j] = j % 3 == 2 ? -fit.scale : fit.scale;
+    int16_t* q = &out[0].x;
+    InParts(count * 3, [&](size_t, size_t begin, size_t end) {
+        size_t i = begin;
+        for (; i + Lanes <= end; i += Lanes)
+            for (size_t j = 0; j < Lanes; ++j)
+                q[i + j] = static_cast<int16_t>(
+                    RoundHalfEven((static_cast<double>(v[i + j]) - centre[j]) * scale[j]));
+        for (size_t j = 0; i < end; ++i, ++j)
+            q[i] = static_cast<int16_t>(
+                RoundHalfEven((static_cast<double>(v[i]) - centre[j]) * scale[j]));
+    });
+}
+
 void Quantise(const Instance& instance, const Fit& fit, Vertices& out) {
     out.Resize(instance.mesh->mNumVertices);
     if (instance.identity) {
-        // (c - v) · s is exactly (v - c) · -s: z in the same lanes as x and y.
-        double centre[Lanes], scale[Lanes];
-        for (size_t j = 0; j < Lanes; ++j)
-            centre[j] = fit.centre[j % 3], scale[j] = j % 3 == 2 ? -fit.scale : fit.scale;
-        const float* v = &instance.mesh->mVertices[0].x;
-        int16_t* q = &out[0].x;
-        InParts(out.size() * 3, [&](size_t, size_t begin, size_t end) {
-            size_t i = begin;
-            for (; i + Lanes <= end; i += Lanes)
-                for (size_t j = 0; j < Lanes; ++j)
-                    q[i + j] = static_cast<int16_t>(
-                        RoundHalfEven((static_cast<double>(v[i + j]) - centre[j]) * scale[j]));
-            for (size_t j = 0; i < end; ++i, ++j)
-                q[i] = static_cast<int16_t>(
-                    RoundHalfEven((static_cast<double>(v[i]) - centre[j]) * scale[j]));
-        });
+        QuantiseRun(&instance.mesh->mVertices[0].x, out.size(), fit, out.data());
         return;
     }
     const Placement& p = instance.place;
@@ -101,14 +104,13 @@ bool SpansPlane(Point* corners, size_t count) {
 }
 
 // Appends one face of more than three corners (reversed, repeated neighbours
-// merged) to the polygons unless it has no area; the caller counts it in its
-// body. False when an index lies outside the mesh.
-bool AppendPolygon(const aiFace& face, const Vertices& vertices, MeshScene& mesh) {
-    const unsigned n = face.mNumIndices;
+// merged) to the polygons unless it has no area. False when an index lies
+// outside the vertices.
+bool AppendPolygon(const unsigned* indices, unsigned n, const Vertices& vertices, MeshScene& mesh) {
     std::vector<Point>& corners = mesh.corners;
     const size_t start = corners.size();
     for (unsigned j = n; j-- > 0;) {
-        const unsigned index = face.mIndices[j];
+        const unsigned index = indices[j];
         if (index >= vertices.size()) {
             corners.resize(start);
             return false;
@@ -128,29 +130,26 @@ bool AppendPolygon(const aiFace& face, const Vertices& vertices, MeshScene& mesh
 
 }  // namespace
 
+bool AppendFace(const unsigned* index, unsigned n, const Vertices& vertices, MeshScene& mesh) {
+    if (n < 3) return true;  // points and lines are no faces
+    if (n > 3) return AppendPolygon(index, n, vertices, mesh);
+    const size_t count = vertices.size();
+    if (index[0] >= count || index[1] >= count || index[2] >= count) return false;
+    const Point* vertex = vertices.data();
+    const Point a = vertex[index[2]], b = vertex[index[1]], c = vertex[index[0]];
+    if (IsZero(Cross(a, b, c))) return true;  // also when two corners are equal
+    mesh.corners.insert(mesh.corners.end(), {a, b, c});
+    mesh.polygonSizes.push_back(3);
+    return true;
+}
+
 bool AppendFaces(const aiMesh& source, const Vertices& vertices, MeshScene& mesh,
                  uint32_t& polygons) {
-    std::vector<Point>& corners = mesh.corners;
-    std::vector<uint32_t>& sizes = mesh.polygonSizes;
-    const Point* vertex = vertices.data();
-    const size_t count = vertices.size();
-    const size_t before = sizes.size();
+    const size_t before = mesh.polygonSizes.size();
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
         const aiFace& face = source.mFaces[f];
-        if (face.mNumIndices < 3) continue;  // points and lines are no faces
-        if (face.mNumIndices > 3) {
-            if (!AppendPolygon(face, vertices, mesh)) return false;
-            continue;
-        }
-        const unsigned* index = face.mIndices;
-        if (index[0] >= count || index[1] >= count || index[2] >= count) return false;
-        const Point a = vertex[index[2]], b = vertex[index[1]], c = vertex[index[0]];
-        if (IsZero(Cross(a, b, c))) continue;  // also when two corners are equal
-        corners.push_back(a);
-        corners.push_back(b);
-        corners.push_back(c);
-        sizes.push_back(3);
+        if (!AppendFace(face.mIndices, face.mNumIndices, vertices, mesh)) return false;
     }
-    polygons = static_cast<uint32_t>(sizes.size() - before);
+    polygons = static_cast<uint32_t>(mesh.polygonSizes.size() - before);
     return true;
 }

@@ -73,9 +73,13 @@ private:
 
 // The mesh's vertices in scene units: centred, scaled, z negated, rounded.
 void Quantise(const Instance& instance, const Fit& fit, Vertices& out);
+// The same for `count` vertices given as x, y, z floats in model units.
+void QuantiseRun(const float* xyz, size_t count, const Fit& fit, Point* out);
 
 // Appends the mesh's faces (reversed, merged, faces without area dropped) to
 // mesh.polygonSizes and mesh.corners and returns how many; false when an
 // index lies outside the mesh.
 bool AppendFaces(const aiMesh& source, const Vertices& vertices, MeshScene& mesh,
                  uint32_t& polygons);
+// One face of `n` corners (indices into `vertices`) as AppendFaces takes it.
+bool AppendFace(const unsigned* index, unsigned n, const Vertices& vertices, MeshScene& mesh);

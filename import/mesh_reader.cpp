@@ -22,6 +22,7 @@
 #include "import/mesh_bodies.h"
 #include "import/mesh_colours.h"
 #include "import/mesh_geometry.h"
+#include "import/obj_reader.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -116,7 +117,6 @@ MeshError Convert(const aiScene& scene, const std::string& fileName, const MeshR
     mesh.bodies = GroupParts(summaries);
     mesh.meshCount = static_cast<uint32_t>(placed.size());
     mesh.scale = fit.scale;
-    AddRemarks(fileName, mesh);
     if (wanted >= 0) {
         const aiAnimation* animation = scene.mAnimations[wanted];
         if (animation == nullptr) return MeshError::NoAnimation;
@@ -160,7 +160,31 @@ struct LibraryRelease {
 };
 LibraryRelease libraryRelease;
 
+bool IsObjFileName(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return false;
+    std::string extension = fileName.substr(dot);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return extension == ".obj";
+}
+
 }  // namespace
+
+MeshError ReadLibraryMesh(const std::string& fileName, const MeshReadOptions& options,
+                          MeshScene& mesh, std::string& detail) {
+    auto importer = std::make_unique<Assimp::Importer>();
+    importer->SetIOHandler(NewDosIoSystem(fileName, options.opened));
+    if (options.progress != nullptr) importer->SetProgressHandler(new Progress(options.progress));
+    importer->SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    const aiScene* scene = importer->ReadFile(fileName, 0);
+    if (scene == nullptr) {
+        detail = importer->GetErrorString();
+        return MeshError::Refused;
+    }
+    const MeshError error = Convert(*scene, fileName, options, mesh);
+    libraryRelease.Start(std::move(importer));
+    return error;
+}
 
 MeshError ReadMesh(const std::string& fileName, const MeshReadOptions& options, MeshScene& mesh,
                    std::string& detail) {
@@ -168,19 +192,13 @@ MeshError ReadMesh(const std::string& fileName, const MeshReadOptions& options, 
     mesh = MeshScene{};
     detail.clear();
     try {
-        auto importer = std::make_unique<Assimp::Importer>();
-        importer->SetIOHandler(NewDosIoSystem(fileName, options.opened));
-        if (options.progress != nullptr)
-            importer->SetProgressHandler(new Progress(options.progress));
-        importer->SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-        const aiScene* scene = importer->ReadFile(fileName, 0);
-        if (scene == nullptr) {
-            detail = importer->GetErrorString();
-            return MeshError::Refused;
-        }
-        const MeshError error = Convert(*scene, fileName, options, mesh);
-        if (error != MeshError::None) mesh = MeshScene{};
-        libraryRelease.Start(std::move(importer));
+        const MeshError error = IsObjFileName(fileName)
+                                    ? ReadObjMesh(fileName, options, mesh)
+                                    : ReadLibraryMesh(fileName, options, mesh, detail);
+        if (error != MeshError::None)
+            mesh = MeshScene{};
+        else
+            AddRemarks(fileName, mesh);
         return error;
     } catch (const std::bad_alloc&) {
         mesh = MeshScene{};

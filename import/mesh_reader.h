@@ -1,8 +1,9 @@
 // mesh_reader.h -- a mesh file of a common 3D format, read into bodies of polygons.
 //
-// ReadMesh is the one place that runs the Open Asset Import Library (OBJ,
-// STL, PLY, OFF, glTF/GLB, 3DS, DAE, FBX and whatever else it knows); it
-// reads through the DOS file services, so names match without regard to case
+// ReadLibraryMesh is the one place that runs the Open Asset Import Library
+// (STL, PLY, OFF, glTF/GLB, 3DS, DAE, FBX and whatever else it knows; OBJ
+// files have a reader of their own, obj_reader.h); it reads through the DOS
+// file services, so names match without regard to case
 // as everywhere, and hands back plain data (MeshScene) with nothing of the
 // library left in it. It writes nothing to the screen or to stderr: the lines
 // for the host go into `notes`.
@@ -101,11 +102,18 @@ enum class MeshError {
     NoAnimation,  // the animation asked for is not in the file
 };
 
-// Reads the mesh file `fileName` (code page 437 path) into `mesh`. `detail`
-// gets the library's own explanation when it refused the file. The library's
-// own data of the file is freed on a second thread afterwards (FinishMeshRead).
+// Reads the mesh file `fileName` (code page 437 path) into `mesh`, with its
+// remarks: an OBJ file with ReadObjMesh (obj_reader.h), any other with
+// ReadLibraryMesh.
 MeshError ReadMesh(const std::string& fileName, const MeshReadOptions& options, MeshScene& mesh,
                    std::string& detail);
+
+// The library's reading of the file, everything ReadMesh does but the
+// remarks; the one function that runs the library. `detail` gets its own
+// explanation when it refused the file. Its data of the file is freed on a
+// second thread afterwards (FinishMeshRead).
+MeshError ReadLibraryMesh(const std::string& fileName, const MeshReadOptions& options,
+                          MeshScene& mesh, std::string& detail);
 
 // Waits until the library's data of the last ReadMesh is freed (the next
 // ReadMesh and the end of the program wait as well).

@@ -27,7 +27,8 @@ inline std::string Buffer(const float centre[3], double degrees) {
     put(1.0f);
     const double half = degrees * 3.14159265358979323846 / 360.0;
     for (float v : {0.0f, 0.0f, 0.0f, 1.0f}) put(v);
-    for (float v : {0.0f, static_cast<float>(std::sin(half)), 0.0f, static_cast<float>(std::cos(half))})
+    for (float v :
+         {0.0f, static_cast<float>(std::sin(half)), 0.0f, static_cast<float>(std::cos(half))})
         put(v);
     return data;  // 96 + 72 + 8 + 32 bytes
 }

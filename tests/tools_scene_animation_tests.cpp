@@ -15,7 +15,8 @@ class SceneAnimation : public ViewerTest {
 protected:
     void WriteModel(const float centre[3], double degrees) {
         std::ofstream(dir / "kiste.gltf", std::ios::binary) << animated_model::Gltf;
-        std::ofstream(dir / "turn.bin", std::ios::binary) << animated_model::Buffer(centre, degrees);
+        std::ofstream(dir / "turn.bin", std::ios::binary)
+            << animated_model::Buffer(centre, degrees);
     }
     int Tool(const std::string& name, const std::string& arguments) {
         const ProgramResult run = RunTool(name, arguments);
@@ -53,7 +54,8 @@ TEST_F(SceneAnimation, SceneImportWritesTheSequence) {
         const double expected[3][3] = {{c, 0, -s}, {0, 1, 0}, {s, 0, c}};
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(body.Matrix[r][k], expected[r][k], 1e-6) << p;
-        // The box's centre (1, 0, 0) goes to (c, 0, -s): the offset is (c - 1, 0, s) · scale in the scene.
+        // The box's centre (1, 0, 0) goes to (c, 0, -s): the offset is (c - 1, 0, s) · scale in the
+        // scene.
         EXPECT_NEAR(body.Offset.x, (c - 1) * scale, 1.0) << p;
         EXPECT_EQ(body.Offset.y, 0) << p;
         EXPECT_NEAR(body.Offset.z, s * scale, 1.0) << p;
@@ -83,8 +85,8 @@ TEST_F(SceneAnimation, PicturesOfPAreTheViewsTurnedByKeys) {
     for (int k = 0; k <= 10; k += 5) {
         std::string turns;
         for (int i = 0; i < k; ++i) turns += " Right";
-        RunResult run = Run({"kiste.3dd", "/d9600", "/f2000"},
-                            keys + turns + ShotKey("key.png") + "Esc Esc");
+        RunResult run =
+            Run({"kiste.3dd", "/d9600", "/f2000"}, keys + turns + ShotKey("key.png") + "Esc Esc");
         ASSERT_EQ(run.exitCode, 0) << run.out;
         char frame[32];
         std::snprintf(frame, sizeof frame, "bilder/bild%04d.png", k + 1);
@@ -111,7 +113,8 @@ TEST_F(SceneAnimation, SceneRenderPlaysTheModelsAnimation) {
     for (int k = 1; k <= 11; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "/bild%04d.png", k);
-        EXPECT_EQ(ReadText(dir / ("a" + std::string(name))), ReadText(dir / ("b" + std::string(name))))
+        EXPECT_EQ(ReadText(dir / ("a" + std::string(name))),
+                  ReadText(dir / ("b" + std::string(name))))
             << k;
     }
     EXPECT_FALSE(fs::exists(dir / "bild0012.png"));
