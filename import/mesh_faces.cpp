@@ -63,20 +63,6 @@ void Quantise(const Instance& instance, const Fit& fit, Vertices& out) {
 
 namespace {
 
-struct Vector64 {
-    int64_t x, y, z;
-};
-
-Vector64 Cross(const Point& a, const Point& b, const Point& c) {
-    const int64_t ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const int64_t vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-}
-
-bool IsZero(const Vector64& v) {
-    return v.x == 0 && v.y == 0 && v.z == 0;
-}
-
 // True when the polygon has an area; then its first three corners span its
 // plane turning as the whole polygon does (the corners rotated if need be).
 bool SpansPlane(Point* corners, size_t count) {
@@ -106,6 +92,8 @@ bool SpansPlane(Point* corners, size_t count) {
 // Appends one face of more than three corners (reversed, repeated neighbours
 // merged) to the polygons unless it has no area. False when an index lies
 // outside the vertices.
+}  // namespace
+
 bool AppendPolygon(const unsigned* indices, unsigned n, const Vertices& vertices, MeshScene& mesh) {
     std::vector<Point>& corners = mesh.corners;
     const size_t start = corners.size();
@@ -125,21 +113,6 @@ bool AppendPolygon(const unsigned* indices, unsigned n, const Vertices& vertices
         return true;
     }
     mesh.polygonSizes.push_back(static_cast<uint32_t>(count));
-    return true;
-}
-
-}  // namespace
-
-bool AppendFace(const unsigned* index, unsigned n, const Vertices& vertices, MeshScene& mesh) {
-    if (n < 3) return true;  // points and lines are no faces
-    if (n > 3) return AppendPolygon(index, n, vertices, mesh);
-    const size_t count = vertices.size();
-    if (index[0] >= count || index[1] >= count || index[2] >= count) return false;
-    const Point* vertex = vertices.data();
-    const Point a = vertex[index[2]], b = vertex[index[1]], c = vertex[index[0]];
-    if (IsZero(Cross(a, b, c))) return true;  // also when two corners are equal
-    mesh.corners.insert(mesh.corners.end(), {a, b, c});
-    mesh.polygonSizes.push_back(3);
     return true;
 }
 

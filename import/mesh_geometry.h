@@ -81,5 +81,37 @@ void QuantiseRun(const float* xyz, size_t count, const Fit& fit, Point* out);
 // index lies outside the mesh.
 bool AppendFaces(const aiMesh& source, const Vertices& vertices, MeshScene& mesh,
                  uint32_t& polygons);
-// One face of `n` corners (indices into `vertices`) as AppendFaces takes it.
-bool AppendFace(const unsigned* index, unsigned n, const Vertices& vertices, MeshScene& mesh);
+// A face of more than three corners as AppendFace takes it.
+bool AppendPolygon(const unsigned* index, unsigned n, const Vertices& vertices, MeshScene& mesh);
+
+struct Vector64 {
+    int64_t x, y, z;
+};
+
+inline Vector64 Cross(const Point& a, const Point& b, const Point& c) {
+    const int64_t ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const int64_t vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+inline bool IsZero(const Vector64& v) {
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
+
+// One face of `n` corners (indices into `vertices`) as AppendFaces takes it;
+// inline, as it runs once a triangle.
+inline bool AppendFace(const unsigned* index, unsigned n, const Vertices& vertices,
+                       MeshScene& mesh) {
+    if (n < 3) return true;  // points and lines are no faces
+    if (n > 3) return AppendPolygon(index, n, vertices, mesh);
+    const size_t count = vertices.size();
+    if (index[0] >= count || index[1] >= count || index[2] >= count) return false;
+    const Point* vertex = vertices.data();
+    const Point a = vertex[index[2]], b = vertex[index[1]], c = vertex[index[0]];
+    if (IsZero(Cross(a, b, c))) return true;  // also when two corners are equal
+    mesh.corners.push_back(a);
+    mesh.corners.push_back(b);
+    mesh.corners.push_back(c);
+    mesh.polygonSizes.push_back(3);
+    return true;
+}
