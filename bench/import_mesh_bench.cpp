@@ -13,6 +13,7 @@
 // per triangle (target for the OBJ at most 150).
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
@@ -22,7 +23,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>

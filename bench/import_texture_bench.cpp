@@ -8,6 +8,7 @@
 // ratio_to_decoding = median mean / median decoding (target at most 1.5),
 // mean_ms and decode_ms (medians).
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <jpeglib.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,7 +72,8 @@ std::string JpegFile(const ScreenImage& image) {
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&image.rgb[static_cast<size_t>(info.next_scanline) * Side * 3]);
+        JSAMPROW row =
+            const_cast<uint8_t*>(&image.rgb[static_cast<size_t>(info.next_scanline) * Side * 3]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -1,4 +1,5 @@
-// obj_reader.cpp -- ReadObjMesh: statements of the file in pieces, then framing, parts, colours and bodies.
+// obj_reader.cpp -- ReadObjMesh: statements of the file in pieces, then framing, parts, colours and
+// bodies.
 #include "import/obj_reader.h"
 
 #include <algorithm>
@@ -32,20 +33,20 @@ struct Run {
 };
 
 struct ObjFile {
-    std::vector<float> xyz;      // vertex positions
-    std::vector<float> rgb;      // vertex colours, where coloured[i]
-    std::vector<bool> coloured;  // kept only once a vertex has a colour
-    std::vector<unsigned> indices;          // corners of the faces, 0-based vertex numbers
-    std::vector<uint32_t> faceSizes;        // corners per face (3 or more)
-    std::vector<uint64_t> faceStarts;       // first corner of each face, once needed
-    std::vector<Run> runs;                  // parts: runs of faces
-    std::vector<std::string> materialNames; // "usemtl" names in order of first use
+    std::vector<float> xyz;                  // vertex positions
+    std::vector<float> rgb;                  // vertex colours, where coloured[i]
+    std::vector<bool> coloured;              // kept only once a vertex has a colour
+    std::vector<unsigned> indices;           // corners of the faces, 0-based vertex numbers
+    std::vector<uint32_t> faceSizes;         // corners per face (3 or more)
+    std::vector<uint64_t> faceStarts;        // first corner of each face, once needed
+    std::vector<Run> runs;                   // parts: runs of faces
+    std::vector<std::string> materialNames;  // "usemtl" names in order of first use
     std::unordered_map<std::string, int> materialIndex;
-    std::vector<std::string> libraries;     // "mtllib" files
-    std::string object;                     // name of the current object
-    int material = NoMaterial;              // the current material
-    bool newRun = true;                     // the next face opens a part
-    bool broken = false;                    // a statement could not be read
+    std::vector<std::string> libraries;  // "mtllib" files
+    std::string object;                  // name of the current object
+    int material = NoMaterial;           // the current material
+    bool newRun = true;                  // the next face opens a part
+    bool broken = false;                 // a statement could not be read
 };
 
 bool IsBlank(char c) {
@@ -101,9 +102,8 @@ void Face(ObjFile& obj, const char* p, const char* end) {
         if (!NumberAt(p, end, index)) break;
         // 1-based, or counted back from the last vertex; 0 and what lies outside fail later.
         const long long zeroBased = index > 0 ? index - 1 : vertices + index;
-        obj.indices.push_back(zeroBased >= 0 && zeroBased < (1LL << 32) - 1
-                                  ? static_cast<unsigned>(zeroBased)
-                                  : ~0u);
+        obj.indices.push_back(
+            zeroBased >= 0 && zeroBased < (1LL << 32) - 1 ? static_cast<unsigned>(zeroBased) : ~0u);
         while (p < end && !IsBlank(*p)) ++p;  // "/vt/vn"
     }
     const size_t count = obj.indices.size() - start;
@@ -119,8 +119,8 @@ void Face(ObjFile& obj, const char* p, const char* end) {
 }
 
 void UseMaterial(ObjFile& obj, std::string_view name) {
-    const auto [at, fresh] = obj.materialIndex.try_emplace(std::string(name),
-                                                           static_cast<int>(obj.materialNames.size()));
+    const auto [at, fresh] = obj.materialIndex.try_emplace(
+        std::string(name), static_cast<int>(obj.materialNames.size()));
     if (fresh) obj.materialNames.emplace_back(name);
     const int material = at->second;
     if (!obj.newRun && !obj.runs.empty() && obj.runs.back().material == NoMaterial) {
@@ -164,7 +164,8 @@ bool EachLine(DosFile& file, void (*progress)(float), const Line& line) {
     for (;;) {
         if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than a piece
         uint32_t got = 0;
-        if (DosRead(file, buffer.data() + kept, static_cast<uint32_t>(buffer.size() - kept), got) != 0)
+        if (DosRead(file, buffer.data() + kept, static_cast<uint32_t>(buffer.size() - kept), got) !=
+            0)
             return false;
         done += got;
         const char* p = buffer.data();
@@ -192,8 +193,9 @@ bool ReadText(const std::string& path, std::string& text) {
     if (DosOpen(path, DosAccess::Read, file) != 0) return false;
     text.resize(DosFileSize(file));
     uint32_t got = 0;
-    const bool read = text.empty() || (DosRead(file, text.data(), static_cast<uint32_t>(text.size()), got) == 0 &&
-                                       got == text.size());
+    const bool read =
+        text.empty() || (DosRead(file, text.data(), static_cast<uint32_t>(text.size()), got) == 0 &&
+                         got == text.size());
     DosClose(file);
     return read;
 }
@@ -204,7 +206,8 @@ std::string Directory(const std::string& path) {
 }
 
 // The materials of the "mtllib" files, by name (the first definition of a name counts).
-std::unordered_map<std::string, Material> ReadLibraries(const ObjFile& obj, const std::string& fileName) {
+std::unordered_map<std::string, Material> ReadLibraries(const ObjFile& obj,
+                                                        const std::string& fileName) {
     std::unordered_map<std::string, Material> materials;
     for (const std::string& library : obj.libraries) {
         std::string text, name = library;
@@ -232,7 +235,8 @@ std::unordered_map<std::string, Material> ReadLibraries(const ObjFile& obj, cons
                 // Options ("-s 1 1 1", ...) come first; the file name is the last word.
                 const std::string_view rest = RestOfLine(p, end);
                 const size_t blank = rest.find_last_of(" \t");
-                current->texture = std::string(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
+                current->texture =
+                    std::string(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
             }
             at = newline + 1;
         }
@@ -240,7 +244,8 @@ std::unordered_map<std::string, Material> ReadLibraries(const ObjFile& obj, cons
     return materials;
 }
 
-// Colour of each "usemtl" material (texture mean times Kd, or Kd), and whether it came from a texture.
+// Colour of each "usemtl" material (texture mean times Kd, or Kd), and whether it came from a
+// texture.
 void MaterialColours(const ObjFile& obj, const std::string& fileName, MeshScene& mesh,
                      std::vector<Rgb>& colours, std::vector<bool>& textured) {
     const std::unordered_map<std::string, Material> materials = ReadLibraries(obj, fileName);
@@ -320,8 +325,9 @@ MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& option
         return MeshError::Refused;
     }
     ObjFile obj;
-    const bool read = EachLine(file, options.progress,
-                               [&](const char* begin, const char* end) { Statement(obj, begin, end); });
+    const bool read = EachLine(file, options.progress, [&](const char* begin, const char* end) {
+        Statement(obj, begin, end);
+    });
     DosClose(file);
     if (!read || (obj.xyz.empty() && obj.faceSizes.empty())) return MeshError::Refused;
     if (obj.broken) return MeshError::Refused;
@@ -344,8 +350,9 @@ MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& option
     uint64_t corner = 0;
     for (size_t r = 0; r < obj.runs.size(); ++r) {
         const Run& run = obj.runs[r];
-        const uint32_t endFace =
-            r + 1 < obj.runs.size() ? obj.runs[r + 1].firstFace : static_cast<uint32_t>(obj.faceSizes.size());
+        const uint32_t endFace = r + 1 < obj.runs.size()
+                                     ? obj.runs[r + 1].firstFace
+                                     : static_cast<uint32_t>(obj.faceSizes.size());
         MeshPart part{static_cast<uint32_t>(mesh.polygonSizes.size()), 0, mesh.corners.size()};
         const uint64_t firstCorner = corner;
         for (uint32_t f = run.firstFace; f < endFace; ++f) {
@@ -357,7 +364,9 @@ MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& option
         Rgb colour = run.material == NoMaterial ? MeshDefaultColour : colours[run.material];
         const bool fromTexture = run.material != NoMaterial && textured[run.material];
         if (Rgb mean; !fromTexture && RunColour(obj, firstCorner, corner, mean)) colour = mean;
-        PartSummary summary{colour, part.polygonCount, {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+        PartSummary summary{colour,
+                            part.polygonCount,
+                            {HUGE_VAL, HUGE_VAL, HUGE_VAL},
                             {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
         if (obj.runs.size() > MaxBodies) {
             for (uint64_t c = part.firstCorner; c < mesh.corners.size(); ++c) {

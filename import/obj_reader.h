@@ -19,5 +19,4 @@
 #include "import/mesh_reader.h"
 
 // As ReadMesh for a file whose name ends in ".obj" (any case).
-MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& options,
-                      MeshScene& mesh);
+MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& options, MeshScene& mesh);

@@ -10,9 +10,10 @@
 set -euo pipefail
 # compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
 # font converter reads at build time (zlib for its PCF files), the mesh import
-# (assimp), animated GIFs (giflib, libimagequant, found through pkg-config)
+# (assimp; libjpeg for the JPEG textures, libpng is there for the PNG ones), animated GIFs
+# (giflib, libimagequant, found through pkg-config)
 run=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev xfonts-base
-     libassimp-dev libgif-dev libimagequant-dev)
+     libassimp-dev libgif-dev libimagequant-dev libjpeg-dev)
 # GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run) for the window smoke test;
 # rsvg-convert for the SVG drawings of metafiles; clang-format for the layout check; Google
 # Benchmark, since the tests build the benchmarks too

@@ -2,6 +2,7 @@
 // the errors, and the ".3DD" written of the model reading back to the same model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -426,6 +427,34 @@ TEST_F(ImportMeshTest, ZUpFormatsStandUpright) {
         else
             EXPECT_LT(other[2], red[2] - 1000) << c.name << ": +z comes near";
     }
+}
+
+// A file read in several pieces shows its percentage while it is read
+// (up to 90), then while the bodies are built, always rising, to 100.
+TEST_F(ImportMeshTest, ThePercentageRisesWhileTheFileIsRead) {
+    std::string obj;
+    constexpr int Side = 250;  // 62,500 quads: below the 16-bit count of the percentage
+    for (int r = 0; r <= Side; ++r)
+        for (int c = 0; c <= Side; ++c)
+            obj += "v " + std::to_string(c) + " " + std::to_string(r) + " " +
+                   std::to_string((c * r) % 7) + "\n";
+    for (int r = 0; r < Side; ++r)
+        for (int c = 0; c < Side; ++c) {
+            const int a = r * (Side + 1) + c + 1, b = a + Side + 1;
+            obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                   std::to_string(b + 1) + " " + std::to_string(b) + "\n";
+        }
+    ASSERT_GT(obj.size(), 2u << 20);  // more than two pieces of the reader
+    ASSERT_TRUE(Import("gitter.obj", obj));
+    std::vector<int> shown;
+    for (const std::string& text : RecordingIo::drawn) shown.push_back(std::stoi(text));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    const int whileRead = static_cast<int>(
+        std::count_if(shown.begin(), shown.end(), [](int p) { return p > 0 && p < 90; }));
+    EXPECT_GE(whileRead, 2) << ::testing::PrintToString(shown);
 }
 
 TEST_F(ImportMeshTest, RefusedFilesEndWithAMessage) {
