@@ -119,6 +119,12 @@ TEST_F(SceneAnimation, SceneRenderPlaysTheModelsAnimation) {
     }
     EXPECT_FALSE(fs::exists(dir / "bild0012.png"));
     EXPECT_GT(fs::file_size(dir / "b.gif"), 1000u);
+    // A model without an animation, a scene file: refused.
+    std::ofstream(dir / "dreieck.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    EXPECT_EQ(Tool("scene-render", "dreieck.obj --animation --frames c"), 1) << output;
+    EXPECT_NE(output.find("dreieck.obj: keine Animation im Modell"), std::string::npos) << output;
+    EXPECT_EQ(Tool("scene-render", "kiste.gltf --animation 2 --frames c"), 1) << output;
+    EXPECT_NE(output.find("keine solche Animation im Modell"), std::string::npos) << output;
     for (const auto& entry : fs::directory_iterator(dir))  // the sequence was a temporary file
         if (entry.path().extension() == ".SEQ") {
             EXPECT_EQ(entry.path().filename(), "kiste.SEQ") << entry.path() << " left behind";

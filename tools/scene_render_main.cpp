@@ -69,7 +69,7 @@ struct Options {
     std::string scene;
     std::string sequence;
     int demo = 0;
-    int animation = 0;  // 1-based number of the model's animation to play; 0: none
+    int animation = 0;  // number (from 1) of the model's animation to play; -1: the first; 0: none
     bool filled = false;
     int width = 800, height = 600, bits = 24;
     std::string framesDir, gifPath;
@@ -135,10 +135,10 @@ Options ParseArguments() {
         if (a == "--demo") {
             if (!Number(value(), 1, 3, options.demo)) Usage("--demo nimmt 1, 2 oder 3");
         } else if (a == "--animation") {
-            options.animation = 1;
-            if (i < ParamCount() && ParamStr(i + 1).rfind("--", 0) != 0 &&
-                Number(ParamStr(i + 1), 1, 65536, options.animation))
-                ++i;
+            int number = 0;
+            options.animation = -1;
+            if (i < ParamCount() && Number(ParamStr(i + 1), 1, 65536, number))
+                options.animation = number, ++i;
         } else if (a == "--filled") {
             options.filled = true;
         } else if (a == "--wire") {
@@ -159,8 +159,9 @@ Options ParseArguments() {
         }
     }
     if (options.scene.empty()) Usage("");
-    if ((options.demo != 0) + (options.animation != 0) + !options.sequence.empty() != 1)
-        Usage("eine SEQUENZ, --demo oder --animation, nicht mehrere");
+    const int plays = (options.demo != 0) + (options.animation != 0) + !options.sequence.empty();
+    if (plays == 0) Usage("eine SEQUENZ, --demo oder --animation fehlt");
+    if (plays > 1) Usage("nur eins von SEQUENZ, --demo und --animation");
     if (options.animation != 0 && !IsMeshFileName(options.scene))
         Usage("--animation braucht ein 3D-Modell als SZENE");
     if (options.framesDir.empty() && options.gifPath.empty()) Usage("--frames oder --gif fehlt");
@@ -323,7 +324,8 @@ int main(int argc, char** argv) {
     SceneIo.WriteNumberLn = EchoNumberLn;
     SceneFileName = options.scene;
     if (options.animation != 0) {
-        if (!ImportMesh(SceneFileName, {.animation = options.animation - 1, .fps = options.fps}))
+        const int animation = options.animation > 0 ? options.animation - 1 : MeshFirstAnimation;
+        if (!ImportMesh(SceneFileName, {.animation = animation, .fps = options.fps}))
             Fail("keine Szene gelesen");
         SequenceOfAnimation(options);
     } else if (!LoadScene(SceneFileName)) {
