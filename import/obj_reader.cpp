@@ -272,8 +272,10 @@ void MaterialColours(const ObjFile& obj, const std::string& fileName, MeshScene&
     }
 }
 
-// Box of the vertices the faces use; false when a coordinate is no number or infinite.
-bool FitFaces(const ObjFile& obj, Fit& fit) {
+// Box of the vertices the faces use; false when a coordinate is no number or
+// infinite. Vertices no face uses take the place of one that is used, so that
+// rounding them stays inside 16 bits.
+bool FitFaces(ObjFile& obj, Fit& fit) {
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     const size_t vertices = obj.xyz.size() / 3;
     std::vector<bool> used(vertices);
@@ -294,6 +296,10 @@ bool FitFaces(const ObjFile& obj, Fit& fit) {
         half[k] = low[k] <= high[k] ? (high[k] - low[k]) / 2 : 0.0;
     }
     fit.scale = FramingScale(half);
+    const size_t inside =
+        static_cast<size_t>(std::find(used.begin(), used.end(), true) - used.begin());
+    for (size_t i = 0; i < vertices && inside < vertices; ++i)
+        if (!used[i]) std::copy_n(obj.xyz.begin() + 3 * inside, 3, obj.xyz.begin() + 3 * i);
     return std::isfinite(fit.scale);
 }
 

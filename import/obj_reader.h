@@ -10,8 +10,9 @@
 // last vertex ("-1"), only the vertex of "v/vt/vn" used; "v x y z w" divided
 // by w, "v x y z r g b" with a vertex colour; materials from the "mtllib"
 // files ("newmtl", "Kd", default 0.6 as the library has it, "map_Kd"); lines
-// and points are no faces; other statements are skipped. An OBJ has no
-// animation. Colours, framing and bodies are those of mesh_reader.h.
+// and points are no faces; other statements are skipped. Where the library
+// refuses a file, it may read it: statements indented, a comment behind a
+// face. An OBJ has no animation. Colours, framing and bodies are those of mesh_reader.h.
 #pragma once
 
 #include <string>
