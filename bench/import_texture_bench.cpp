@@ -1,7 +1,7 @@
 // The mean colour of a texture, against decoding the texture alone.
 //
 // A 2048 × 2048 picture of soft colour waves with some noise, as PNG
-// (written with the platform's PNG writer) and as JPEG (quality 90).
+// (written with the platform's PNG writer) and as JPEG (quality 90, support/jpeg_bytes.h).
 // "decoding" reads the whole picture into memory as 8-bit RGB with the same
 // library (libpng's simplified reader; libjpeg scan lines); "mean" is
 // TextureMean, which decodes row by row and sums in linear light. Counters:
@@ -25,6 +25,7 @@
 #include "bench_support.h"
 #include "import/texture_mean.h"
 #include "platform/video.h"
+#include "support/jpeg_bytes.h"
 
 namespace {
 
@@ -54,32 +55,6 @@ std::string PngFile(const ScreenImage& image) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove(path);
-    return bytes;
-}
-
-std::string JpegFile(const ScreenImage& image) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = info.image_height = Side;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row =
-            const_cast<uint8_t*>(&image.rgb[static_cast<size_t>(info.next_scanline) * Side * 3]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    std::free(out);
     return bytes;
 }
 
@@ -146,7 +121,7 @@ void BM_TextureMeanPng(benchmark::State& state) {
     MeanAgainstDecoding(state, file, DecodePng);
 }
 void BM_TextureMeanJpeg(benchmark::State& state) {
-    static const std::string file = JpegFile(Waves());
+    static const std::string file = JpegBytes(Waves(), 90);
     MeanAgainstDecoding(state, file, DecodeJpeg);
 }
 

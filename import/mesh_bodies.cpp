@@ -93,3 +93,20 @@ std::vector<MeshBody> GroupParts(const std::vector<PartSummary>& parts) {
     }
     return bodies;
 }
+
+PartSummary Summary(Rgb colour, const MeshPart& part, const MeshScene& mesh, bool boxed) {
+    PartSummary summary{colour,
+                        part.polygonCount,
+                        {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                        {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+    if (!boxed) return summary;
+    for (size_t c = part.firstCorner; c < mesh.corners.size(); ++c) {
+        const Point& p = mesh.corners[c];
+        const double v[3] = {double(p.x), double(p.y), double(p.z)};
+        for (int k = 0; k < 3; ++k) {
+            summary.low[k] = std::min(summary.low[k], v[k]);
+            summary.high[k] = std::max(summary.high[k], v[k]);
+        }
+    }
+    return summary;
+}

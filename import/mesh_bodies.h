@@ -20,3 +20,7 @@ struct PartSummary {
 };
 
 std::vector<MeshBody> GroupParts(const std::vector<PartSummary>& parts);
+
+// The summary of `part`, its polygons the last ones of `mesh`; the box of its
+// corners only when `boxed` (GroupParts needs it beyond MaxBodies parts).
+PartSummary Summary(Rgb colour, const MeshPart& part, const MeshScene& mesh, bool boxed);

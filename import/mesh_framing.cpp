@@ -98,6 +98,10 @@ bool FitModel(const std::vector<Instance>& placed, Fit& fit) {
             }
         }
     }
+    return FitBox(low, high, fit);
+}
+
+bool FitBox(const double low[3], const double high[3], Fit& fit) {
     double half[3];
     for (int k = 0; k < 3; ++k) {
         fit.centre[k] = (low[k] + high[k]) / 2;

@@ -51,6 +51,8 @@ double FramingScale(const double half[3]);
 
 // Fit of all placed corners; false when a coordinate is no number or infinite.
 bool FitModel(const std::vector<Instance>& placed, Fit& fit);
+// Fit of the box low..high (low above high: no corners); false when the scale is no number.
+bool FitBox(const double low[3], const double high[3], Fit& fit);
 
 // A mesh's rounded vertices: storage taken without filling it, as every
 // point is written before it is read.

@@ -69,22 +69,9 @@ MeshError BuildParts(const std::vector<Instance>& placed, const Fit& fit, MeshCo
         Quantise(instance, fit, vertices);
         if (!AppendFaces(*instance.mesh, vertices, mesh, part.polygonCount))
             return MeshError::BadGeometry;
-        PartSummary summary{colours.Of(*instance.mesh),
-                            part.polygonCount,
-                            {HUGE_VAL, HUGE_VAL, HUGE_VAL},
-                            {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
-        if (placed.size() > MaxBodies) {
-            for (size_t c = part.firstCorner; c < mesh.corners.size(); ++c) {
-                const Point& p = mesh.corners[c];
-                const double v[3] = {double(p.x), double(p.y), double(p.z)};
-                for (int k = 0; k < 3; ++k) {
-                    summary.low[k] = std::min(summary.low[k], v[k]);
-                    summary.high[k] = std::max(summary.high[k], v[k]);
-                }
-            }
-        }
         mesh.parts.push_back(part);
-        summaries.push_back(summary);
+        summaries.push_back(
+            Summary(colours.Of(*instance.mesh), part, mesh, placed.size() > MaxBodies));
     }
     return MeshError::None;
 }

@@ -290,17 +290,12 @@ bool FitFaces(ObjFile& obj, Fit& fit) {
             high[k] = std::max(high[k], v);
         }
     }
-    double half[3];
-    for (int k = 0; k < 3; ++k) {
-        fit.centre[k] = (low[k] + high[k]) / 2;
-        half[k] = low[k] <= high[k] ? (high[k] - low[k]) / 2 : 0.0;
-    }
-    fit.scale = FramingScale(half);
+    const bool framed = FitBox(low, high, fit);
     const size_t inside =
         static_cast<size_t>(std::find(used.begin(), used.end(), true) - used.begin());
     for (size_t i = 0; i < vertices && inside < vertices; ++i)
         if (!used[i]) std::copy_n(obj.xyz.begin() + 3 * inside, 3, obj.xyz.begin() + 3 * i);
-    return std::isfinite(fit.scale);
+    return framed;
 }
 
 // The mean vertex colour of a run's corners; false unless every corner has one.
@@ -370,22 +365,8 @@ MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& option
         Rgb colour = run.material == NoMaterial ? MeshDefaultColour : colours[run.material];
         const bool fromTexture = run.material != NoMaterial && textured[run.material];
         if (Rgb mean; !fromTexture && RunColour(obj, firstCorner, corner, mean)) colour = mean;
-        PartSummary summary{colour,
-                            part.polygonCount,
-                            {HUGE_VAL, HUGE_VAL, HUGE_VAL},
-                            {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
-        if (obj.runs.size() > MaxBodies) {
-            for (uint64_t c = part.firstCorner; c < mesh.corners.size(); ++c) {
-                const Point& p = mesh.corners[c];
-                const double v[3] = {double(p.x), double(p.y), double(p.z)};
-                for (int k = 0; k < 3; ++k) {
-                    summary.low[k] = std::min(summary.low[k], v[k]);
-                    summary.high[k] = std::max(summary.high[k], v[k]);
-                }
-            }
-        }
         mesh.parts.push_back(part);
-        summaries.push_back(summary);
+        summaries.push_back(Summary(colour, part, mesh, obj.runs.size() > MaxBodies));
     }
     if (mesh.polygonSizes.empty()) return MeshError::Empty;
     mesh.bodies = GroupParts(summaries);

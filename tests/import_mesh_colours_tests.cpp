@@ -1,7 +1,6 @@
 // Body colours of imported models: texture means (PNG, JPEG, embedded, beside the model),
 // vertex colour means, the fallback for a texture that cannot be read; TextureMean itself.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/video.h"
 #include "scene/scene_model.h"
 #include "scene_test_io.h"
+#include "support/jpeg_bytes.h"
 
 namespace {
 
@@ -35,33 +35,6 @@ std::string PngBytes(const TempDir& dir, const ScreenImage& image) {
     const std::string path = (dir.path / "scratch.png").string();
     EXPECT_TRUE(WritePng(path, image));
     return ReadFile(path);
-}
-
-std::string JpegBytes(const ScreenImage& image, int quality) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(image.width);
-    info.image_height = static_cast<JDIMENSION>(image.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row =
-            const_cast<uint8_t*>(image.rgb.data()) + info.next_scanline * image.width * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return bytes;
 }
 
 std::string Base64(const std::string& bytes) {

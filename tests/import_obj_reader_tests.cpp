@@ -22,18 +22,22 @@ const struct {
     std::string obj;
 } Files[] = {
     {"plain", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n"},
-    {"forms", "v 0 0 0\nv 2 0 0\nv 0 1 0\nv 2 1 1\nvt 0 0\nvn 0 0 1\n"
-              "f 1/1 2/1 3/1\nf 2//1 4//1 3//1\nf -4/1/1 -3/1/1 -1/1/1\n"},
-    {"polygons", "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nv 0 0 1\n"
-                 "f 1 2 3 4 5\nf 1 2 2 3\nf 1 1 1\nf 1 2 6\n"},
-    {"objects", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nf 1 2 3\no a\nf 1 2 4\ng b\nf 2 3 4\n"
-                "g b\nf 1 3 4\no\nf 1 2 3\ng a\nf 3 2 1\n"},
+    {"forms",
+     "v 0 0 0\nv 2 0 0\nv 0 1 0\nv 2 1 1\nvt 0 0\nvn 0 0 1\n"
+     "f 1/1 2/1 3/1\nf 2//1 4//1 3//1\nf -4/1/1 -3/1/1 -1/1/1\n"},
+    {"polygons",
+     "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nv 0 0 1\n"
+     "f 1 2 3 4 5\nf 1 2 2 3\nf 1 1 1\nf 1 2 6\n"},
+    {"objects",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nf 1 2 3\no a\nf 1 2 4\ng b\nf 2 3 4\n"
+     "g b\nf 1 3 4\no\nf 1 2 3\ng a\nf 3 2 1\n"},
     {"materials", std::string(Header) +
                       "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nf 1 2 3\nusemtl blau\nf 1 2 4\n"
                       "usemtl rot\nf 2 3 4\nusemtl rot\nf 1 3 4\nusemtl fehlt\nf 1 2 3\n"
                       "g x\nf 1 2 4\nusemtl leer\nf 2 3 4\n"},
-    {"comments", "# Kopf\r\nv 0 0 0 # Ecke\r\nv 1 0 0\r\n\r\nv 0 1 0\r\ns 1\r\nf 1 2 3\r\n"
-                 "l 1 2\r\np 3\r\n"},
+    {"comments",
+     "# Kopf\r\nv 0 0 0 # Ecke\r\nv 1 0 0\r\n\r\nv 0 1 0\r\ns 1\r\nf 1 2 3\r\n"
+     "l 1 2\r\np 3\r\n"},
     {"homogeneous", "v 0 0 0 1\nv 2 0 0 2\nv 0 3 0 0.5\nf 1 2 3\n"},
     {"lastline", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3"},
 };
@@ -49,7 +53,8 @@ struct Seen {
 
 Seen Look(const MeshScene& mesh) {
     Seen seen{{}, mesh.polygonSizes, mesh.corners, mesh.meshCount, mesh.scale, mesh.notes};
-    for (const MeshBody& body : mesh.bodies) seen.bodies.emplace_back(body.Colour, body.PolygonCount);
+    for (const MeshBody& body : mesh.bodies)
+        seen.bodies.emplace_back(body.Colour, body.PolygonCount);
     return seen;
 }
 
@@ -61,7 +66,8 @@ TEST(ReadObjMesh, ReadsAsTheLibraryDoes) {
         MeshScene own, library;
         std::string detail;
         ASSERT_EQ(ReadObjMesh(path, {}, own), MeshError::None) << file.name;
-        ASSERT_EQ(ReadLibraryMesh(path, {}, library, detail), MeshError::None) << file.name << detail;
+        ASSERT_EQ(ReadLibraryMesh(path, {}, library, detail), MeshError::None)
+            << file.name << detail;
         FinishMeshRead();
         const Seen a = Look(own), b = Look(library);
         EXPECT_EQ(a.bodies, b.bodies) << file.name;
@@ -79,8 +85,9 @@ TEST(ReadObjMesh, UnusedVerticesStayOutOfTheFraming) {
     MeshScene alone, withFar;
     ASSERT_EQ(ReadObjMesh(dir.Write("a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), {}, alone),
               MeshError::None);
-    ASSERT_EQ(ReadObjMesh(dir.Write("b.obj", "v 1e9 -1e9 1e9\nv 0 0 0\nv nan 0 0\nv 1 0 0\nv 0 1 0\n"
-                                             "f 2 4 5\n"),
+    ASSERT_EQ(ReadObjMesh(dir.Write("b.obj",
+                                    "v 1e9 -1e9 1e9\nv 0 0 0\nv nan 0 0\nv 1 0 0\nv 0 1 0\n"
+                                    "f 2 4 5\n"),
                           {}, withFar),
               MeshError::None);
     EXPECT_EQ(withFar.corners, alone.corners);
@@ -110,15 +117,17 @@ TEST(ReadObjMesh, Refusals) {
     MeshScene mesh;
     MeshReadOptions animated;
     animated.animation = 0;
-    EXPECT_EQ(ReadObjMesh(dir.Write("y.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), animated, mesh),
-              MeshError::NoAnimation);
+    EXPECT_EQ(
+        ReadObjMesh(dir.Write("y.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), animated, mesh),
+        MeshError::NoAnimation);
 }
 
 // A line longer than the reader's piece of the file, and lines cut by its edge.
 TEST(ReadObjMesh, LinesAcrossThePiecesOfTheFile) {
     TempDir dir;
     std::string obj = "# " + std::string(3u << 20, 'x') + "\n";
-    for (int i = 0; i < 60000; ++i) obj += "v " + std::to_string(i % 7) + " " + std::to_string(i % 5) + " 0\n";
+    for (int i = 0; i < 60000; ++i)
+        obj += "v " + std::to_string(i % 7) + " " + std::to_string(i % 5) + " 0\n";
     obj += "f 1 2 6\nf 4 5 6\n";
     MeshScene own, library;
     std::string detail;
