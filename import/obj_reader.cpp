@@ -38,7 +38,6 @@ struct ObjFile {
     std::vector<bool> coloured;              // kept only once a vertex has a colour
     std::vector<unsigned> indices;           // corners of the faces, 0-based vertex numbers
     std::vector<uint32_t> faceSizes;         // corners per face (3 or more)
-    std::vector<uint64_t> faceStarts;        // first corner of each face, once needed
     std::vector<Run> runs;                   // parts: runs of faces
     std::vector<std::string> materialNames;  // "usemtl" names in order of first use
     std::unordered_map<std::string, int> materialIndex;
@@ -314,6 +313,36 @@ bool RunColour(const ObjFile& obj, uint64_t firstCorner, uint64_t endCorner, Rgb
     return true;
 }
 
+// The runs of faces as parts, in scene units, with their colours; false when
+// an index lies outside the vertices.
+bool BuildParts(const ObjFile& obj, const Vertices& vertices, const std::vector<Rgb>& colours,
+                const std::vector<bool>& textured, MeshScene& mesh,
+                std::vector<PartSummary>& summaries) {
+    mesh.corners.reserve(obj.indices.size());
+    mesh.polygonSizes.reserve(obj.faceSizes.size());
+    uint64_t corner = 0;
+    for (size_t r = 0; r < obj.runs.size(); ++r) {
+        const Run& run = obj.runs[r];
+        const uint32_t endFace = r + 1 < obj.runs.size()
+                                     ? obj.runs[r + 1].firstFace
+                                     : static_cast<uint32_t>(obj.faceSizes.size());
+        MeshPart part{static_cast<uint32_t>(mesh.polygonSizes.size()), 0, mesh.corners.size()};
+        const uint64_t firstCorner = corner;
+        for (uint32_t f = run.firstFace; f < endFace; ++f) {
+            if (!AppendFace(obj.indices.data() + corner, obj.faceSizes[f], vertices, mesh))
+                return false;
+            corner += obj.faceSizes[f];
+        }
+        part.polygonCount = static_cast<uint32_t>(mesh.polygonSizes.size()) - part.firstPolygon;
+        Rgb colour = run.material == NoMaterial ? MeshDefaultColour : colours[run.material];
+        const bool fromTexture = run.material != NoMaterial && textured[run.material];
+        if (Rgb mean; !fromTexture && RunColour(obj, firstCorner, corner, mean)) colour = mean;
+        mesh.parts.push_back(part);
+        summaries.push_back(Summary(colour, part, mesh, obj.runs.size() > MaxBodies));
+    }
+    return true;
+}
+
 }  // namespace
 
 MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& options,
@@ -345,29 +374,9 @@ MeshError ReadObjMesh(const std::string& fileName, const MeshReadOptions& option
     std::vector<Rgb> colours;
     std::vector<bool> textured;
     MaterialColours(obj, fileName, mesh, colours, textured);
-    mesh.corners.reserve(obj.indices.size());
-    mesh.polygonSizes.reserve(obj.faceSizes.size());
     std::vector<PartSummary> summaries;
-    uint64_t corner = 0;
-    for (size_t r = 0; r < obj.runs.size(); ++r) {
-        const Run& run = obj.runs[r];
-        const uint32_t endFace = r + 1 < obj.runs.size()
-                                     ? obj.runs[r + 1].firstFace
-                                     : static_cast<uint32_t>(obj.faceSizes.size());
-        MeshPart part{static_cast<uint32_t>(mesh.polygonSizes.size()), 0, mesh.corners.size()};
-        const uint64_t firstCorner = corner;
-        for (uint32_t f = run.firstFace; f < endFace; ++f) {
-            if (!AppendFace(obj.indices.data() + corner, obj.faceSizes[f], vertices, mesh))
-                return MeshError::BadGeometry;
-            corner += obj.faceSizes[f];
-        }
-        part.polygonCount = static_cast<uint32_t>(mesh.polygonSizes.size()) - part.firstPolygon;
-        Rgb colour = run.material == NoMaterial ? MeshDefaultColour : colours[run.material];
-        const bool fromTexture = run.material != NoMaterial && textured[run.material];
-        if (Rgb mean; !fromTexture && RunColour(obj, firstCorner, corner, mean)) colour = mean;
-        mesh.parts.push_back(part);
-        summaries.push_back(Summary(colour, part, mesh, obj.runs.size() > MaxBodies));
-    }
+    if (!BuildParts(obj, vertices, colours, textured, mesh, summaries))
+        return MeshError::BadGeometry;
     if (mesh.polygonSizes.empty()) return MeshError::Empty;
     mesh.bodies = GroupParts(summaries);
     mesh.meshCount = static_cast<uint32_t>(obj.runs.size());

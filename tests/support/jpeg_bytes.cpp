@@ -1,9 +1,10 @@
 // jpeg_bytes.cpp -- JpegBytes: libjpeg's compressor into memory, one row at a time.
 #include "support/jpeg_bytes.h"
 
+#include <jpeglib.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 
 std::string JpegBytes(const ScreenImage& image, int quality) {
     jpeg_compress_struct info;

@@ -1,4 +1,5 @@
-// jpeg_bytes.h -- a picture written as a JPEG file's bytes with libjpeg, for texture tests and benchmarks.
+// jpeg_bytes.h -- a picture written as a JPEG file's bytes with libjpeg, for texture tests and
+// benchmarks.
 #pragma once
 
 #include <string>
