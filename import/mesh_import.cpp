@@ -11,7 +11,6 @@
 
 std::vector<std::string> ImportRemarks;
 MeshAnimation ImportAnimation;
-uint32_t ImportAnimationCount = 0;
 
 const char* const SceneAndMeshMasks =
     "*.3DD,*.OBJ,*.STL,*.PLY,*.OFF,*.GLTF,*.GLB,*.3DS,*.DAE,*.FBX";
@@ -84,7 +83,6 @@ bool ImportMesh(std::string& fileName, const ImportOptions& options) {
     for (const std::string& note : mesh.notes) WriteHostNote(fileName + ": " + note);
     ImportRemarks = mesh.remarks;
     ImportAnimation = std::move(mesh.animation);
-    ImportAnimationCount = mesh.animationCount;
 
     // What the first pass of the reader shows and counts for the ".3DD" text.
     for (const std::string& remark : mesh.remarks) ShowSceneRemark("rm " + remark);

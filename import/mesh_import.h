@@ -24,10 +24,8 @@
 
 // Remark texts of the last ImportMesh, for a ".3DD" of the scene (lines "rm " + text).
 extern std::vector<std::string> ImportRemarks;
-// The animation the last ImportMesh sampled (none unless asked for), and how
-// many the file holds.
+// The animation the last ImportMesh sampled (none unless asked for).
 extern MeshAnimation ImportAnimation;
-extern uint32_t ImportAnimationCount;
 
 // What ImportMesh asks of the reader beyond the model: an animation to sample.
 struct ImportOptions {

@@ -84,7 +84,6 @@ bool Skinned(const std::vector<Instance>& placed) {
 
 MeshError Convert(const aiScene& scene, const std::string& fileName, const MeshReadOptions& options,
                   MeshScene& mesh) {
-    mesh.animationCount = scene.mNumAnimations;
     int wanted = options.animation;
     if (wanted == MeshFirstAnimation) wanted = scene.mNumAnimations > 0 ? 0 : -1;
     if (wanted >= 0 && static_cast<unsigned>(wanted) >= scene.mNumAnimations)

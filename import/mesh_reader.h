@@ -81,7 +81,6 @@ struct MeshScene {
     std::vector<std::string> notes;      // lines for the host's stderr (code page 437)
     uint32_t meshCount = 0;              // meshes placed in the file, before joining
     double scale = 0.0;                  // scene units per unit of the file
-    uint32_t animationCount = 0;         // animations the file holds
     MeshAnimation animation;             // the one asked for (MeshReadOptions), sampled
 };
 
