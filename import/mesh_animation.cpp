@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,12 @@ Placement Inverse(const Placement& p) {
     return q;
 }
 
+// A matrix entry as a float, held at the float range (no number stays one).
+float AsFloat(double value) {
+    constexpr double Most = std::numeric_limits<float>::max();
+    return static_cast<float>(value > Most ? Most : value < -Most ? -Most : value);
+}
+
 int16_t Held(double value) {
     if (!(value > -32767.0)) return value > 0.0 ? 32767 : -32767;  // also no number
     if (value > 32767.0) return 32767;
@@ -75,7 +82,7 @@ MeshPose PoseOf(const Placement& change, const Fit& fit) {
     MeshPose pose;
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
-            pose.Matrix[r][k] = static_cast<float>(change[r][k] * ((r == 2) != (k == 2) ? -1 : 1));
+            pose.Matrix[r][k] = AsFloat(change[r][k] * ((r == 2) != (k == 2) ? -1 : 1));
     double shift[3];
     for (int r = 0; r < 3; ++r) {
         double moved = change[r][3];
