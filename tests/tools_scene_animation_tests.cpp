@@ -131,4 +131,54 @@ TEST_F(SceneAnimation, SceneRenderPlaysTheModelsAnimation) {
         }
 }
 
+// A skinned mesh (one triangle bound to a bone node) plays its nodes' motion
+// only, and stderr says so.
+TEST_F(SceneAnimation, SkinnedMeshesMoveWithTheirNodesOnly) {
+    std::string data;
+    auto put = [&](const auto& value) {
+        data.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) put(v);  // 0: corners
+    for (uint16_t i : {0, 1, 2, 0}) put(i);                                         // 36: indices
+    for (int k = 0; k < 3; ++k) put(uint32_t{0});                                   // 44: joints
+    for (int k = 0; k < 3; ++k)
+        for (float w : {1.0f, 0.0f, 0.0f, 0.0f}) put(w);                            // 56: weights
+    for (float t : {0.0f, 1.0f}) put(t);                                            // 104: times
+    for (float q : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.8660254f}) put(q);  // 112: turns
+    for (int k = 0; k < 16; ++k)
+        put(k % 5 == 0 ? 1.0f : 0.0f);  // 144: the bone's inverse bind matrix
+    std::ofstream(dir / "haut.bin", std::ios::binary) << data;
+    std::ofstream(dir / "haut.gltf")
+        << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],
+"nodes":[{"name":"haut","mesh":0,"skin":0},{"name":"knochen"}],
+"skins":[{"joints":[1],"inverseBindMatrices":6}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":2,"WEIGHTS_0":3},"indices":1}]}],
+"animations":[{"channels":[{"sampler":0,"target":{"node":1,"path":"rotation"}}],
+"samplers":[{"input":4,"output":5}]}],"buffers":[{"byteLength":208,"uri":"haut.bin"}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6},
+{"buffer":0,"byteOffset":44,"byteLength":12},{"buffer":0,"byteOffset":56,"byteLength":48},
+{"buffer":0,"byteOffset":104,"byteLength":8},{"buffer":0,"byteOffset":112,"byteLength":32},
+{"buffer":0,"byteOffset":144,"byteLength":64}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"},
+{"bufferView":2,"componentType":5121,"count":3,"type":"VEC4"},
+{"bufferView":3,"componentType":5126,"count":3,"type":"VEC4"},
+{"bufferView":4,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},
+{"bufferView":5,"componentType":5126,"count":2,"type":"VEC4"},
+{"bufferView":6,"componentType":5126,"count":1,"type":"MAT4"}]})";
+    ASSERT_EQ(Tool("scene-import", "haut.gltf haut.3dd"), 0) << output;
+    EXPECT_NE(output.find("haut.gltf: Netze mit Knochen: die Animation bewegt nur ihre Knoten"),
+              std::string::npos)
+        << output;
+    // The mesh's own node does not move: every picture keeps the rest pose.
+    const std::string bytes = ReadText(dir / "haut.SEQ");
+    ASSERT_EQ(bytes.size(), 11u * 2 * SequenceRecordSize);
+    for (int p = 0; p < 11; ++p) {
+        const BodyRecord body = DecodeBodyRecord(reinterpret_cast<const uint8_t*>(bytes.data()) +
+                                                 (2 * p + 1) * SequenceRecordSize);
+        EXPECT_EQ(body.Matrix, IdentityMatrix) << p;
+        EXPECT_EQ(body.Offset, (Point{0, 0, 0})) << p;
+    }
+}
+
 }  // namespace
