@@ -62,6 +62,11 @@ TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
         {"kaputt.stl x.3dd", "Fehler in Datei kaputt.stl: kein lesbares 3D-Modell"},
         {"punkte.obj x.3dd", "Fehler in Datei punkte.obj: keine Polygone im Modell"},
         {"wuerfel.obj fehlt/x.3dd", "fehlt/x.3dd kann nicht geschrieben werden"},
+        {"wuerfel.obj x.3dd --fps 0", "--fps nimmt 1 bis 100"},
+        {"wuerfel.obj x.3dd --animation 0", "--animation nimmt eine Nummer ab 1"},
+        {"wuerfel.obj x.3dd --animation", "--animation ohne Wert"},
+        {"--animation 1 wuerfel.obj x.3dd", "Fehler in Datei wuerfel.obj: keine solche Animation im Modell"},
+        {"wuerfel.obj x.3dd --farbe", "unbekanntes Argument \"--farbe\""},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(Import(arguments), 1) << arguments;
