@@ -65,7 +65,8 @@ TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
         {"wuerfel.obj x.3dd --fps 0", "--fps nimmt 1 bis 100"},
         {"wuerfel.obj x.3dd --animation 0", "--animation nimmt eine Nummer ab 1"},
         {"wuerfel.obj x.3dd --animation", "--animation ohne Wert"},
-        {"--animation 1 wuerfel.obj x.3dd", "Fehler in Datei wuerfel.obj: keine solche Animation im Modell"},
+        {"--animation 1 wuerfel.obj x.3dd",
+         "Fehler in Datei wuerfel.obj: keine solche Animation im Modell"},
         {"wuerfel.obj x.3dd --farbe", "unbekanntes Argument \"--farbe\""},
     };
     for (const auto& [arguments, message] : cases) {

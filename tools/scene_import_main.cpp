@@ -97,11 +97,9 @@ bool Number(const char* text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The two file names and the options of the command line; a usage error ends the program.
+std::vector<const char*> ParseArguments(int argc, char** argv, ImportOptions& options) {
     std::vector<const char*> names;
-    ImportOptions options;
     options.animation = MeshFirstAnimation;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -122,6 +120,14 @@ int main(int argc, char** argv) {
         }
     }
     if (names.size() != 2) Usage(names.size() < 2 ? "" : "zu viele Argumente");
+    return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ImportOptions options;
+    const std::vector<const char*> names = ParseArguments(argc, argv, options);
     std::string input = Utf8ToCp437(names[0]);
     const std::string output = Utf8ToCp437(names[1]);
     if (!IsMeshFileName(input))
