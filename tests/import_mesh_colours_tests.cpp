@@ -72,8 +72,7 @@ std::string SquareGltf(const std::string& extra, const std::string& material,
            more + "}";
 }
 
-// Corners, indices, then a VEC3 per corner (vertex colours, or texture
-// coordinates where the third value is ignored).
+// Corners, indices, then a VEC3 per corner (vertex colours where the file names them).
 std::string SquareBuffer(const float colours[4][3]) {
     std::string data;
     const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -135,18 +134,22 @@ TEST_F(ImportColours, JpegTexture) {
 }
 
 TEST_F(ImportColours, EmbeddedGltfTextureTimesTheBaseColourFactor) {
-    const float uv[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const float unused[4][3] = {};
     const std::string png = PngBytes(dir, Pixels(2, 2, RedAndBlack));
-    const std::string material =
-        R"({"pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"baseColorTexture":{"index":0}}})";
     const std::string images =
         R"(,"textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" + Base64(png) +
         R"("}])";
-    EXPECT_EQ(
-        Import("haut.gltf", SquareGltf(R"(,"TEXCOORD_0":2)", material, SquareBuffer(uv), images)),
-        (Rgb{188, 0, 0}));
-    // The texture coordinates are VEC3 here, which glTF does not allow: read as the file says
-    // or refused, the colour comes from the texture only when the model is read at all.
+    const struct {
+        const char* factor;
+        Rgb colour;
+    } cases[] = {{"[1,1,1,1]", {188, 0, 0}}, {"[0.5,1,1,1]", {94, 0, 0}}};
+    for (const auto& c : cases) {
+        const std::string material = std::string(R"({"pbrMetallicRoughness":{"baseColorFactor":)") +
+                                     c.factor + R"(,"baseColorTexture":{"index":0}}})";
+        EXPECT_EQ(Import("haut.gltf", SquareGltf("", material, SquareBuffer(unused), images)),
+                  c.colour)
+            << c.factor;
+    }
 }
 
 TEST_F(ImportColours, GltfVertexColourMean) {
