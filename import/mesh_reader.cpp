@@ -181,10 +181,15 @@ MeshError ReadMesh(const std::string& fileName, const MeshReadOptions& options, 
         const MeshError error = IsObjFileName(fileName)
                                     ? ReadObjMesh(fileName, options, mesh)
                                     : ReadLibraryMesh(fileName, options, mesh, detail);
-        if (error != MeshError::None)
+        if (error != MeshError::None) {
             mesh = MeshScene{};
-        else
-            AddRemarks(fileName, mesh);
+            return error;
+        }
+        AddRemarks(fileName, mesh);
+        // A texture several materials name is reported once.
+        std::set<std::string> seen;
+        std::erase_if(mesh.notes,
+                      [&](const std::string& note) { return !seen.insert(note).second; });
         return error;
     } catch (const std::bad_alloc&) {
         mesh = MeshScene{};

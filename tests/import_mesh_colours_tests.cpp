@@ -164,8 +164,11 @@ TEST_F(ImportColours, ATextureThatCannotBeReadLeavesTheMaterialColour) {
     dir.Write("kaputt.png", "\x89PNG\r\n\x1a\nnot really");
     const char* cases[] = {"kaputt.png", "fehlt.png"};
     for (const char* texture : cases) {
-        dir.Write("quad.mtl", std::string("newmtl haut\nKd 0.2 0.4 0.6\nmap_Kd ") + texture + "\n");
-        EXPECT_EQ(Import("quad.obj", SquareObj), (Rgb{51, 102, 153})) << texture;
+        // Two materials name the texture: one line.
+        dir.Write("quad.mtl", std::string("newmtl haut\nKd 0.2 0.4 0.6\nmap_Kd ") + texture +
+                                  "\nnewmtl fell\nmap_Kd " + texture + "\n");
+        EXPECT_EQ(Import("quad.obj", SquareObj + "usemtl fell\nf 1 2 4\n"), (Rgb{51, 102, 153}))
+            << texture;
         EXPECT_NE(notes.find("Textur nicht lesbar, Farbe des Materials genommen: " +
                              (dir.path / texture).string()),
                   std::string::npos)
