@@ -3,18 +3,19 @@
 // ReadLibraryMesh is the one place that runs the Open Asset Import Library
 // (STL, PLY, OFF, glTF/GLB, 3DS, DAE, FBX and whatever else it knows; OBJ
 // files have a reader of their own, obj_reader.h); it reads through the DOS
-// file services, so names match without regard to case
-// as everywhere, and hands back plain data (MeshScene) with nothing of the
-// library left in it. It writes nothing to the screen or to stderr: the lines
-// for the host go into `notes`.
+// file services, so names match without regard to case as everywhere, and
+// hands back plain data (MeshScene) with nothing of the library left in it.
+// Neither reader writes to the screen or to stderr: the lines for the host go
+// into `notes` (each once).
 //
 // Every mesh placed in the file's node tree is one part, in the tree's order,
 // with the node transforms applied. Formats whose convention is z up stand
 // upright as y-up formats do: 3DS and COLLADA (its up_axis) by the library's
 // own turn of the root node, FBX by its metadata (UpAxis, UpAxisSign).
 // The model is centred on its bounding box and scaled uniformly so that, seen
-// at viewer distance 9600 and focal length 2000, its projected box spans
-// `MeshFraming` of the 3000 × 2000 picture in the dimension that binds. The
+// at viewer distance 9600 and focal length 2000, its box's near face (seen
+// largest) spans `MeshFraming` of the 3000 × 2000 picture in the dimension
+// that binds; the scene's coordinates then stay far inside 16 bits. The
 // file's right-handed coordinates (y up, z towards the viewer) become the
 // scene's (z away): z is negated and each face's corners reversed, so outer
 // faces stay front faces. Faces keep their corners (any count, rounded to
