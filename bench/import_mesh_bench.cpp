@@ -3,13 +3,17 @@
 // The mesh: a wavy grid of 500 × 1000 quads, each split into two triangles,
 // written once as an indexed OBJ and once as a binary STL (every triangle
 // with its own three corners). "library" is Assimp::Importer::ReadFile with
-// the importer's flags and its default file access; "import" is ImportMesh
-// into the scene model with every message, reading the file through the DOS
-// file services. The library's runs are timed on their own, before and after
-// the import's. Counters: ratio = median import / median library for each
-// format (target at most 1.5), import_ms and library_ms (medians).
+// the import's post-processing (none) and its default file access; "import"
+// is ImportMesh into the scene model with every message, reading the file
+// through the DOS file services. The library's runs are timed on their own,
+// before and after the import's. Counters: ratio_to_assimp = median import /
+// median library for each format (target for the OBJ at most 1.0),
+// import_ms and library_ms (medians), bytes_per_triangle = the rise of the
+// process's peak resident memory over one import, before any library run,
+// per triangle (target for the OBJ at most 150).
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
@@ -97,6 +101,27 @@ double LibraryReadSeconds(const std::string& path) {
     return Seconds(t0, BenchClock::now());
 }
 
+// "VmRSS" or "VmHWM" of /proc/self/status, in bytes.
+double StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
+
+// The rise of the peak resident memory over one import, per triangle: freed
+// memory handed back first, the peak set back to what is resident now.
+double ImportBytesPerTriangle(const std::string& path) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = StatusBytes("VmRSS");
+    std::string name = path;
+    if (!ImportMesh(name)) std::abort();
+    const double peak = StatusBytes("VmHWM");
+    FreeScene();
+    return (peak - before) / (2.0 * Columns * Rows);
+}
+
 double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const size_t n = times.size();
@@ -110,6 +135,7 @@ void ImportAgainstLibrary(benchmark::State& state, std::string (*write)()) {
     constexpr int LibraryRuns = 6;
     QuietSceneIo();
     const std::string path = write();
+    const double bytesPerTriangle = ImportBytesPerTriangle(path);
     std::vector<double> libraryTimes, importTimes;
     for (int i = 0; i < LibraryRuns / 2; ++i) libraryTimes.push_back(LibraryReadSeconds(path));
     for (auto _ : state) {
@@ -125,7 +151,8 @@ void ImportAgainstLibrary(benchmark::State& state, std::string (*write)()) {
     const double library = Median(libraryTimes), import = Median(importTimes);
     state.counters["library_ms"] = library * 1e3;
     state.counters["import_ms"] = import * 1e3;
-    state.counters["ratio"] = import / library;
+    state.counters["ratio_to_assimp"] = import / library;
+    state.counters["bytes_per_triangle"] = bytesPerTriangle;
     std::filesystem::remove(path);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <assimp/IOStream.hpp>
 #include <cstring>
+#include <string>
 
 #include "platform/dos/dos.h"
 
@@ -11,8 +12,15 @@ namespace {
 
 class DosStream : public Assimp::IOStream {
 public:
-    explicit DosStream(DosFile file) : file_(file), size_(DosFileSize(file)) {}
-    ~DosStream() override { DosClose(file_); }
+    // `lent`: the file stays open when the stream goes (its owner closes it).
+    DosStream(DosFile file, bool* lent = nullptr)
+        : file_(file), size_(DosFileSize(file)), lent_(lent) {}
+    ~DosStream() override {
+        if (lent_ != nullptr)
+            *lent_ = false;
+        else
+            DosClose(file_);
+    }
 
     // Whole items only, as fread counts them.
     size_t Read(void* buffer, size_t itemSize, size_t count) override {
@@ -52,11 +60,19 @@ public:
 private:
     DosFile file_;
     uint64_t size_;
+    bool* lent_;
 };
 
 class DosIoSystem : public Assimp::IOSystem {
 public:
+    DosIoSystem(const std::string& name, DosFile* opened) : name_(name), held_(opened != nullptr) {
+        if (held_) file_ = *opened;
+    }
+    ~DosIoSystem() override {
+        if (held_) DosClose(file_);
+    }
     bool Exists(const char* path) const override {
+        if (held_ && name_ == path) return true;
         DosFile file;
         if (DosOpen(path, DosAccess::Read, file) != 0) return false;
         DosClose(file);
@@ -65,15 +81,25 @@ public:
     char getOsSeparator() const override { return PathSeparator; }
     Assimp::IOStream* Open(const char* path, const char* mode) override {
         if (std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr) return nullptr;
+        if (held_ && !lent_ && name_ == path && DosSeek(file_, 0) == 0) {
+            lent_ = true;
+            return new DosStream(file_, &lent_);
+        }
         DosFile file;
         if (DosOpen(path, DosAccess::Read, file) != 0) return nullptr;
         return new DosStream(file);
     }
     void Close(Assimp::IOStream* stream) override { delete stream; }
+
+private:
+    std::string name_;
+    bool held_;
+    DosFile file_;
+    bool lent_ = false;  // a stream reads the held file now
 };
 
 }  // namespace
 
-Assimp::IOSystem* NewDosIoSystem() {
-    return new DosIoSystem;
+Assimp::IOSystem* NewDosIoSystem(const std::string& name, DosFile* opened) {
+    return new DosIoSystem(name, opened);
 }

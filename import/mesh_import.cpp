@@ -1,21 +1,26 @@
 // mesh_import.cpp -- ImportMesh: the reader's messages and open loop around ReadMesh.
 #include "import/mesh_import.h"
 
-#ifndef __EMSCRIPTEN__
-#include <assimp/Importer.hpp>
-#endif
 #include <cstdio>
 
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/host/system.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "scene/sphere.h"
 
 std::vector<std::string> ImportRemarks;
+MeshAnimation ImportAnimation;
+
+const char* const SceneAndMeshMasks =
+    "*.3DD,*.OBJ,*.STL,*.PLY,*.OFF,*.GLTF,*.GLB,*.3DS,*.DAE,*.FBX";
 
 namespace {
+
+// Share of the percentage line the library's reading takes; building the bodies the rest.
+constexpr float ReadingShare = 90.0f;
 
 std::string Extension(const std::string& fileName) {
     const size_t slash = fileName.find_last_of("/:");
@@ -26,20 +31,15 @@ std::string Extension(const std::string& fileName) {
     return extension;
 }
 
+void ShowLibraryProgress(float done) {
+    ShowReadingPercent(static_cast<uint32_t>(done * ReadingShare));
+}
+
 }  // namespace
 
 bool IsMeshFileName(const std::string& fileName) {
     const std::string extension = Extension(fileName);
-    if (extension.size() < 2 || extension == ".3dd") return false;
-#ifdef __EMSCRIPTEN__
-    // the browser build reads no meshes: the common ones get ReadMesh's refusal
-    for (const char* mesh : {".obj", ".stl", ".ply", ".off", ".gltf", ".glb", ".3ds", ".dae"})
-        if (extension == mesh) return true;
-    return false;
-#else
-    Assimp::Importer importer;
-    return importer.IsExtensionSupported(extension.c_str());
-#endif
+    return extension.size() >= 2 && extension != ".3dd" && MeshExtensionKnown(extension);
 }
 
 std::string_view MeshErrorText(MeshError error) {
@@ -56,6 +56,8 @@ std::string_view MeshErrorText(MeshError error) {
             return "Nicht genügend Speicher"_cp437;
         case MeshError::TooLarge:
             return "Koordinaten außerhalb von -32767..32767 mm"_cp437;
+        case MeshError::NoAnimation:
+            return "keine solche Animation im Modell";
     }
     return "";
 }
@@ -64,35 +66,45 @@ void BuildMeshBodies(const MeshScene& mesh) {
     FreeScene();
     CornersRead = 0;
     RepeatedCorners = 0;
-    const Point* corner = mesh.corners.data();
-    const uint32_t* size = mesh.polygonSizes.data();
     for (const MeshBody& meshBody : mesh.bodies) {
         StartBody();
         Body& body = Bodies[BodyCount];
         body.Colour = meshBody.Colour;
-        AddPolygons(corner, size, meshBody.PolygonCount);
-        for (uint32_t p = 0; p < meshBody.PolygonCount; ++p) corner += *size++;
+        for (uint32_t index : meshBody.parts) {
+            const MeshPart& part = mesh.parts[index];
+            AddPolygons(mesh.corners.data() + part.firstCorner,
+                        mesh.polygonSizes.data() + part.firstPolygon, part.polygonCount);
+        }
         TotalPolygons = static_cast<uint16_t>(TotalPolygons + body.PolygonCount);
     }
 }
 
-bool ImportMesh(std::string& fileName) {
+bool ImportMesh(std::string& fileName, const ImportOptions& options) {
     ShowReadingStart(fileName);
     DosFile file;
+    const std::string asked = fileName;
     if (!OpenSceneName(fileName, file)) return false;
-    DosClose(file);  // the mesh library opens it by name
-    if (!IsMeshFileName(fileName)) return ReadScene(fileName);
+    if (fileName != asked && !IsMeshFileName(fileName)) {
+        DosClose(file);
+        return ReadScene(fileName);
+    }
 
     MeshScene mesh;
     std::string detail;
-    const MeshError error = ReadMesh(fileName, mesh, detail);
+    MeshReadOptions read;
+    read.animation = options.animation;
+    read.fps = options.fps;
+    read.opened = &file;  // closed by ReadMesh
+    read.progress = ShowLibraryProgress;
+    const MeshError error = ReadMesh(fileName, read, mesh, detail);
     if (error == MeshError::NoMemory) SceneOutOfMemory();
     if (error != MeshError::None) {
-        if (!detail.empty())
-            std::fprintf(stderr, "%s: %s\n", Cp437ToUtf8(fileName).c_str(), detail.c_str());
+        if (!detail.empty()) WriteHostNote(fileName + ": " + Utf8ToCp437(detail));
         SceneFileFailure(fileName, MeshErrorText(error));
     }
+    for (const std::string& note : mesh.notes) WriteHostNote(fileName + ": " + note);
     ImportRemarks = mesh.remarks;
+    ImportAnimation = std::move(mesh.animation);
 
     // What the first pass of the reader shows and counts for the ".3DD" text.
     for (const std::string& remark : mesh.remarks) ShowSceneRemark("rm " + remark);

@@ -4,12 +4,25 @@
 
 #include "import/mesh_reader.h"
 
-MeshError ReadMesh(const std::string&, MeshScene& mesh, std::string& detail) {
+bool MeshKeepScale = false;
+
+MeshError ReadMesh(const std::string&, const MeshReadOptions&, MeshScene& mesh,
+                   std::string& detail) {
     mesh = MeshScene{};
     detail = "Mesh-Dateien liest nur die Desktop-Fassung";
     return MeshError::Refused;
 }
 
 void FinishMeshRead() {}
+
+// The common formats are recognised, so that the user gets the refusal above.
+bool MeshExtensionKnown(const std::string& extension) {
+    std::string lower = extension;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    for (const char* mesh :
+         {".obj", ".stl", ".ply", ".off", ".gltf", ".glb", ".3ds", ".dae", ".fbx"})
+        if (lower == mesh) return true;
+    return false;
+}
 
 #endif  // __EMSCRIPTEN__

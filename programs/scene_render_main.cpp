@@ -1,9 +1,9 @@
 // scene_render_main.cpp -- a demonstration of the viewer rendered headless into PNG frames, an
 // animated GIF or a video.
 //
-//     scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire] [--mode BxHxBITS]
-//                  [--frames VERZEICHNIS] [--gif DATEI] [--video DATEI.(mp4|webm)] [--fps N]
-//                  [--clock HH:MM:SS]
+//     scene-render SZENE (SEQUENZ | --demo 1|2|3 | --animation [N]) [--filled|--wire]
+//                  [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI]
+//                  [--video DATEI.(mp4|webm)] [--fps N] [--clock HH:MM:SS]
 //
 // The scene (".3DD" or a mesh file) is read and the sequence played (as "P"
 // in manual control plays it, each picture with its number on the bottom
@@ -24,6 +24,10 @@
 // turns the clock animation on: each picture of a sequence sets the first three
 // bodies to the time, as the viewer's clock does, one second on per picture
 // (the clock's own replays of the sequence stay off).
+//
+// --animation plays the animation a model holds (the first, or number N from
+// 1), sampled at --fps pictures a second, as scene-import writes it into a
+// sequence; the sequence is a temporary file, removed at the end.
 // Exit code 0 when everything was written, 1 otherwise.
 #include <algorithm>
 #include <cmath>
@@ -63,6 +67,7 @@
 #include "shell/scene_io_graphics.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
+#include "viewer/animation_sequence.h"
 #include "viewer/manual_state.h"
 #include "viewer/sequence_commands.h"
 #include "viewer/sequence_store.h"
@@ -74,6 +79,7 @@ struct Options {
     std::string scene;
     std::string sequence;
     int demo = 0;
+    int animation = 0;  // number (from 1) of the model's animation to play; -1: the first; 0: none
     bool filled = false;
     int width = 800, height = 600, bits = 24;
     std::string framesDir, gifPath, videoPath;
@@ -100,13 +106,14 @@ Recording recording;
     if (!problem.empty()) std::fprintf(stderr, "scene-render: %s\n\n", problem.c_str());
     std::fprintf(
         stderr,
-        "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3) [--filled|--wire]\n"
+        "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3 | --animation [N]) [--filled|--wire]\n"
         "                    [--mode BxHxBITS] [--frames VERZEICHNIS] [--gif DATEI]\n"
         "                    [--video DATEI.mp4|DATEI.webm] [--fps N] [--clock HH:MM:SS]\n"
         "\n"
         "  SZENE        eine Szene (.3DD) oder ein 3D-Modell (.obj, .stl, ...)\n"
         "  SEQUENZ      eine Animationssequenz (.SEQ) dieser Szene\n"
         "  --demo N     Demo 1, 2 oder 3 des Titelmenüs\n"
+        "  --animation  die (N-te) Animation des 3D-Modells, mit --fps Bildern pro Sekunde\n"
         "  --filled     mit Flächen beginnen (--wire: mit Linien, die Vorgabe)\n"
         "  --mode       Grafikmodus, z. B. 640x480x8 (Vorgabe 800x600x24)\n"
         "  --frames     jedes Bild als VERZEICHNIS/bild0001.png, ...\n"
@@ -143,6 +150,11 @@ Options ParseArguments() {
         };
         if (a == "--demo") {
             if (!Number(value(), 1, 3, options.demo)) Usage("--demo nimmt 1, 2 oder 3");
+        } else if (a == "--animation") {
+            int number = 0;
+            options.animation = -1;
+            if (i < ParamCount() && Number(ParamStr(i + 1), 1, 65536, number))
+                options.animation = number, ++i;
         } else if (a == "--filled") {
             options.filled = true;
         } else if (a == "--wire") {
@@ -172,8 +184,11 @@ Options ParseArguments() {
         }
     }
     if (options.scene.empty()) Usage("");
-    if ((options.demo == 0) == options.sequence.empty())
-        Usage("eine SEQUENZ oder --demo, nicht beides");
+    const int plays = (options.demo != 0) + (options.animation != 0) + !options.sequence.empty();
+    if (plays == 0) Usage("eine SEQUENZ, --demo oder --animation fehlt");
+    if (plays > 1) Usage("nur eins von SEQUENZ, --demo und --animation");
+    if (options.animation != 0 && !IsMeshFileName(options.scene))
+        Usage("--animation braucht ein 3D-Modell als SZENE");
     if (options.framesDir.empty() && options.gifPath.empty() && options.videoPath.empty())
         Usage("--frames, --gif oder --video fehlt");
     return options;
@@ -297,6 +312,28 @@ int SequencePictures(const std::string& name) {
     return static_cast<int>(std::min<uint32_t>(pictures, INT32_MAX));
 }
 
+// The temporary sequence of --animation, removed however the program ends.
+std::string temporarySequence;
+ExitHandler previousExit = nullptr;
+
+void RemoveTemporarySequence() {
+    ExitProc = previousExit;
+    if (!temporarySequence.empty()) DosErase(temporarySequence);
+    temporarySequence.clear();
+}
+
+// The model's animation as a temporary sequence, which the run then plays.
+void SequenceOfAnimation(Options& options) {
+    if (ImportAnimation.pictures == 0)
+        Fail(Cp437ToUtf8(options.scene) + ": keine Animation im Modell");
+    CreateTempFile(temporarySequence, 0);
+    previousExit = ExitProc;
+    ExitProc = RemoveTemporarySequence;
+    if (WriteAnimationSequence(temporarySequence, ImportAnimation, BodyCount) != SequenceResult::Ok)
+        Fail(Cp437ToUtf8(temporarySequence) + " kann nicht geschrieben werden");
+    options.sequence = temporarySequence;
+}
+
 // As the viewer: title menu with the demonstration marked, Enter, the demonstration.
 void RunDemo(const Options& options) {
     PassTitleMenu(options.demo);
@@ -311,7 +348,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (GetEnv("KUBOLUX_CLOCK").empty() && !StartVirtualClock("00:00:00", error)) Fail(error);
     recording.options = ParseArguments();
-    const Options& options = recording.options;
+    Options& options = recording.options;
     if (!FileExists(options.scene)) Fail("Datei nicht gefunden: " + Cp437ToUtf8(options.scene));
     if (!options.framesDir.empty()) {
         std::error_code failed;
@@ -332,7 +369,14 @@ int main(int argc, char** argv) {
     SceneIo.WriteNumber = EchoNumber;
     SceneIo.WriteNumberLn = EchoNumberLn;
     SceneFileName = options.scene;
-    if (!LoadScene(SceneFileName)) Fail("keine Szene gelesen");
+    if (options.animation != 0) {
+        const int animation = options.animation > 0 ? options.animation - 1 : MeshFirstAnimation;
+        if (!ImportMesh(SceneFileName, {.animation = animation, .fps = options.fps}))
+            Fail("keine Szene gelesen");
+        SequenceOfAnimation(options);
+    } else if (!LoadScene(SceneFileName)) {
+        Fail("keine Szene gelesen");
+    }
     ViewDistance = DefaultViewDistance;
     FocalLength = DefaultFocalLength;
     SurfaceMode = true;

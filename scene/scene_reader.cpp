@@ -29,6 +29,7 @@ struct ReaderState {
     int16_t percentX = 0;     // where the percentage is drawn
     int16_t percentY = 0;
     uint32_t shownPercent = 0;  // the percentage on the screen
+    uint32_t heldPercent = 0;   // shown by ShowReadingPercent: PolygonDone draws only above it
 };
 ReaderState reader;
 
@@ -265,17 +266,13 @@ void StartProgress(int16_t x, int16_t y) {
     reader.percentX = x;
     reader.percentY = y;
     reader.shownPercent = 0;
+    reader.heldPercent = 0;
 }
 
-void PolygonDone() {
-    if (BodyCount == 0) return;
-    Body& body = Bodies[BodyCount];
-    ++body.PolygonCount;
-    const uint32_t done = (TotalPolygons + static_cast<uint32_t>(body.PolygonCount)) & 0xFFFFu;
-    // A 16-bit estimate that wrapped to 0 stood for 65536 polygons.
-    const uint32_t estimate = EstimatedPolygons == 0 ? 65536u : EstimatedPolygons;
-    const uint32_t percent = done * 100u / estimate;
-    if (percent == reader.shownPercent) return;
+namespace {
+
+// The percentage at its place; Esc waiting then ends the program (exit code 128).
+void DrawPercent(uint32_t percent) {
     reader.shownPercent = percent;
     std::string shown = std::to_string(percent);
     if (shown.size() < 3) shown.insert(0, 3 - shown.size(), ' ');
@@ -285,6 +282,28 @@ void PolygonDone() {
         SceneIo.DropKeys();
         EndProgram(128);
     }
+}
+
+}  // namespace
+
+void PolygonDone() {
+    if (BodyCount == 0) return;
+    Body& body = Bodies[BodyCount];
+    ++body.PolygonCount;
+    const uint32_t done = (TotalPolygons + static_cast<uint32_t>(body.PolygonCount)) & 0xFFFFu;
+    // A 16-bit estimate that wrapped to 0 stood for 65536 polygons.
+    const uint32_t estimate = EstimatedPolygons == 0 ? 65536u : EstimatedPolygons;
+    const uint32_t percent = done * 100u / estimate;
+    if (percent == reader.shownPercent ||
+        (reader.heldPercent != 0 && percent <= reader.heldPercent))
+        return;
+    DrawPercent(percent);
+}
+
+void ShowReadingPercent(uint32_t percent) {
+    if (percent <= reader.shownPercent) return;
+    reader.heldPercent = percent;
+    DrawPercent(percent);
 }
 
 void FileErrorPrompt(uint16_t& code) {

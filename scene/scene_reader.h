@@ -91,3 +91,8 @@ void ShowSceneTotals();
 // Starts the progress display of PolygonDone at write position (x, y) with the
 // shown value 0 (ReadScene does this; tools and tests reading without it may).
 void StartProgress(int16_t x, int16_t y);
+
+// For readers that know their progress before the polygons are built: shows
+// `percent` when it is above the shown value (Esc then ends the program as in
+// PolygonDone), and PolygonDone shows only percentages above it from now on.
+void ShowReadingPercent(uint32_t percent);

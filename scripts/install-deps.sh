@@ -11,14 +11,15 @@
 set -euo pipefail
 # compiler, build, PNG screenshots, the SDL2 window and sound, the fonts the
 # font converter reads at build time (zlib for its PCF files), the mesh import
-# and export (assimp), animated GIFs (giflib, libimagequant, found through
-# pkg-config), pictures in the terminal (chafa with its GLib), the glTF export
-# (tinygltf), videos (libavformat, libavcodec with its H.264 and VP9 encoders,
-# libswscale), rsvg-convert for the icon's sizes (and the SVG drawings of
-# metafiles in the tests)
+# and export (assimp; libjpeg for the JPEG textures, libpng is there for the PNG
+# ones), animated GIFs (giflib, libimagequant, found through pkg-config),
+# pictures in the terminal (chafa with its GLib), the glTF export (tinygltf),
+# videos (libavformat, libavcodec with its H.264 and VP9 encoders, libswscale),
+# rsvg-convert for the icon's sizes (and the SVG drawings of metafiles in the
+# tests)
 run=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev xfonts-base
-     libassimp-dev libgif-dev libimagequant-dev libchafa-dev libglib2.0-dev libtinygltf-dev
-     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev librsvg2-bin)
+     libassimp-dev libjpeg-dev libgif-dev libimagequant-dev libchafa-dev libglib2.0-dev
+     libtinygltf-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev librsvg2-bin)
 # GoogleTest; tmux for the terminal tests; Xvfb (with xauth for xvfb-run, xprop and
 # xdotool to read the window's title and type into it) for the window tests;
 # clang-format for the layout check; Google Benchmark, since the tests build the

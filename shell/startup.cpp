@@ -132,7 +132,7 @@ void ParseCommandLine() {
         else
             SceneFileName = WithSceneExtension(argument);
     }
-    if (SceneFileName.empty()) SceneFileName = ChooseSceneFile("*.3DD");
+    if (SceneFileName.empty()) SceneFileName = ChooseSceneFile(SceneAndMeshMasks);
 }
 
 void ShowSyntax() {

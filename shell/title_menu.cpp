@@ -207,7 +207,7 @@ void AskPrecisionOffering(uint16_t shown) {
 }
 
 void LoadNewScene() {
-    SceneFileName = "*.3DD";
+    SceneFileName = SceneAndMeshMasks;
     LeaveGraphicsMode();
     SceneFileName = ChooseSceneFile(SceneFileName);
     FreeScene();

@@ -2,6 +2,8 @@
 // the errors, and the ".3DD" written of the model reading back to the same model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 
 #include "import/mesh_import.h"
 #include "import/scene_writer.h"
+#include "import_axis_models.h"
 #include "platform/dos/heap.h"
 #include "render/filled_picture.h"
 #include "render/lighting.h"
@@ -78,7 +81,8 @@ std::string GridStl(int columns, int rows) {
 // square, a quad with a repeated corner, two with no area, a pentagon whose
 // reversed order starts with three corners in a line, and an L whose reversed
 // order starts with its inner (reflex) corner in the middle. The box is
-// 16 × 12, so one unit of the file is 240 scene units around (8, 6).
+// 16 × 12 and flat: the height binds, so one unit of the file is
+// 900 · 7600 / (6 · 2000) = 570 scene units around (8, 6).
 const std::string PlaneOff =
     "OFF\n17 6 0\n"
     "0 0 0\n4 0 0\n4 4 0\n0 4 0\n"                        // 0-3 square
@@ -209,12 +213,13 @@ TEST_F(ImportMeshTest, CubeWithMaterial) {
     EXPECT_EQ(b.Colour, (Rgb{51, 102, 153}));
     EXPECT_EQ(b.Matrix, IdentityMatrix);
     EXPECT_EQ(b.Offset, ZeroPoint);
-    // Half diagonal 2400: the corners at ±2400/√3, rounded.
+    // Framed: the near face spans 90 % of the picture's height, 1800 of 2000
+    // units: s · 2000 / (7600 - s) = 900 at s = 6840000 / 2900 = 2358.62.
     for (int32_t i = 0; i < b.PointCount; ++i) {
         const Point p = PointAt(b.Points + i).Local;
-        EXPECT_EQ(std::abs(p.x), 1386);
-        EXPECT_EQ(std::abs(p.y), 1386);
-        EXPECT_EQ(std::abs(p.z), 1386);
+        EXPECT_EQ(std::abs(p.x), 2359);
+        EXPECT_EQ(std::abs(p.y), 2359);
+        EXPECT_EQ(std::abs(p.z), 2359);
         EXPECT_EQ(PointAt(b.Points + i).World, p);
     }
     for (int32_t i = 0; i < b.CornerCount; ++i) {
@@ -222,7 +227,7 @@ TEST_F(ImportMeshTest, CubeWithMaterial) {
         EXPECT_EQ(kind & CornerKindMask, i % 4 == 0 ? CornerStart : CornerVisibleEdge);
         EXPECT_EQ((kind & CornerLast) != 0, i % 4 == 3);
     }
-    // The file's front face (z = +1) faces the viewer at z = -1386; its back face turns away.
+    // The file's front face (z = +1) faces the viewer at z = -2359; its back face turns away.
     ViewDistance = 9600;
     for (int f = 0; f < 6; ++f) {
         const std::vector<Point> face = Polygon(f);
@@ -241,7 +246,7 @@ TEST_F(ImportMeshTest, ShowsTheReadersMessages) {
     EXPECT_EQ(l[0], "");
     EXPECT_EQ(l[1], path + " wird gelesen...   0%");
     EXPECT_EQ(l[2].rfind("Verfügbarer Speicher: ", 0), 0u);
-    EXPECT_EQ(l[3], " Importiert aus cube.obj (1 Netz, Faktor 1385.64)");
+    EXPECT_EQ(l[3], " Importiert aus cube.obj (1 Netz, Faktor 2358.62)");
     EXPECT_EQ(l[4], "Körper: 1, Polygone: 6");
     EXPECT_EQ(l[5], "");
     EXPECT_EQ(l[6], "Punkte: 24");
@@ -251,13 +256,13 @@ TEST_F(ImportMeshTest, ShowsTheReadersMessages) {
     ASSERT_FALSE(RecordingIo::drawn.empty());
     EXPECT_EQ(RecordingIo::drawn.back(), "100");
     EXPECT_EQ(ImportRemarks,
-              std::vector<std::string>{"Importiert aus cube.obj (1 Netz, Faktor 1385.64)"});
+              std::vector<std::string>{"Importiert aus cube.obj (1 Netz, Faktor 2358.62)"});
 
     FreeScene();
     RecordingIo::Install();
     DirectStart = true;
     ASSERT_TRUE(ImportMesh(path));
-    EXPECT_FALSE(RecordingIo::HasLine(" Importiert aus cube.obj (1 Netz, Faktor 1385.64)"));
+    EXPECT_FALSE(RecordingIo::HasLine(" Importiert aus cube.obj (1 Netz, Faktor 2358.62)"));
     DirectStart = false;
 }
 
@@ -268,9 +273,9 @@ TEST_F(ImportMeshTest, StlAsciiAndBinary) {
     EXPECT_EQ(Bodies[1].CornerCount, 6);
     EXPECT_EQ(Bodies[1].PointCount, 4);
     EXPECT_EQ(Bodies[1].Colour, MeshDefaultColour);
-    // A 2 × 1 box: half diagonal √5/2 → 2400, so x ±2147 and y ±1073.
+    // A flat 2 × 1 box: the width binds, 90 % of 3000 units at s = 1350 · 7600 / 2000 = 5130.
     const std::vector<Point> first = Polygon(0);
-    EXPECT_EQ(first, (std::vector<Point>{{-2147, 1073, 0}, {2147, -1073, 0}, {-2147, -1073, 0}}));
+    EXPECT_EQ(first, (std::vector<Point>{{-5130, 2565, 0}, {5130, -2565, 0}, {-5130, -2565, 0}}));
 
     // The second triangle has two equal corners: dropped.
     FreeScene();
@@ -301,16 +306,17 @@ TEST_F(ImportMeshTest, OffFacesOfAnyCornerCount) {
         EXPECT_LT(CrossZ(face[0], face[1], face[2]), 0) << "face " << f;
     }
     // Reversed and rotated to the first corner whose triple turns as the face does.
-    EXPECT_EQ(pentagon,
-              (std::vector<Point>{
-                  {-960, 480, 0}, {0, 480, 0}, {0, -480, 0}, {-1920, -480, 0}, {-1920, 480, 0}}));
+    EXPECT_EQ(
+        pentagon,
+        (std::vector<Point>{
+            {-2280, 1140, 0}, {0, 1140, 0}, {0, -1140, 0}, {-4560, -1140, 0}, {-4560, 1140, 0}}));
     EXPECT_EQ(ell.size(), 6u);
-    EXPECT_EQ(ell, (std::vector<Point>{{1440, 0, 0},
-                                       {1440, 1440, 0},
-                                       {1920, 1440, 0},
-                                       {1920, -480, 0},
-                                       {960, -480, 0},
-                                       {960, 0, 0}}));
+    EXPECT_EQ(ell, (std::vector<Point>{{3420, 0, 0},
+                                       {3420, 3420, 0},
+                                       {4560, 3420, 0},
+                                       {4560, -1140, 0},
+                                       {2280, -1140, 0},
+                                       {2280, 0, 0}}));
 }
 
 TEST_F(ImportMeshTest, GltfNodesPlaceTheMeshTwice) {
@@ -325,19 +331,130 @@ TEST_F(ImportMeshTest, GltfNodesPlaceTheMeshTwice) {
         low = std::min(low, PointAt(Bodies[2].Points + i).Local.x);
         high = std::max(high, PointAt(Bodies[2].Points + i).Local.x);
     }
-    // 3 × 1 box: half diagonal √10/2 → 2400; the second square spans x 2..3 → 759..2277.
-    EXPECT_EQ(low, 759);
-    EXPECT_EQ(high, 2277);
+    // A flat 3 × 1 box: the width binds at s = 1350 · 7600 / 3000 = 3420; the
+    // second square spans x 2..3 → 1710..5130.
+    EXPECT_EQ(low, 1710);
+    EXPECT_EQ(high, 5130);
 }
 
-TEST_F(ImportMeshTest, MeshesAfterThe99thGoIntoBody99) {
-    ASSERT_TRUE(Import("many.obj", ManyObjects(101)));
-    ASSERT_EQ(BodyCount, 99);
-    EXPECT_EQ(Bodies[98].PolygonCount, 1);
-    EXPECT_EQ(Bodies[99].PolygonCount, 3);
-    EXPECT_EQ(TotalPolygons, 101);
-    EXPECT_TRUE(RecordingIo::HasLine(" Mehr als 99 Netze: Netz 99 bis 101 bilden Körper 99."));
-    EXPECT_TRUE(RecordingIo::HasLine("Körper: 99, Polygone: 101"));
+TEST_F(ImportMeshTest, MoreThan99MeshesJoinByMaterial) {
+    // 150 triangles, one object each, in materials m0, m1, m2 by turns.
+    std::string mtl, obj = "mtllib many.mtl\n" + ManyObjects(150);
+    for (int m = 0; m < 3; ++m)
+        mtl += "newmtl m" + std::to_string(m) + "\nKd 0." + std::to_string(2 * m + 2) + " 0 0\n";
+    dir.Write("many.mtl", mtl);
+    std::string withMaterials;
+    for (size_t at = 0, i = 0; at < obj.size();) {
+        const size_t end = obj.find('\n', at) + 1;
+        const std::string line = obj.substr(at, end - at);
+        withMaterials += line;
+        if (line.rfind("o m", 0) == 0) withMaterials += "usemtl m" + std::to_string(i++ % 3) + "\n";
+        at = end;
+    }
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Import("many.obj", withMaterials));
+    const std::string notes = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(BodyCount, 3);
+    for (uint16_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(Bodies[n].PolygonCount, 50);
+        EXPECT_EQ(Bodies[n].Colour, (Rgb{static_cast<uint8_t>(51 * n), 0, 0}));
+    }
+    EXPECT_TRUE(RecordingIo::HasLine(" Mehr als 99 Netze: 150 Netze bilden 3 Körper."));
+    EXPECT_NE(notes.find("many.obj: Mehr als 99 Netze: 150 Netze bilden 3 Körper."),
+              std::string::npos)
+        << notes;
+    // Body 1 holds meshes 1, 4, 7, ... in file order: each polygon three mesh steps to the right.
+    auto left = [](const std::vector<Point>& face) {
+        int16_t x = INT16_MAX;
+        for (const Point& p : face) x = std::min(x, p.x);
+        return x;
+    };
+    const int step = left(Polygon(1)) - left(Polygon(0));
+    EXPECT_GT(step, 0);
+    for (int k = 1; k < 50; ++k) EXPECT_NEAR(left(Polygon(k)) - left(Polygon(k - 1)), step, 1) << k;
+}
+
+// The mean of a body's points (body-local, as read).
+std::array<double, 3> Centre(const Body& body) {
+    std::array<double, 3> sum{};
+    for (int32_t i = 0; i < body.PointCount; ++i) {
+        const Point p = PointAt(body.Points + i).Local;
+        sum[0] += p.x, sum[1] += p.y, sum[2] += p.z;
+    }
+    for (double& v : sum) v /= std::max(1, body.PointCount);
+    return sum;
+}
+
+// The axis model in each format: +x to the right, the file's up axis up on the
+// screen (y), y-up files' +z towards the viewer, z-up files' +y away from it.
+TEST_F(ImportMeshTest, ZUpFormatsStandUpright) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool zUp;
+    } cases[] = {
+        {"achsen.obj", axis_model::Obj(), false},
+        {"achsen.gltf", axis_model::Gltf(), false},
+        {"achsen.3ds", axis_model::ThreeDs(), true},
+        {"achsen.dae", axis_model::Collada("Z_UP"), true},
+        {"achsen_y.dae", axis_model::Collada("Y_UP"), false},
+        {"achsen.fbx", axis_model::Fbx(2), true},
+        {"achsen_y.fbx", axis_model::Fbx(1), false},
+    };
+    dir.Write("achsen.mtl", axis_model::Mtl());
+    dir.Write("achsen.bin", axis_model::GltfBuffer());
+    for (const Case& c : cases) {
+        FreeScene();
+        ASSERT_TRUE(Import(c.name, c.content)) << c.name;
+        ASSERT_EQ(BodyCount, 3) << c.name;
+        std::array<double, 3> red{}, green{}, blue{};
+        int found = 0;
+        for (uint16_t n = 1; n <= 3; ++n) {
+            const Rgb colour = Bodies[n].Colour;
+            if (colour == Rgb{255, 0, 0}) red = Centre(Bodies[n]), found |= 1;
+            if (colour == Rgb{0, 255, 0}) green = Centre(Bodies[n]), found |= 2;
+            if (colour == Rgb{0, 0, 255}) blue = Centre(Bodies[n]), found |= 4;
+        }
+        ASSERT_EQ(found, 7) << c.name << ": the three colours";
+        const auto& up = c.zUp ? blue : green;
+        const auto& other = c.zUp ? green : blue;
+        EXPECT_GT(red[0], up[0] + 1000) << c.name;
+        EXPECT_GT(red[0], other[0] + 1000) << c.name;
+        EXPECT_GT(up[1], red[1] + 1000) << c.name << ": up";
+        EXPECT_GT(up[1], other[1] + 1000) << c.name << ": up";
+        if (c.zUp)
+            EXPECT_GT(other[2], red[2] + 1000) << c.name << ": +y goes away";
+        else
+            EXPECT_LT(other[2], red[2] - 1000) << c.name << ": +z comes near";
+    }
+}
+
+// A file read in several pieces shows its percentage while it is read
+// (up to 90), then while the bodies are built, always rising, to 100.
+TEST_F(ImportMeshTest, ThePercentageRisesWhileTheFileIsRead) {
+    std::string obj;
+    constexpr int Side = 250;  // 62,500 quads: below the 16-bit count of the percentage
+    for (int r = 0; r <= Side; ++r)
+        for (int c = 0; c <= Side; ++c)
+            obj += "v " + std::to_string(c) + " " + std::to_string(r) + " " +
+                   std::to_string((c * r) % 7) + "\n";
+    for (int r = 0; r < Side; ++r)
+        for (int c = 0; c < Side; ++c) {
+            const int a = r * (Side + 1) + c + 1, b = a + Side + 1;
+            obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                   std::to_string(b + 1) + " " + std::to_string(b) + "\n";
+        }
+    ASSERT_GT(obj.size(), 2u << 20);  // more than two pieces of the reader
+    ASSERT_TRUE(Import("gitter.obj", obj));
+    std::vector<int> shown;
+    for (const std::string& text : RecordingIo::drawn) shown.push_back(std::stoi(text));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    const int whileRead = static_cast<int>(
+        std::count_if(shown.begin(), shown.end(), [](int p) { return p > 0 && p < 90; }));
+    EXPECT_GE(whileRead, 2) << ::testing::PrintToString(shown);
 }
 
 TEST_F(ImportMeshTest, RefusedFilesEndWithAMessage) {

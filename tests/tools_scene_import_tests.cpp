@@ -35,9 +35,9 @@ TEST_F(SceneImport, WritesTheSceneStableToTheByte) {
     ASSERT_EQ(Import("wuerfel.obj a.3dd"), 0) << output;
     ASSERT_EQ(Import("WUERFEL.OBJ b.3dd"), 0) << output;  // names match without regard to case
     const std::string a = ReadText(dir / "a.3dd");
-    EXPECT_EQ(a.rfind("rm Importiert aus wuerfel.obj (1 Netz, Faktor 1385.64)\r\nka\r\ntm 1 0 0 0 "
+    EXPECT_EQ(a.rfind("rm Importiert aus wuerfel.obj (1 Netz, Faktor 2358.62)\r\nka\r\ntm 1 0 0 0 "
                       "1 0 0 0 1\r\n"
-                      "of 0 0 0\r\nco 0 255 0\r\npa -1386 1386 -1386\r\nls 1386 1386 -1386\r\n",
+                      "of 0 0 0\r\nco 0 255 0\r\npa -2359 2359 -2359\r\nls 2359 2359 -2359\r\n",
                       0),
               0u)
         << a;
@@ -66,6 +66,12 @@ TEST_F(SceneImport, RefusalsEndWithExitCode1AndWriteNothing) {
         {"--keep-scale gross.obj x.3dd",
          "Fehler in Datei gross.obj: Koordinaten außerhalb von -32767..32767 mm"},
         {"--keep gross.obj x.3dd", "unbekanntes Argument \"--keep\""},
+        {"wuerfel.obj x.3dd --fps 0", "--fps nimmt 1 bis 100"},
+        {"wuerfel.obj x.3dd --animation 0", "--animation nimmt eine Nummer ab 1"},
+        {"wuerfel.obj x.3dd --animation", "--animation ohne Wert"},
+        {"--animation 1 wuerfel.obj x.3dd",
+         "Fehler in Datei wuerfel.obj: keine solche Animation im Modell"},
+        {"wuerfel.obj x.3dd --farbe", "unbekanntes Argument \"--farbe\""},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(Import(arguments), 1) << arguments;
@@ -103,6 +109,54 @@ TEST_F(SceneImport, ViewerOpensTheMeshAsItsScene) {
     Write("kaputt.stl", "garbage\x01\x02");
     RunResult broken = Run({"kaputt.stl", "/d9600", "/f2000"}, "Enter");
     EXPECT_EQ(broken.exitCode, 1) << broken.out;
+}
+
+// A box of the sizes given, centred anywhere, as an OBJ file.
+std::string BoxObj(double x, double y, double z) {
+    std::string text;
+    for (int k = 0; k < 8; ++k)
+        text += "v " + std::to_string((k & 1) ? x + 5 : 5) + " " + std::to_string((k & 2) ? y : 0) +
+                " " + std::to_string((k & 4) ? z - 3 : -3) + "\n";
+    return text + "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+}
+
+// Opened models fill 90 % of the picture (800 × 534 pixels at 800 × 600) in
+// the dimension that binds; the other one stays within the picture.
+TEST_F(SceneImport, ModelsAreFramedInTheBindingDimension) {
+    const struct {
+        const char* name;
+        std::string obj;
+        double width, height;  // expected share of the picture's width and height; 0: less
+    } cases[] = {
+        {"lang.obj", BoxObj(10, 1, 1), 0.9, 0},   {"hoch.obj", BoxObj(1, 10, 1), 0, 0.9},
+        {"flach.obj", BoxObj(4, 3, 0), 0, 0.9},   {"breit.obj", BoxObj(40, 20, 0), 0.9, 0},
+        {"wuerfel.obj", BoxObj(2, 2, 2), 0, 0.9},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, c.obj);
+        RunResult run =
+            Run({c.name, "/d9600", "/f2000"}, IntoManual + ShotKey("bild.png") + "Esc Esc");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const Image picture = Shot("bild.png");
+        int left = 800, right = -1, top = 534, bottom = -1;
+        for (int y = 0; y <= PictureBottom; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (!picture.Black(x, y)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        const double width = (right - left + 1) / 800.0, height = (bottom - top + 1) / 534.0;
+        if (c.width > 0) {
+            EXPECT_NEAR(width, c.width, 0.01) << c.name;
+        }
+        if (c.height > 0) {
+            EXPECT_NEAR(height, c.height, 0.01) << c.name;
+        }
+        EXPECT_LE(width, 0.91) << c.name;
+        EXPECT_LE(height, 0.91) << c.name;
+        EXPECT_NEAR((left + right) / 2.0, 400, 2) << c.name << ": centred";
+        EXPECT_NEAR((top + bottom) / 2.0, 267, 2) << c.name << ": centred";
+    }
 }
 
 }  // namespace

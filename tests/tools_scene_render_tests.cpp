@@ -216,9 +216,10 @@ TEST_F(SceneRender, ArgumentsAndRefusals) {
     std::ofstream(dir / "kaputt.stl", std::ios::binary) << "garbage\x01";
     fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq", dir / "uhr.seq");
     const std::pair<std::string, std::string> cases[] = {
-        {"", "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3)"},
-        {"wuerfel.3dd --frames f", "eine SEQUENZ oder --demo, nicht beides"},
-        {"wuerfel.3dd uhr.seq --demo 1 --frames f", "eine SEQUENZ oder --demo, nicht beides"},
+        {"", "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3 | --animation [N])"},
+        {"wuerfel.3dd --frames f", "eine SEQUENZ, --demo oder --animation fehlt"},
+        {"wuerfel.3dd uhr.seq --demo 1 --frames f", "nur eins von SEQUENZ, --demo und --animation"},
+        {"wuerfel.3dd --animation --frames f", "--animation braucht ein 3D-Modell als SZENE"},
         {"wuerfel.3dd fehlt.seq --gif x.gif", "fehlt.seq: "},
         {"wuerfel.3dd uhr.seq --gif x.gif", "uhr.seq: Sequenz paßt nicht zum Bild!"},
         {"wuerfel.3dd --demo 4 --frames f", "--demo nimmt 1, 2 oder 3"},

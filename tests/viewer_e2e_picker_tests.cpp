@@ -44,7 +44,8 @@ TEST_F(ScenePicker, WithoutASceneNameThePickerListsTheScenesSortedByName) {
     EXPECT_EQ(s.Char(1, 1), 0xC9);
     EXPECT_EQ(s.Char(40, 24), 0xBC);
     EXPECT_NE(s.Text(1, 1, 40).find(" " + dir.string() + "/ "), std::string::npos);
-    EXPECT_NE(s.Text(24, 1, 40).find(" *.3DD "), std::string::npos);
+    // the scene masks, then the mesh files' (the line shows what fits)
+    EXPECT_NE(s.Text(24, 1, 40).find(" *.3DD,*.OBJ,*.STL"), std::string::npos) << s.Text(24, 1, 40);
     const std::vector<std::string> rows = {"C:          ", ".           ", "..          ",
                                            "mehr        ", "haus     3dd", "kugeln   3dd",
                                            "uhr      3dd", "wuerfel  3dd"};
@@ -100,7 +101,7 @@ TEST_F(ScenePicker, InATerminalThePickerShowsThereAndThenThePicture) {
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(shown) << pane();
-    EXPECT_NE(pane().find(" *.3DD "), std::string::npos);
+    EXPECT_NE(pane().find(" *.3DD,*.OBJ,*.STL"), std::string::npos);
     // one key at a time: the picker drops keys typed ahead
     tmux({"send-keys", "-t", "t", "w"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -118,4 +119,27 @@ TEST_F(ScenePicker, InATerminalThePickerShowsThereAndThenThePicture) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     tmux({"kill-server"});
     EXPECT_EQ(ReadText(dir / "rc.txt"), "255\n") << ReadText(dir / "err.txt");
+}
+
+// A pyramid as an OBJ file: listed beside the scenes, opened as by its name.
+TEST_F(ScenePicker, MeshFilesAreListedAndOpened) {
+    std::ofstream(dir / "zacke.obj") << "v 0 0 0\nv 2 0 0\nv 1 2 0\nv 1 1 2\n"
+                                        "f 1 3 2\nf 1 2 4\nf 2 3 4\nf 3 1 4\n";
+    const Image byName = PictureOf({"zacke.obj", "/d9600", "/f2000"}, "");
+    const Image house = PictureOf({"haus.3dd", "/d9600", "/f2000"}, "");
+    ASSERT_FALSE(byName.SameRows(house, 0, PictureBottom));
+
+    RunResult run = Run(Distances, ShotKey("start.png") + "\"z\" Enter " + IntoManual +
+                                       ShotKey("picture.png") + "Esc Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(RowText(TextShot("start.png"), 8), "zacke    obj");  // after the four scenes
+    EXPECT_TRUE(Shot("picture.png").SameRows(byName, 0, PictureBottom));
+
+    // item 7 from the house: "z" takes the pyramid
+    run = Run({"haus.3dd", "/d9600", "/f2000"}, "\"47\" Enter" + ShotKey("picker.png") +
+                                                    "\"z\" Enter Enter Enter \"74\" " + IntoManual +
+                                                    ShotKey("picture.png") + "Esc Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(RowText(TextShot("picker.png"), 8), "zacke    obj");
+    EXPECT_TRUE(Shot("picture.png").SameRows(byName, 0, PictureBottom));
 }

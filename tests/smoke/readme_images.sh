@@ -13,5 +13,5 @@ for file in "$first"/*; do
   cmp "$file" "$second/$(basename "$file")" || { echo "differs: $(basename "$file")"; exit 1; }
   count=$((count + 1))
 done
-[ "$count" -eq 9 ] || { echo "$count pictures instead of 9"; exit 1; }
+[ "$count" -eq 11 ] || { echo "$count pictures instead of 11"; exit 1; }
 echo "README pictures made twice: identical"
