@@ -4,6 +4,7 @@
 #include <assimp/Importer.hpp>
 #include <cstdio>
 
+#include "import/isolated_read.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "scene/scene_io.h"
@@ -57,13 +58,13 @@ bool ImportMesh(std::string& fileName) {
     if (!IsMeshFileName(fileName)) return ReadScene(fileName);
 
     MeshScene mesh;
-    std::string detail;
-    const MeshError error = ReadMesh(fileName, mesh, detail);
+    std::string detail, reason;
+    const MeshError error = ReadMeshIsolated(fileName, mesh, detail, reason);
     if (error == MeshError::NoMemory) SceneOutOfMemory();
     if (error != MeshError::None) {
         if (!detail.empty())
             std::fprintf(stderr, "%s: %s\n", Cp437ToUtf8(fileName).c_str(), detail.c_str());
-        SceneFileFailure(fileName, MeshErrorText(error));
+        SceneFileFailure(fileName, reason);
     }
     ImportRemarks = mesh.remarks;
 
