@@ -166,8 +166,7 @@ bool ReadFromChild(ChildProcess& child, void* data, size_t size) {
     char* at = static_cast<char*>(data);
     while (size > 0) {
         if (BreakRequested()) {
-            int code = 0;
-            EndChild(child, code, true);
+            ::kill(child.pid, SIGKILL);  // not waited for: its memory may take long to go
             CheckBreak();
         }
         int wait = 50;  // break and window are looked at this often

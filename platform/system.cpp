@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,12 +69,40 @@ void OnBreakSignal(int signal) {
         return;
     }
     BreakSignalled = 1;
+    ArmBreakTimer();
+}
+
+// A break signal not taken up by a keyboard or idle call within this time (a
+// computation that never asks for a key) ends the program from the timer's
+// signal, through the same Halt(255).
+constexpr long BreakGraceMs = 250;
+timer_t BreakTimer{};
+volatile sig_atomic_t BreakTimerMade = 0;
+volatile sig_atomic_t Halting = 0;  // the exit sequence has begun
+
+void OnBreakTimer(int) {
+    if (!Halting) Halt(255);
+}
+
+// The timer signals the main thread only, where the program's state lives.
+void MakeBreakTimer() {
+    if (BreakTimerMade) return;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnBreakTimer;
+    sigaction(SIGRTMIN + 2, &action, nullptr);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGRTMIN + 2;
+    event._sigev_un._tid = gettid();
+    BreakTimerMade = timer_create(CLOCK_MONOTONIC, &event, &BreakTimer) == 0;
 }
 
 // Installed before the display starts, so the window library keeps these
 // handlers; the terminal display puts its own in front while it runs. A
 // signal the program was started with ignored (nohup) stays ignored.
 void InstallBreakSignals() {
+    MakeBreakTimer();
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;  // the program's own reads and waits carry on
@@ -147,6 +176,7 @@ const DisplayBackend& ChooseDisplay(ProgramKind kind) {
 
 // Screenshot, exit handlers newest first, standard output, backend: every way out.
 void RunExitSequence() {
+    Halting = 1;
     if (!System.exitShotDone) {
         System.exitShotDone = true;
         TakePendingShotAtExit();
@@ -213,6 +243,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
 
     BreakSignalled = 0;
     InstallBreakSignals();
+    signal(SIGXFSZ, SIG_IGN);  // a write beyond the file-size limit fails as a write error
     System.display = &display;
     System.backendStopped = false;
     System.backendShown = false;
@@ -249,6 +280,13 @@ void CheckBreak() {
     if (!BreakRequested()) return;
     System.breakRequested = false;
     Halt(255);
+}
+
+void ArmBreakTimer() {
+    if (!BreakTimerMade) return;
+    itimerspec when{};
+    when.it_value.tv_nsec = BreakGraceMs * 1000000;
+    timer_settime(BreakTimer, 0, &when, nullptr);
 }
 
 const DisplayBackend& CurrentDisplay() {
