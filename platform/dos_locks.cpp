@@ -62,7 +62,6 @@ bool DosStillNames(const std::string& path, const DosFile& file) {
            fstat(file.handle, &open) == 0 && SameEntry(named, open);
 }
 
-
 uint16_t DosCommit(const DosFile& file) {
     if (file.handle < 0) return 6;
     return fsync(file.handle) == 0 ? 0 : DosErrorOf(errno, 101);
@@ -72,10 +71,13 @@ uint16_t DosCommitDirectory(const std::string& path) {
     std::string host;
     if (!DosHostPath(path, host)) return 3;
     const size_t slash = host.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : host.substr(0, slash);
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return DosErrorOf(errno, 3);
-    const bool done = fsync(fd) == 0 || errno == EINVAL;  // some file systems keep no directory data
+    const bool done =
+        fsync(fd) == 0 || errno == EINVAL;  // some file systems keep no directory data
     close(fd);
     return done ? 0 : 101;
 }
