@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/fatal_exception.h"
 #include "platform/host_input.h"
 #include "platform/host_io.h"
 #include "platform/interrupts.h"
@@ -219,6 +220,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
                     KUBOLUX_VERSION);
         std::exit(0);
     }
+    InstallFatalExceptionHandler(argc > 0 && argv[0] != nullptr ? argv[0] : "");
     System.params.clear();
     for (int i = 1; i < argc; ++i) System.params.push_back(Utf8ToCp437(argv[i]));
 

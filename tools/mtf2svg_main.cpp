@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fatal_exception.h"
+
 namespace {
 
 struct Box {
@@ -164,6 +166,7 @@ bool WriteReplacing(const std::string& target, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallFatalExceptionHandler("mtf2svg");
     if (argc < 2 || argc > 3) Usage();
     const std::string input = argv[1];
     const std::string output = argc == 3 ? argv[2] : DefaultOutput(input);

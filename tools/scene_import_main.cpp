@@ -14,6 +14,7 @@
 #include "import/scene_writer.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/fatal_exception.h"
 #include "scene/scene_io.h"
 
 namespace {
@@ -80,6 +81,7 @@ const SceneIoTable ToolIo = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallFatalExceptionHandler("scene-import");
     if (argc != 3) Usage(argc < 3 ? "" : "zu viele Argumente");
     std::string input = Utf8ToCp437(argv[1]);
     const std::string output = Utf8ToCp437(argv[2]);
