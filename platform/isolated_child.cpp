@@ -200,17 +200,18 @@ ChildEnd EndChild(ChildProcess& child, int& code, bool kill) {
     if (child.fd >= 0) close(child.fd);
     child.fd = -1;
     int status = 0;
+    bool killed = false;
     for (;;) {
-        const pid_t done = waitpid(child.pid, &status, kill || child.timedOut ? 0 : WNOHANG);
-        if (done == child.pid) break;
-        if (done < 0 && errno != EINTR) return ChildEnd::NoProcess;
-        if (kill || child.timedOut || (child.deadline != 0 && NowMs() >= child.deadline)) {
+        if (!killed &&
+            (kill || child.timedOut || (child.deadline != 0 && NowMs() >= child.deadline))) {
             child.timedOut = child.timedOut || !kill;
             ::kill(child.pid, SIGKILL);
-            kill = true;
-            continue;
+            killed = true;
         }
-        usleep(2000);
+        const pid_t done = waitpid(child.pid, &status, killed ? 0 : WNOHANG);
+        if (done == child.pid) break;
+        if (done < 0 && errno != EINTR) return ChildEnd::NoProcess;
+        if (done == 0) usleep(2000);
     }
     child.pid = -1;
     if (child.timedOut) return ChildEnd::TimeLimit;
