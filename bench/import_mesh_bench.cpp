@@ -7,9 +7,11 @@
 // into the scene model with every message, reading the file through the DOS
 // file services. The library's runs are timed on their own, before and after
 // the import's. Counters: ratio = median import / median library for each
-// format (target at most 1.5), import_ms and library_ms (medians).
+// format (target at most 1.5), import_ms and library_ms (medians). The
+// import reads through the isolation; BM_IsolationObj measures what that costs.
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
@@ -25,6 +27,7 @@
 
 #include "bench_reader.h"
 #include "bench_support.h"
+#include "import/isolated_read.h"
 #include "import/mesh_import.h"
 #include "scene/scene_model.h"
 
@@ -136,7 +139,40 @@ void BM_ImportBinaryStl(benchmark::State& state) {
     ImportAgainstLibrary(state, WriteStl);
 }
 
+// ReadMesh in the calling process against ReadMeshIsolated (a child process
+// under limits, the bodies sent back through a pipe), in pairs of runs
+// taken in turn. Each starts as the viewer's one import does, with no freed
+// memory of an earlier run kept in the process (which the direct read would
+// reuse and the child would have to copy page by page). Counter:
+// isolation_ratio = median isolated / median direct (target at most 1.1).
+void BM_IsolationObj(benchmark::State& state) {
+    const std::string path = WriteObj();
+    std::vector<double> directTimes, isolatedTimes;
+    for (auto _ : state) {
+        MeshScene mesh;
+        std::string detail, reason;
+        malloc_trim(0);
+        auto t0 = BenchClock::now();
+        if (ReadMesh(path, mesh, detail) != MeshError::None) std::abort();
+        directTimes.push_back(Seconds(t0, BenchClock::now()));
+        FinishMeshRead();  // the library's data freed: not counted (the child's is not either)
+        mesh = MeshScene{};
+        malloc_trim(0);
+        t0 = BenchClock::now();
+        if (ReadMeshIsolated(path, mesh, detail, reason) != MeshError::None) std::abort();
+        const double isolated = Seconds(t0, BenchClock::now());
+        isolatedTimes.push_back(isolated);
+        state.SetIterationTime(isolated);
+    }
+    const double direct = Median(directTimes), isolated = Median(isolatedTimes);
+    state.counters["direct_ms"] = direct * 1e3;
+    state.counters["isolated_ms"] = isolated * 1e3;
+    state.counters["isolation_ratio"] = isolated / direct;
+    std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_ImportObj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IsolationObj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ImportBinaryStl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -26,6 +26,7 @@ struct ResultHead {
 static_assert(std::is_trivially_copyable_v<MeshBody> && std::is_trivially_copyable_v<Point>);
 
 constexpr uint32_t MaxRemarkBytes = 4096;
+constexpr uint32_t ResultEnd = 0x45444E45;  // "ENDE" after the last remark: all was sent
 
 template <typename T>
 bool Send(const std::vector<T>& items) {
@@ -53,6 +54,7 @@ int ReadInChild(void* context) {
             static_cast<uint32_t>(std::min<size_t>(remark.size(), MaxRemarkBytes));
         sent = sent && ChildWrite(&bytes, sizeof bytes) && ChildWrite(remark.data(), bytes);
     }
+    sent = sent && ChildWrite(&ResultEnd, sizeof ResultEnd);
     return sent ? 0 : 1;
 }
 
@@ -84,6 +86,8 @@ bool ReceiveMesh(ChildProcess& child, uint64_t limitBytes, MeshScene& mesh, std:
         std::string& remark = mesh.remarks.emplace_back(bytes, '\0');
         if (!ReadFromChild(child, remark.data(), bytes)) return false;
     }
+    uint32_t end = 0;
+    if (!ReadFromChild(child, &end, sizeof end) || end != ResultEnd) return false;
     mesh.meshCount = head.meshCount;
     mesh.scale = head.scale;
     // Counts that belong together.
@@ -129,18 +133,20 @@ MeshError ReadMeshIsolated(const std::string& fileName, MeshScene& mesh, std::st
     }
     MeshError error = MeshError::Refused;
     const uint64_t limitBytes = limits.memoryBytes != 0 ? limits.memoryBytes : uint64_t{1} << 40;
-    const bool received = ReceiveMesh(child, limitBytes, mesh, detail, error);
     int code = 0;
-    const ChildEnd end = EndChild(child, code, !received);
-    if (received && end == ChildEnd::Exited && code == 0) {
+    ChildEnd end = ChildEnd::MemoryLimit;
+    if (ReceiveMesh(child, limitBytes, mesh, detail, error)) {
+        ReleaseChild(child);  // all is here; its end is not waited for
         reason = MeshErrorText(error);
         if (error != MeshError::None) mesh = MeshScene{};
         // The child's own shortage is the file's size, not the program's.
         if (error != MeshError::NoMemory) return error;
+    } else {
+        end = EndChild(child, code, true);
     }
     mesh = MeshScene{};
     const uint64_t mib = limits.memoryBytes >> 20;
-    switch (received && error == MeshError::NoMemory ? ChildEnd::MemoryLimit : end) {
+    switch (end) {
         case ChildEnd::MemoryLimit:
             reason = std::string("zu groß zum Lesen (mehr als "_cp437) + std::to_string(mib) +
                      " MB Speicher)";

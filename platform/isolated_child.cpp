@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <thread>
 
 #include "platform/host_io.h"
 #include "platform/services.h"
@@ -27,6 +28,9 @@
 #define KUBOLUX_ASAN 1
 #endif
 #endif
+
+// Present when a sanitizer's run-time is linked in.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)());
 
 namespace {
 
@@ -107,7 +111,12 @@ void WatchStack(uint64_t stackBytes) {
 
 [[noreturn]] void RunChild(const ChildLimits& limits, int (*work)(void*), void* context) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) signal(s, SIG_DFL);
+    // the parent's handlers (its Ctrl-Break, a fuzzer's or sanitizer's crash reports) are not the
+    // child's
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGALRM, SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE,
+                  SIGTRAP, SIGUSR1, SIGUSR2, SIGXCPU})
+        signal(s, SIG_DFL);
+    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(nullptr);
     std::set_new_handler([] { _exit(ExitNoMemory); });
     std::set_terminate([] { _exit(ExitUncaught); });
 #ifndef KUBOLUX_ASAN
@@ -225,6 +234,22 @@ ChildEnd EndChild(ChildProcess& child, int& code, bool kill) {
     code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (code == SIGXCPU) return ChildEnd::TimeLimit;
     return ChildEnd::Crashed;
+}
+
+void ReleaseChild(ChildProcess& child) {
+    if (child.fd >= 0) close(child.fd);
+    child.fd = -1;
+    const pid_t pid = child.pid;
+    child.pid = -1;
+    if (pid <= 0) return;
+    try {
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::exception&) {
+        waitpid(pid, nullptr, 0);  // no thread to be had: reaped here
+    }
 }
 
 uint64_t HostMemoryBytes() {

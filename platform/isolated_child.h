@@ -59,5 +59,10 @@ bool ReadFromChild(ChildProcess& child, void* data, size_t size);
 // once when `kill` is true) and says how it ended.
 ChildEnd EndChild(ChildProcess& child, int& code, bool kill = false);
 
+// In the parent, once everything the child sends is read: the child is left
+// to end by itself (its memory may take a while to go) and reaped in the
+// background.
+void ReleaseChild(ChildProcess& child);
+
 // Physical memory of the host, bytes.
 uint64_t HostMemoryBytes();
