@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr const char* Extensions[] = {".obj", ".stl", ".ply", ".off", ".gltf", ".glb", ".3ds", ".dae", ".x"};
+constexpr const char* Extensions[] = {".obj", ".stl", ".ply", ".off", ".gltf",
+                                      ".glb", ".3ds", ".dae", ".x"};
 constexpr size_t ExtensionCount = sizeof Extensions / sizeof Extensions[0];
 
 constexpr uint64_t MiB = uint64_t{1} << 20;

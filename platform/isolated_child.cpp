@@ -228,8 +228,9 @@ ChildEnd EndChild(ChildProcess& child, int& code, bool kill) {
         code = WEXITSTATUS(status);
         if (code == ExitNoMemory) return ChildEnd::MemoryLimit;
         if (code == ExitStackOverflow) return ChildEnd::StackOverflow;
-        if (code == ExitUncaught) return ChildEnd::Crashed;
-        return ChildEnd::Exited;
+        if (code != ExitUncaught) return ChildEnd::Exited;
+        code = SIGABRT;  // what the exception would have ended it with
+        return ChildEnd::Crashed;
     }
     code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (code == SIGXCPU) return ChildEnd::TimeLimit;
