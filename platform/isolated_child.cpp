@@ -21,12 +21,17 @@
 #include "platform/host_io.h"
 #include "platform/services.h"
 
+// The address sanitizer's shadow memory needs far more address space than any limit.
 #if defined(__SANITIZE_ADDRESS__)
-#define KUBOLUX_ASAN 1
+constexpr bool AddressSpaceLimited = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define KUBOLUX_ASAN 1
+constexpr bool AddressSpaceLimited = false;
+#else
+constexpr bool AddressSpaceLimited = true;
 #endif
+#else
+constexpr bool AddressSpaceLimited = true;
 #endif
 
 // Present when a sanitizer's run-time is linked in.
@@ -119,12 +124,10 @@ void WatchStack(uint64_t stackBytes) {
     if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(nullptr);
     std::set_new_handler([] { _exit(ExitNoMemory); });
     std::set_terminate([] { _exit(ExitUncaught); });
-#ifndef KUBOLUX_ASAN
-    if (limits.memoryBytes != 0) {
+    if (AddressSpaceLimited && limits.memoryBytes != 0) {
         const rlim_t space = static_cast<rlim_t>(AddressSpaceInUse() + limits.memoryBytes);
         Lower(RLIMIT_AS, space, space);
     }
-#endif
     if (limits.cpuSeconds != 0) Lower(RLIMIT_CPU, limits.cpuSeconds, limits.cpuSeconds + 1);
     if (limits.stackBytes != 0) Lower(RLIMIT_STACK, limits.stackBytes, limits.stackBytes);
     Lower(RLIMIT_CORE, 0, 0);  // no core file of a crash the parent expects
