@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,7 +166,10 @@ bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* con
 bool ChildWrite(const void* data, size_t size) {
     const char* at = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = write(ChildFd, at, size);
+        // large runs handed to the pipe by reference: the parent copies them once
+        iovec piece{const_cast<char*>(at), size};
+        const ssize_t n =
+            size >= 65536 ? vmsplice(ChildFd, &piece, 1, 0) : write(ChildFd, at, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         at += n;
