@@ -48,7 +48,8 @@ bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* con
                 ChildProcess& child);
 
 // In the child: appends `size` bytes to what the parent reads. False when the
-// parent is gone.
+// parent is gone. Large runs go by reference: they must stay unchanged until
+// the child ends.
 bool ChildWrite(const void* data, size_t size);
 
 // In the parent: exactly `size` bytes from the child; false when the child
