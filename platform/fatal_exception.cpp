@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* ProgramName = "";
+char ProgramName[64] = "";  // a copy: the caller's text may not live as long
 bool Terminating = false;  // a second failure on the way out ends at once
 
 [[noreturn]] void OnTerminate() {
@@ -35,6 +35,6 @@ bool Terminating = false;  // a second failure on the way out ends at once
 
 void InstallFatalExceptionHandler(const char* program) {
     const char* slash = std::strrchr(program, '/');
-    ProgramName = slash != nullptr ? slash + 1 : program;
+    std::snprintf(ProgramName, sizeof ProgramName, "%s", slash != nullptr ? slash + 1 : program);
     std::set_terminate(OnTerminate);
 }

@@ -8,5 +8,5 @@
 // that do without the platform call InstallFatalExceptionHandler first thing.
 #pragma once
 
-// `program` names the program in the message (static storage).
+// `program` (a path, or a name) names the program in the message.
 void InstallFatalExceptionHandler(const char* program);
