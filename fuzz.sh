@@ -54,10 +54,16 @@ for binary in build-fuzz/fuzz/*_fuzz; do
   [ "$target" = scene_reader ] && cp -n scenes/*.3dd "$corpus"/
   before=$(count_findings "$findings")
   log=build-fuzz/$target.log
+  # the mesh import's reading child has limits of its own: the fuzzer's malloc and RSS watch
+  # would report its large requests from inside the child; the sanitizer refuses them instead
+  limits=() asan=detect_leaks=1
+  if [ "$target" = mesh_import ]; then
+    limits=(-rss_limit_mb=0) asan=$asan:max_allocation_size_mb=256:allocator_may_return_null=1
+  fi
   # the programs' own output closed (libFuzzer reports on a copy of stderr); a finding stops the run
-  KUBOLUX_VIDEO=headless ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  KUBOLUX_VIDEO=headless ASAN_OPTIONS=$asan UBSAN_OPTIONS=print_stacktrace=1 \
     "$binary" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 -timeout=20 \
-      -artifact_prefix="$findings/" "$corpus" > "$log" 2>&1 || true
+      "${limits[@]}" -artifact_prefix="$findings/" "$corpus" > "$log" 2>&1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   new=$(($(count_findings "$findings") - before))
   if [ -z "$runs" ]; then

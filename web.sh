@@ -27,7 +27,8 @@ fonts="$out/generated/fonts"
 # the mesh library, the export) and the .3DD writer of the import tool.
 desktop_only="display_window.cpp gif.cpp speaker_audio.cpp terminal_picture.cpp video_file.cpp
               mesh_reader.cpp obj_reader.cpp mesh_animation.cpp mesh_colours.cpp mesh_faces.cpp
-              mesh_framing.cpp mesh_placement.cpp texture_mean.cpp dos_io_system.cpp scene_writer.cpp"
+              mesh_framing.cpp mesh_placement.cpp texture_mean.cpp isolated_read.cpp
+              isolated_child.cpp dos_io_system.cpp scene_writer.cpp"
 desktop_only_folders="export"
 layers=$(sed -n '/^set(KUBOLUX_LAYERS/,/)/p' cmake/modules.cmake | sed 's/set(KUBOLUX_LAYERS//; s/)//')
 folders=()

@@ -10,10 +10,13 @@
 // median library for each format (target for the OBJ at most 1.0),
 // import_ms and library_ms (medians), bytes_per_triangle = the rise of the
 // process's peak resident memory over one import, before any library run,
-// per triangle (target for the OBJ at most 150).
+// per triangle, with the peak of the reading child added (target for the OBJ
+// at most 150). The import reads through the isolation; BM_IsolationObj
+// measures what that costs.
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
@@ -25,10 +28,12 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_reader.h"
 #include "bench_support.h"
+#include "import/isolated_read.h"
 #include "import/mesh_import.h"
 #include "scene/scene_model.h"
 
@@ -109,17 +114,33 @@ double StatusBytes(const std::string& key) {
     return 0;
 }
 
+// The largest peak resident memory of a child of this process so far, in bytes.
+double ChildrenPeakBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024;
+}
+
 // The rise of the peak resident memory over one import, per triangle: freed
-// memory handed back first, the peak set back to what is resident now.
+// memory handed back first, the peak set back to what is resident now; the
+// reading child's peak beyond what it had from this process at its start is
+// added (it is reaped in the background: waited for here, at most 2 s).
 double ImportBytesPerTriangle(const std::string& path) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const double before = StatusBytes("VmRSS");
+    const double childrenBefore = ChildrenPeakBytes();
     std::string name = path;
     if (!ImportMesh(name)) std::abort();
     const double peak = StatusBytes("VmHWM");
+    double child = ChildrenPeakBytes();
+    for (int i = 0; i < 2000 && child == childrenBefore; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        child = ChildrenPeakBytes();
+    }
     FreeScene();
-    return (peak - before) / (2.0 * Columns * Rows);
+    const double childRise = child > childrenBefore ? std::max(0.0, child - before) : 0.0;
+    return (peak - before + childRise) / (2.0 * Columns * Rows);
 }
 
 double Median(std::vector<double> times) {
@@ -163,7 +184,41 @@ void BM_ImportBinaryStl(benchmark::State& state) {
     ImportAgainstLibrary(state, WriteStl);
 }
 
+// ReadMesh in the calling process against ReadMeshIsolated (a child process
+// under limits, the bodies sent back through a pipe), in pairs of runs
+// taken in turn. Each starts as the viewer's one import does, with no freed
+// memory of an earlier run kept in the process (which the direct read would
+// reuse and the child would have to copy page by page). Counter:
+// isolation_ratio = median isolated / median direct (target at most 1.1).
+void BM_IsolationObj(benchmark::State& state) {
+    const std::string path = WriteObj();
+    std::vector<double> directTimes, isolatedTimes;
+    for (auto _ : state) {
+        MeshScene mesh;
+        std::string detail, reason;
+        malloc_trim(0);
+        auto t0 = BenchClock::now();
+        if (ReadMesh(path, MeshReadOptions{}, mesh, detail) != MeshError::None) std::abort();
+        directTimes.push_back(Seconds(t0, BenchClock::now()));
+        FinishMeshRead();  // the library's data freed: not counted (the child's is not either)
+        mesh = MeshScene{};
+        malloc_trim(0);
+        t0 = BenchClock::now();
+        if (ReadMeshIsolated(path, MeshReadOptions{}, mesh, detail, reason) != MeshError::None)
+            std::abort();
+        const double isolated = Seconds(t0, BenchClock::now());
+        isolatedTimes.push_back(isolated);
+        state.SetIterationTime(isolated);
+    }
+    const double direct = Median(directTimes), isolated = Median(isolatedTimes);
+    state.counters["direct_ms"] = direct * 1e3;
+    state.counters["isolated_ms"] = isolated * 1e3;
+    state.counters["isolation_ratio"] = isolated / direct;
+    std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_ImportObj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IsolationObj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ImportBinaryStl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "import/isolated_read.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/host/system.h"
@@ -90,17 +91,17 @@ bool ImportMesh(std::string& fileName, const ImportOptions& options) {
     }
 
     MeshScene mesh;
-    std::string detail;
+    std::string detail, reason;
     MeshReadOptions read;
     read.animation = options.animation;
     read.fps = options.fps;
-    read.opened = &file;  // closed by ReadMesh
+    read.opened = &file;  // closed by ReadMeshIsolated
     read.progress = ShowLibraryProgress;
-    const MeshError error = ReadMesh(fileName, read, mesh, detail);
+    const MeshError error = ReadMeshIsolated(fileName, read, mesh, detail, reason);
     if (error == MeshError::NoMemory) SceneOutOfMemory();
     if (error != MeshError::None) {
         if (!detail.empty()) WriteHostNote(fileName + ": " + Utf8ToCp437(detail));
-        SceneFileFailure(fileName, MeshErrorText(error));
+        SceneFileFailure(fileName, reason);
     }
     for (const std::string& note : mesh.notes) WriteHostNote(fileName + ": " + note);
     ImportRemarks = mesh.remarks;

@@ -17,7 +17,9 @@
 // exclusively, and renamed over the target only when complete.
 //
 // Exit code 0 when the drawing was written; 1 for the usage, a malformed line
-// (the message names the line number) or a file that cannot be read or written.
+// (the message names the line number and shows the line with its control
+// bytes escaped), a line longer than 1 MB, or a file that cannot be read or
+// written. A device as the target is written into, never replaced.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -26,10 +28,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host/fatal_exception.h"
 
 namespace {
 
@@ -141,6 +145,65 @@ struct Converter {
     }
 };
 
+// A line holds at most this many bytes before its line end.
+constexpr size_t MaxLineBytes = size_t{1} << 20;
+
+enum class LineRead { Line, End, TooLong, Failed };
+
+// The lines of a metafile one at a time (CR LF or LF, up to a Ctrl-Z), each
+// at most MaxLineBytes: a file of one endless line is refused without being
+// read whole.
+struct LineReader {
+    std::istream& in;
+    std::string buffer;  // read and not yet handed out
+    size_t at = 0;
+    bool ended = false;  // end of file or Ctrl-Z reached
+
+    LineRead Next(std::string& line) {
+        for (;;) {
+            const size_t newline = buffer.find('\n', at);
+            if (newline != std::string::npos || (ended && at < buffer.size())) {
+                const size_t end = newline != std::string::npos ? newline : buffer.size();
+                if (end - at > MaxLineBytes) return LineRead::TooLong;
+                line.assign(buffer, at, end - at);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                at = newline != std::string::npos ? end + 1 : end;
+                return LineRead::Line;
+            }
+            if (ended) return LineRead::End;
+            if (buffer.size() - at > MaxLineBytes) return LineRead::TooLong;
+            buffer.erase(0, at);
+            at = 0;
+            char piece[65536];
+            in.read(piece, sizeof piece);
+            if (in.bad()) return LineRead::Failed;
+            const std::string_view got(piece, static_cast<size_t>(in.gcount()));
+            const size_t stop = got.find('\x1a');
+            buffer.append(got.substr(0, stop));
+            ended = stop != std::string_view::npos || in.eof();
+        }
+    }
+};
+
+// A refused line as the message shows it: control and non-ASCII bytes as
+// \xHH, at most 80 of its characters.
+std::string Shown(std::string_view line) {
+    constexpr size_t MaxShown = 80;
+    std::string text;
+    for (size_t i = 0; i < line.size() && i < MaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c >= 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    if (line.size() > MaxShown) text += "...";
+    return text;
+}
+
 std::string DefaultOutput(const std::string& input) {
     std::filesystem::path path(input);
     return path.replace_extension(".svg").string();
@@ -148,6 +211,16 @@ std::string DefaultOutput(const std::string& input) {
 
 // Writes `text` to a new file beside `target`, then renames it over the target.
 bool WriteReplacing(const std::string& target, const std::string& text) {
+    std::error_code unknown;
+    const std::filesystem::file_status status = std::filesystem::status(target, unknown);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // a device or a pipe is written into, never replaced by the new file
+        std::FILE* file = std::fopen(target.c_str(), "wb");
+        if (file == nullptr) return false;
+        bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        ok = std::fflush(file) == 0 && ok;
+        return std::fclose(file) == 0 && ok;
+    }
     const std::filesystem::path dir = std::filesystem::path(target).parent_path();
     for (unsigned n = 0; n < 4096; ++n) {
         char name[16];
@@ -174,27 +247,26 @@ bool WriteReplacing(const std::string& target, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallFatalExceptionHandler("mtf2svg");
     if (argc < 2 || argc > 3) Usage();
     const std::string input = argv[1];
     const std::string output = argc == 3 ? argv[2] : DefaultOutput(input);
     std::ifstream in(input, std::ios::binary);
     if (!in) Fail(input + ": Datei nicht gefunden");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) Fail(input + ": Lesefehler");
-    if (const size_t end = text.find('\x1a'); end != std::string::npos) text.resize(end);
 
     Converter converter;
+    LineReader reader{in};
+    std::string line;
     size_t lineNumber = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (;;) {
+        const LineRead read = reader.Next(line);
+        if (read == LineRead::End) break;
         ++lineNumber;
-        if (!converter.Line(line))
-            Fail(input + ", Zeile " + std::to_string(lineNumber) + ": fehlerhafter Eintrag \"" +
-                 std::string(line) + "\"");
-        start = end + 1;
+        const std::string place = input + ", Zeile " + std::to_string(lineNumber);
+        if (read == LineRead::Failed) Fail(input + ": Lesefehler");
+        if (read == LineRead::TooLong)
+            Fail(place + ": länger als " + std::to_string(MaxLineBytes >> 20) + " MB");
+        if (!converter.Line(line)) Fail(place + ": fehlerhafter Eintrag \"" + Shown(line) + "\"");
     }
     if (!WriteReplacing(output, converter.Svg())) Fail(output + " kann nicht geschrieben werden");
     return 0;

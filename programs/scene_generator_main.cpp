@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/host/fatal_exception.h"
+
 namespace {
 
 constexpr int MaxBodies = 99;
@@ -88,6 +90,7 @@ void WriteQuadBody(std::ofstream& out, int index, int quads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallFatalExceptionHandler("scene-generator");
     if (argc != 5) Usage(argc == 1 ? "" : "vier Angaben erwartet");
     const std::string file = argv[1];
     const int spheres = static_cast<int>(Number(argv[2], "KUGELN", 0, MaxBodies - 1));

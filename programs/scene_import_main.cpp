@@ -23,6 +23,7 @@
 #include "import/scene_writer.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/host/fatal_exception.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "viewer/animation_sequence.h"
@@ -90,6 +91,7 @@ std::vector<const char*> ParseArguments(int argc, char** argv, ImportOptions& op
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallFatalExceptionHandler("scene-import");
     ImportOptions options;
     const std::vector<const char*> names = ParseArguments(argc, argv, options);
     std::string input = Utf8ToCp437(names[0]);

@@ -17,9 +17,12 @@
 // their own drawing mode. --frames
 // writes DIR/bild0001.png, bild0002.png, ...; --gif one animated GIF of all
 // pictures at --fps pictures a second (default 10); --video a video of them
-// at --fps (platform/video_file.h: H.264 in .mp4, VP9 in .webm). Progress "Bild n/N" goes
-// to stderr, the scene reader's messages too. The display is headless unless
-// KUBOLUX_VIDEO says otherwise; delays take no time unless KUBOLUX_CLOCK is set.
+// at --fps (platform/host/video_file.h: H.264 in .mp4, VP9 in .webm); a mode
+// whose pixels are not square is exported in the monitor's shape (320x200 as
+// 320x240, as screenshots with KUBOLUX_SCREENSHOT_ASPECT=1). Progress "Bild
+// n/N" and the scene reader's messages go to stderr only. The display is
+// headless unless KUBOLUX_VIDEO says otherwise; delays take no time unless
+// KUBOLUX_CLOCK is set.
 // --clock starts the virtual clock at that time (as KUBOLUX_CLOCK does) and
 // turns the clock animation on: each picture of a sequence sets the first three
 // bodies to the time, as the viewer's clock does, one second on per picture
@@ -28,7 +31,8 @@
 // --animation plays the animation a model holds (the first, or number N from
 // 1), sampled at --fps pictures a second, as scene-import writes it into a
 // sequence; the sequence is a temporary file, removed at the end.
-// Exit code 0 when everything was written, 1 otherwise.
+// Exit code 0 when everything was written, 1 otherwise (a write error of an
+// output too).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -183,7 +187,7 @@ Options ParseArguments() {
             (options.scene.empty() ? options.scene : options.sequence) = a;
         }
     }
-    if (options.scene.empty()) Usage("");
+    if (options.scene.empty()) Usage("SZENE fehlt");
     const int plays = (options.demo != 0) + (options.animation != 0) + !options.sequence.empty();
     if (plays == 0) Usage("eine SEQUENZ, --demo oder --animation fehlt");
     if (plays > 1) Usage("nur eins von SEQUENZ, --demo und --animation");
@@ -209,6 +213,7 @@ int DemoPictures(int demo) {
 void TakeFrame() {
     ScreenImage image;
     CaptureScreen(image);
+    ScaleToDisplayAspect(image);  // 320x200, 640x350, ... in the monitor's shape
     ++recording.taken;
     if (!recording.options.framesDir.empty()) {
         char name[32];
@@ -241,14 +246,13 @@ void FrameThenClockStep() {
     ClockStep();
 }
 
-// The reader's lines also on stderr, so that a refusal is seen headless.
+// The reader's lines on stderr only: on the screen a low mode's lines would
+// fill it and ask for a key no one types.
 void EchoWrite(std::string_view text) {
     std::fputs(Cp437ToUtf8(text).c_str(), stderr);
-    SceneIoGraphics.Write(text);
 }
 void EchoWriteLn(std::string_view text) {
     std::fprintf(stderr, "%s\n", Cp437ToUtf8(text).c_str());
-    SceneIoGraphics.WriteLn(text);
 }
 void EchoNumber(std::string_view prefix, int32_t value, std::string_view suffix) {
     EchoWrite(std::string(prefix) + std::to_string(value) + std::string(suffix));
@@ -281,12 +285,28 @@ void EnterMode(const Options& options) {
 
 constexpr uint16_t KeyEnter = KeyWord(ScanEnter, CharEnter);
 
+// While the title menu is passed, every wait of a dialog for a key (a low
+// mode's full message area, "<Weiter mit beliebiger Taste...>") is answered
+// with Enter, the ring left to the menu's own read.
+char AnswerEnter() {
+    return static_cast<char>(CharEnter);
+}
+bool KeyWaits() {
+    return true;
+}
+
 // The title menu with only `item` marked, left with Enter.
 void PassTitleMenu(int item) {
     MenuChoice.fill(false);
     MenuChoice[item] = true;
     PushKey(KeyEnter);
+    char (*const readKey)() = ReadKeyHook;
+    bool (*const keyPressed)() = KeyPressedHook;
+    ReadKeyHook = AnswerEnter;
+    KeyPressedHook = KeyWaits;
     TitleMenu();
+    ReadKeyHook = readKey;
+    KeyPressedHook = keyPressed;
 }
 
 // As the viewer: the title menu with manual control marked, then "P" with

@@ -1,17 +1,23 @@
 // Program start from the automation variables, the command line, the exit chain and Halt.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/host/fatal_exception.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_io.h"
 #include "platform/host/system.h"
@@ -269,6 +275,80 @@ TEST(PlatformStart, KeysComeFromTheVariableThenTheFile) {
         },
         testing::ExitedWithCode(255), "");
     std::filesystem::remove(file);
+}
+
+TEST(PlatformStart, RefusesAKeysFileThatIsNoSmallPlainFile) {
+    const std::string dir = testing::TempDir() + "/keys_file_cases";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/large.txt") << std::string((1u << 20) + 1, ' ');
+    std::ofstream(dir + "/limit.txt") << std::string((1u << 20) - 3, ' ') << "Esc";
+    std::filesystem::remove(dir + "/pipe");
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* message;  // part of what stderr says; nullptr: read
+    } cases[] = {
+        {dir, "ist ein Verzeichnis"},
+        {"/dev/zero", "ist keine gew"},
+        {dir + "/pipe", "ist keine gew"},
+        {dir + "/large.txt", "ist gr.*er als 1 MB"},
+        {dir + "/missing.txt", "kann nicht gelesen werden"},
+        {dir + "/limit.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                ClearAutomation();
+                setenv("KUBOLUX_KEYS_FILE", c.path.c_str(), 1);
+                Start();
+                std::_Exit(ReadKey() == 0x011B ? 0 : 2);
+            },
+            testing::ExitedWithCode(c.message ? 1 : 0),
+            c.message ? "KUBOLUX_KEYS_FILE: \"" + c.path + "\" " + c.message : "")
+            << c.path;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// ---- the top-level handler and break signals during a hang ---------------------
+
+TEST(FatalException, AnEscapedExceptionEndsThroughTheExitHandlersWithCodeOne) {
+    EXPECT_EXIT(
+        {
+            ClearAutomation();
+            Start();
+            ExitProc = HandlerC;
+            try {
+                throw std::runtime_error("Testfehler");
+            } catch (...) {
+                std::terminate();  // as for an exception that leaves main
+            }
+        },
+        testing::ExitedWithCode(1), "^prog: Interner Fehler: Testfehler\nC\\(1\\)$");
+    EXPECT_EXIT(
+        {
+            InstallFatalExceptionHandler("/bin/tool");
+            std::thread([] { throw std::logic_error("im Faden"); }).join();
+        },
+        testing::ExitedWithCode(1), "^tool: Interner Fehler: im Faden\n$");
+}
+
+TEST(BreakSignals, EndAProgramThatNeverAsksForAKeyThroughItsExitHandlers) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                ClearAutomation();
+                Start();
+                ExitProc = HandlerC;
+                raise(signal);
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (std::chrono::steady_clock::now() < end) {
+                }
+                std::_Exit(4);  // still running: deaf
+            },
+            testing::ExitedWithCode(255), "^C\\(255\\)$")
+            << signal;
+    }
 }
 
 std::string ScreenshotPath;

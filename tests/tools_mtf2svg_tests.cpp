@@ -153,6 +153,40 @@ TEST_F(Mtf2Svg, MalformedLinesNameTheirNumber) {
     EXPECT_NE(output.find("FEHLT.MTF: Datei nicht gefunden"), std::string::npos);
 }
 
+TEST_F(Mtf2Svg, ARefusedLineIsShownEscapedAndAnEndlessOneIsNotReadWhole) {
+    const struct {
+        std::string text;
+        std::string message;  // what stderr says
+    } cases[] = {
+        {"tc 1 2 3\r\nfp 1 0 \x1b[2J\x07\r\n",
+         "X.MTF, Zeile 2: fehlerhafter Eintrag \"fp 1 0 \\x1B[2J\\x07\"\n"},
+        {"fp \xff\\\r\n", "X.MTF, Zeile 1: fehlerhafter Eintrag \"fp \\xFF\\x5C\"\n"},
+        {"xx " + std::string(100, 'y') + "\n",
+         "X.MTF, Zeile 1: fehlerhafter Eintrag \"xx " + std::string(77, 'y') + "...\"\n"},
+        {"tc 1 2 3\n" + std::string((1u << 20) + 1, '\0'), "X.MTF, Zeile 2: länger als 1 MB\n"},
+        {"tc 1 2 3\n" + std::string((1u << 20) + 1, ' ') + "\n",
+         "X.MTF, Zeile 2: länger als 1 MB\n"},
+    };
+    for (const auto& c : cases) {
+        Write("X.MTF", c.text);
+        EXPECT_EQ(Convert("X.MTF"), 1);
+        EXPECT_EQ(output, "mtf2svg: " + c.message);
+        EXPECT_FALSE(fs::exists(dir / "X.svg"));
+    }
+    // a line of just under 1 MB is read
+    Write("X.MTF", "tc 1 2 3\n" + std::string((1u << 20) - 1, ' ') + "\n");
+    EXPECT_EQ(Convert("X.MTF"), 0) << output;
+}
+
+TEST_F(Mtf2Svg, ADeviceAsTheTargetIsWrittenIntoNotReplaced) {
+    Write("X.MTF", "tc 1 2 3\r\nfp 1 0 0\r\n");
+    EXPECT_EQ(Convert("X.MTF /dev/full"), 1);
+    EXPECT_NE(output.find("/dev/full kann nicht geschrieben werden"), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(Convert("X.MTF /dev/null"), 0) << output;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 // The metafile of a filled picture, written by the metafile's own line writers
 // through the renderer's metafile hooks.
 std::string metafile;

@@ -216,7 +216,8 @@ TEST_F(SceneRender, ArgumentsAndRefusals) {
     std::ofstream(dir / "kaputt.stl", std::ios::binary) << "garbage\x01";
     fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq", dir / "uhr.seq");
     const std::pair<std::string, std::string> cases[] = {
-        {"", "Aufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3 | --animation [N])"},
+        {"",
+         "SZENE fehlt\n\nAufruf: scene-render SZENE (SEQUENZ | --demo 1|2|3 | --animation [N])"},
         {"wuerfel.3dd --frames f", "eine SEQUENZ, --demo oder --animation fehlt"},
         {"wuerfel.3dd uhr.seq --demo 1 --frames f", "nur eins von SEQUENZ, --demo und --animation"},
         {"wuerfel.3dd --animation --frames f", "--animation braucht ein 3D-Modell als SZENE"},
@@ -233,11 +234,41 @@ TEST_F(SceneRender, ArgumentsAndRefusals) {
         {"wuerfel.3dd --demo 1 --gif fehlt/x.gif", "fehlt/x.gif kann nicht geschrieben werden"},
         {"wuerfel.3dd --demo 1 --video x.avi", "--video nimmt DATEI.mp4 oder DATEI.webm"},
         {"wuerfel.3dd --demo 1 --video fehlt/x.mp4", "fehlt/x.mp4 kann nicht geschrieben werden"},
+        {"wuerfel.3dd --demo 2 --gif /dev/full", "/dev/full kann nicht geschrieben werden"},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(Render(arguments), 1) << arguments;
         EXPECT_NE(output.find(message), std::string::npos) << arguments << "\n" << output;
         EXPECT_FALSE(fs::exists(dir / "x.gif")) << arguments;
+    }
+    // a device is written into, never replaced by a file
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Modes whose pixels are not square: every picture exported in the monitor's shape.
+TEST_F(SceneRender, ModesWithoutSquarePixelsExportInTheMonitorsShape) {
+    fs::copy_file(fs::path(KUBOLUX_SOURCE_DIR) / "scenes" / "uhr.seq", dir / "uhr.seq");
+    const struct {
+        const char* mode;
+        int width, height;  // of the exported pictures
+    } cases[] = {{"320x200x8", 320, 240}, {"640x200x4", 640, 480}, {"640x350x4", 640, 480}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string folder = std::string("f") + c.mode;
+        ASSERT_EQ(Render(std::string("uhr.3dd uhr.seq --mode ") + c.mode + " --frames " + folder +
+                         " --gif u.gif"),
+                  0)
+            << output;
+        Gif gif;
+        ASSERT_TRUE(ReadGif(dir / "u.gif", gif));
+        ASSERT_EQ(gif.images.size(), 24u);
+        const Image first = Frame(folder, 1);
+        EXPECT_EQ(first.width, c.width);
+        EXPECT_EQ(first.height, c.height);
+        EXPECT_EQ(gif.images[0].width, c.width);
+        EXPECT_EQ(gif.images[0].height, c.height);
+        EXPECT_TRUE(fs::exists(dir / folder / "bild0024.png"));
+        EXPECT_FALSE(fs::exists(dir / folder / "bild0025.png"));
     }
 }
 

@@ -5,6 +5,10 @@
 // as the ring is empty, which stops playback: so every "p" and "o" is followed
 // by a wait long enough for its pictures (each small-scene picture takes the
 // renderer's 500 ms pause). Pictures are compared through their metafiles.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -206,6 +210,65 @@ TEST_F(Sequences, ACutSequencePlaysItsWholePictures) {
     EXPECT_EQ(pictures[1], pictures[2]);
     EXPECT_NE(pictures[0], pictures[1]);
     EXPECT_EQ(run.TraceCount("bell"), 0);
+}
+
+TEST_F(Sequences, ACutSequenceIsPlayedAndExtendedFromItsLastWholePicture) {
+    Manual(ThreeDistances);
+    const std::string bytes = File("wuerfel.SEQ").substr(0, 270);  // two pictures and 70 bytes
+    std::ofstream(dir / "wuerfel.SEQ", std::ios::binary) << bytes;
+    RunResult run =
+        Manual(PlayKeys("p") + ShotKey("played.png") + "End \"s\"" + ShotKey("extended.png"));
+    constexpr std::string_view note =
+        "70 Bytes eines unvollständigen Bildes am Ende übergangen"_cp437;
+    EXPECT_TRUE(BottomLineShows(Shot("played.png"), note));
+    EXPECT_TRUE(BottomLineShows(Shot("extended.png"), note));
+    EXPECT_EQ(Distances("wuerfel.SEQ"), (std::vector<int>{9600, 9850, 10100}));
+    EXPECT_EQ(File("wuerfel.SEQ").substr(0, 200), bytes.substr(0, 200));
+    EXPECT_EQ(File("wuerfel.SEQ").size(), 300u);
+    EXPECT_EQ(run.TraceCount("bell"), 0);
+}
+
+TEST_F(Sequences, SBeyondTheFileSizeLimitLeavesTheSequenceAsItWas) {
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+    std::string keys = "\"s\" Enter";
+    for (int n = 1; n < 30; ++n) keys += " End \"s\"";
+    Manual(keys);
+    const std::string before = File("wuerfel.SEQ");
+    ASSERT_EQ(before.size(), 3000u);
+    const fs::path viewer = program;
+    program = "/usr/bin/prlimit";
+    // half the next picture fits below the limit
+    RunResult run = Run({"--fsize=3050", viewer.string(), "wuerfel.3dd", "/d9600", "/f2000"},
+                        IntoManual + " " + PlayKeys("p") + "End \"s\" wait:100 Space Esc Esc");
+    program = viewer;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.TraceCount("bell"), 1);
+    EXPECT_EQ(File("wuerfel.SEQ"), before);
+}
+
+TEST_F(Sequences, AScratchFileOfAKilledViewerIsErasedOneInUseIsLeftAlone) {
+    Manual(ThreeDistances);
+    const std::string before = File("wuerfel.SEQ");
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "left behind");
+        std::ofstream(dir / "wuerfel.SEQ", std::ios::binary) << before;
+        // what a viewer killed during "a" leaves: its new picture and part of the old file
+        std::ofstream(dir / "TEMPTEMP.SEQ", std::ios::binary) << before.substr(0, 170);
+        const int holder = open((dir / "TEMPTEMP.SEQ").c_str(), O_RDONLY);
+        ASSERT_GE(holder, 0);
+        if (held) {
+            ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        RunResult run = Manual(PlayKeys("p") + "\"d\" \"1\" Enter wait:100" + ShotKey("d.png") +
+                               (held ? "Space" : ""));
+        close(holder);
+        EXPECT_TRUE(
+            BottomLineShows(Shot("d.png"), held ? "Hilfsdatei TEMPTEMP.SEQ ist schon vorhanden!"
+                                                : "Verwaiste Hilfsdatei TEMPTEMP.SEQ entfernt"));
+        EXPECT_EQ(run.TraceCount("bell"), held ? 1 : 0);
+        EXPECT_EQ(File("wuerfel.SEQ"), held ? before : before.substr(100));
+        EXPECT_EQ(fs::exists(dir / "TEMPTEMP.SEQ"), held);
+    }
 }
 
 TEST_F(Sequences, AnExistingScratchFileLeavesEverythingUnchanged) {

@@ -1,6 +1,11 @@
 // Recording into and deleting from sequence files, the scratch-file
 // replacement, and the metafile counter on real files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -164,9 +169,8 @@ TEST_F(SequenceStore, FilesOfAnotherSceneAreRefusedAndLeftAlone) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"cut in a picture", twoBodies.substr(0, 220)},
-        {"shorter than a record", twoBodies.substr(0, 20)},
         {"another body count", threeBodiesFirst},
+        {"another body count, cut", threeBodiesFirst.substr(0, 220)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +182,72 @@ TEST_F(SequenceStore, FilesOfAnotherSceneAreRefusedAndLeftAlone) {
         EXPECT_EQ(CountSequencePictures("other.seq", pictures), SequenceResult::Mismatch);
         EXPECT_EQ(Read("other.seq"), c.bytes);
     }
+}
+
+TEST_F(SequenceStore, ACutLastPictureIsPassedOverAndCounted) {
+    Record("film.seq", {1, 2, 3});
+    const std::string three = Read("film.seq");
+    struct Case {
+        const char* what;
+        size_t whole;  // bytes of whole pictures
+        size_t tail;   // bytes of the cut picture behind them
+    };
+    const Case cases[] = {
+        {"two pictures and a cut third", 300, 20},
+        {"two pictures and most of a third", 300, 149},
+        {"shorter than a record", 0, 20},
+        {"one record", 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cut = three.substr(0, c.whole + c.tail);
+        const std::string whole = cut.substr(0, c.whole);
+        std::vector<int> distances = Distances("film.seq");
+        distances.resize(c.whole / 150);
+        uint32_t pictures = 0;
+        Write("cut.seq", cut);
+        EXPECT_EQ(CountSequencePictures("cut.seq", pictures), SequenceResult::Ok);
+        EXPECT_EQ(pictures, c.whole / 150);
+        EXPECT_EQ(LastSequenceNotes.ignoredBytes, c.tail);
+        Pose(9);
+        EXPECT_EQ(AppendToSequence("cut.seq", changed), SequenceResult::Ok);
+        EXPECT_EQ(LastSequenceNotes.ignoredBytes, c.tail);
+        std::vector<int> appended = distances;
+        appended.push_back(9);
+        EXPECT_EQ(Distances("cut.seq"), appended);
+        EXPECT_EQ(Read("cut.seq").size(), c.whole + 150);
+        EXPECT_EQ(Read("cut.seq").substr(0, c.whole), whole);
+
+        Write("cut.seq", cut);
+        EXPECT_EQ(PrependToSequence("cut.seq", changed), SequenceResult::Ok);
+        std::vector<int> prepended = {9};
+        prepended.insert(prepended.end(), distances.begin(), distances.end());
+        EXPECT_EQ(Distances("cut.seq"), prepended);
+        EXPECT_EQ(Read("cut.seq").size(), c.whole + 150);
+
+        Write("cut.seq", cut);
+        EXPECT_EQ(DeleteSequencePicture("cut.seq", 1), SequenceResult::Ok);
+        EXPECT_EQ(LastSequenceNotes.ignoredBytes, c.tail);
+        EXPECT_EQ(Read("cut.seq"), c.whole == 0 ? cut : whole.substr(150));
+    }
+}
+
+TEST_F(SequenceStore, AppendBeyondTheFileSizeLimitLeavesTheFileAsItWas) {
+    Record("film.seq", {1, 2});
+    const std::string before = Read("film.seq");
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);        // as the programs run
+    for (const rlim_t limit : {rlim_t{300}, rlim_t{400}}) {  // no byte, or half a picture, fits
+        const struct rlimit lowered { limit, saved.rlim_max };
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        Pose(9);
+        const SequenceResult result = AppendToSequence("film.seq", changed);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(result, SequenceResult::WriteFailed) << limit;
+        EXPECT_EQ(Read("film.seq"), before) << limit;
+    }
+    signal(SIGXFSZ, previous);
 }
 
 TEST_F(SequenceStore, MissingFileIsNotFound) {
@@ -201,6 +271,52 @@ TEST_F(SequenceStore, AnExistingScratchFileLeavesEverythingUnchanged) {
     EXPECT_EQ(Read("film.seq"), before);
     EXPECT_EQ(Read("TEMPTEMP.SEQ"), "the user's own file");
     EXPECT_TRUE(changed[1]);  // nothing was written
+}
+
+TEST_F(SequenceStore, AScratchFileOfAViewerThatNoLongerRunsIsErased) {
+    Record("film.seq", {1, 2, 3});
+    const std::string before = Read("film.seq");
+    struct Case {
+        const char* what;
+        std::string scratch;  // what the killed viewer left
+        bool held;            // a running viewer holds it
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"a picture of this scene", before.substr(0, 170), false},
+        {"held by a running viewer", before.substr(0, 170), true},
+        {"held and empty", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("film.seq", before);
+        Write("TEMPTEMP.SEQ", c.scratch);
+        const int holder = open(Path("TEMPTEMP.SEQ").c_str(), O_RDONLY);
+        ASSERT_GE(holder, 0);
+        if (c.held) {
+            ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        EXPECT_EQ(DeleteSequencePicture("film.seq", 1),
+                  c.held ? SequenceResult::ScratchTaken : SequenceResult::Ok);
+        close(holder);
+        EXPECT_EQ(LastSequenceNotes.abandonedScratch, !c.held);
+        EXPECT_EQ(Read("film.seq"), c.held ? before : before.substr(150));
+        EXPECT_EQ(fs::exists(Path("TEMPTEMP.SEQ")), c.held);
+        if (c.held) {
+            EXPECT_EQ(Read("TEMPTEMP.SEQ"), c.scratch);
+        }
+    }
+}
+
+TEST_F(SequenceStore, AScratchFileHeldWhileItIsWritten) {
+    Record("film.seq", {1});
+    SequenceScratch scratch;
+    ASSERT_EQ(BeginScratch(scratch, "film.seq"), ScratchResult::Ok);
+    const int other = open(Path("TEMPTEMP.SEQ").c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);  // another viewer sees it in use
+    close(other);
+    EXPECT_EQ(CommitScratch(scratch), ScratchResult::Ok);
 }
 
 TEST_F(SequenceStore, AScratchNameThatIsALinkIsNeverFollowed) {

@@ -65,6 +65,17 @@ void ShowSequenceMessage(const ManualState& state, std::string_view text) {
     WaitForKey();
 }
 
+void ShowSequenceNotes(const ManualState& state) {
+    std::string text;
+    if (LastSequenceNotes.abandonedScratch) text = "Verwaiste Hilfsdatei TEMPTEMP.SEQ entfernt";
+    if (LastSequenceNotes.ignoredBytes != 0) {
+        if (!text.empty()) text += "; ";
+        text += IntToStr(static_cast<int32_t>(LastSequenceNotes.ignoredBytes)) +
+                std::string(" Bytes eines unvollständigen Bildes am Ende übergangen"_cp437);
+    }
+    if (!text.empty()) DrawTextOpaque(0, SequenceLineY(state), text);
+}
+
 void AppendPicture(ManualState& state) {
     SequenceResult result;
     if (!state.SequenceName.empty()) {
@@ -84,6 +95,7 @@ void AppendPicture(ManualState& state) {
         result = CreateSequence(state.SequenceName, state.Changed);
     }
     if (result != SequenceResult::Ok) Report(state, result);
+    ShowSequenceNotes(state);
 }
 
 void PrependPicture(ManualState& state) {
@@ -92,6 +104,7 @@ void PrependPicture(ManualState& state) {
     if (result == SequenceResult::NotFound)
         result = CreateSequence(state.SequenceName, state.Changed);
     if (result != SequenceResult::Ok) Report(state, result);
+    ShowSequenceNotes(state);
 }
 
 void DeletePicture(ManualState& state) {
@@ -111,4 +124,5 @@ void DeletePicture(ManualState& state) {
             result = DeleteSequencePicture(state.SequenceName, static_cast<uint32_t>(number));
     }
     Report(state, result);
+    ShowSequenceNotes(state);
 }

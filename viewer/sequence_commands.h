@@ -38,3 +38,8 @@ std::string_view SequenceResultText(SequenceResult result);
 void ShowSequenceMessage(const ManualState& state, std::string_view text);
 // y of the bottom line.
 int16_t SequenceLineY(const ManualState& state);
+// What the last operation passed over (LastSequenceNotes) on the bottom line,
+// without a beep or a wait: "N Bytes eines unvollständigen Bildes am Ende
+// übergangen", "Verwaiste Hilfsdatei TEMPTEMP.SEQ entfernt"; nothing when
+// there is no note.
+void ShowSequenceNotes(const ManualState& state);

@@ -114,11 +114,15 @@ void PlaySequence(ManualState& state, int direction) {
     EditField(0, y, SequenceNamePrompt, SequenceNameLength, state.SequenceName, aborted);
     ClearStatusField();
     DosFile file;
+    bool opened = false;
     if (!aborted) {
         if (DosOpen(state.SequenceName, DosAccess::Read, file) != 0) {
             ShowSequenceMessage(state, SequenceResultText(SequenceResult::NotFound));
             state.SequenceName.clear();
         } else {
+            opened = true;
+            LastSequenceNotes = {};
+            LastSequenceNotes.ignoredBytes = SequenceTailBytes(DosFileSize(file), BodyCount);
             PlayFile(state, file, direction);
         }
     }
@@ -126,4 +130,5 @@ void PlaySequence(ManualState& state, int direction) {
     if (file.handle >= 0) DosClose(file);
     StatusFieldOn = true;
     ShowStatusHeading(state);
+    if (opened) ShowSequenceNotes(state);
 }

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_locks.h"
 #include "platform/dos/pending_files.h"
+#include "scene/scene_model.h"
+#include "viewer/sequence_file.h"
 
 namespace {
 
@@ -20,6 +23,16 @@ void Forget(SequenceScratch& scratch) {
 
 void Fail(SequenceScratch& scratch, ScratchResult result) {
     if (scratch.result == ScratchResult::Ok) scratch.result = result;
+}
+
+// A scratch file of this scene as a killed viewer leaves it: empty, or
+// beginning with a picture record that names this scene's body count.
+bool LooksLikeScratch(const uint8_t* head, uint32_t size) {
+    if (size == 0) return true;
+    if (size < SequenceRecordSize) return false;
+    const PictureRecord picture = DecodePictureRecord(head);
+    constexpr uint8_t Flags = PictureFlagFilled | PictureFlagLighting;
+    return (picture.Flags & ~Flags) == 0 && picture.BodyCount == BodyCount;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -43,9 +56,17 @@ ScratchResult BeginScratch(SequenceScratch& scratch, const std::string& sequence
     scratch.target = SequenceTarget(sequence);
     if (!SequenceWritable(scratch.target)) return scratch.result = ScratchResult::WriteFailed;
     const std::string path = DirectoryOf(scratch.target) + ScratchFileName;
-    const uint16_t error = DosCreateNew(path, scratch.file);
+    uint16_t error = DosCreateNew(path, scratch.file);
+    if (error == ErrorFileExists && DosEraseAbandoned(path, SequenceRecordSize, LooksLikeScratch)) {
+        scratch.abandonedErased = true;  // left by a viewer that no longer runs
+        error = DosCreateNew(path, scratch.file);
+    }
     if (error == ErrorFileExists) return scratch.result = ScratchResult::ScratchTaken;
     if (error != 0) return scratch.result = ScratchResult::WriteFailed;
+    if (!DosLockFile(scratch.file) || !DosStillNames(path, scratch.file)) {
+        DosClose(scratch.file);  // another viewer took the name meanwhile: not ours to erase
+        return scratch.result = ScratchResult::ScratchTaken;
+    }
     scratch.path = path;
     TrackPendingFile(scratch.file, path);
     return ScratchResult::Ok;
@@ -77,19 +98,24 @@ ScratchResult CommitScratch(SequenceScratch& scratch) {
         Fail(scratch, ScratchResult::WriteFailed);
         return scratch.result;
     }
+    // on the disk first; renamed while still open, so the lock keeps the name ours
+    if (scratch.result == ScratchResult::Ok && DosCommit(scratch.file) != 0)
+        Fail(scratch, ScratchResult::WriteFailed);
+    const std::string target = DosResolvePath(scratch.target);
+    const bool renamed =
+        scratch.result == ScratchResult::Ok && DosRename(scratch.path, target) == 0;
+    if (!renamed) Fail(scratch, ScratchResult::WriteFailed);
+    if (!renamed) DosErase(scratch.path);  // still ours: erased while locked
     if (DosClose(scratch.file) != 0) Fail(scratch, ScratchResult::WriteFailed);
     scratch.file = {};
-    if (scratch.result == ScratchResult::Ok &&
-        DosRename(scratch.path, DosResolvePath(scratch.target)) != 0)
-        Fail(scratch, ScratchResult::WriteFailed);
-    if (scratch.result != ScratchResult::Ok) DosErase(scratch.path);
+    if (renamed && DosCommitDirectory(target) != 0) Fail(scratch, ScratchResult::WriteFailed);
     Forget(scratch);
     return scratch.result;
 }
 
 void AbandonScratch(SequenceScratch& scratch) {
     if (scratch.path.empty()) return;
+    DosErase(scratch.path);  // while still locked, so it is ours
     if (scratch.file.handle >= 0) DosClose(scratch.file);
-    DosErase(scratch.path);
     Forget(scratch);
 }

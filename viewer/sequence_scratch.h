@@ -5,7 +5,12 @@
 // only when it is complete does it replace the sequence, by rename. A
 // sequence that is a symbolic link is replaced at the link's target. On any
 // failure the sequence is unchanged and the scratch file is removed; the
-// program's end (Ctrl-Break) removes a scratch file still open too.
+// program's end (Ctrl-Break) removes a scratch file still open too. The
+// viewer holds a lock on its scratch file while it is open: one found without
+// a lock (left by a viewer that was killed), a plain file of this user, is
+// erased and the operation goes on; one locked by a running viewer is left
+// alone. The new contents are on the disk (the file, then the directory after
+// the rename) before CommitScratch reports success.
 //
 //     SequenceScratch s;
 //     if (BeginScratch(s, name) != ScratchResult::Ok) ... nothing changed
@@ -32,6 +37,7 @@ struct SequenceScratch {
     std::string path;                          // the scratch file; empty when none is open
     std::string target;                        // the file it replaces (links followed)
     ScratchResult result = ScratchResult::Ok;  // the first failure since BeginScratch
+    bool abandonedErased = false;  // a scratch file of a viewer that no longer runs was erased
 };
 
 // The file a write to `sequence` changes: the target of a symbolic link, else itself.

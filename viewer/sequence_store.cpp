@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_locks.h"
 #include "scene/scene_model.h"
 #include "viewer/sequence_file.h"
 #include "viewer/sequence_scratch.h"
@@ -24,7 +25,8 @@ SequenceResult FromScratch(ScratchResult result) {
     return SequenceResult::WriteFailed;
 }
 
-// Opens `name` and checks that it holds pictures of this scene; `size` its bytes.
+// Opens `name` and checks that it holds pictures of this scene; `size` the
+// bytes of its whole pictures, those of a cut one behind them noted.
 SequenceResult OpenFitting(const std::string& name, DosAccess access, DosFile& file,
                            uint32_t& size) {
     const uint16_t error = DosOpen(name, access, file);
@@ -46,7 +48,13 @@ SequenceResult OpenFitting(const std::string& name, DosAccess access, DosFile& f
         DosClose(file);
         return SequenceResult::Mismatch;
     }
+    LastSequenceNotes.ignoredBytes = SequenceTailBytes(size, BodyCount);
+    size -= LastSequenceNotes.ignoredBytes;
     return SequenceResult::Ok;
+}
+
+void NoteScratch(const SequenceScratch& scratch) {
+    LastSequenceNotes.abandonedScratch = scratch.abandonedErased;
 }
 
 void ClearChanged(bool* changed) {
@@ -55,24 +63,32 @@ void ClearChanged(bool* changed) {
 
 }  // namespace
 
+SequenceNotes LastSequenceNotes;
+
 bool SequenceFitsScene(uint32_t size, uint16_t firstCount, uint16_t bodies) {
-    if (size % PictureBytes(bodies) != 0) return false;
-    return size == 0 || firstCount == bodies;
+    return size < SequenceRecordSize || firstCount == bodies;
+}
+
+uint32_t SequenceTailBytes(uint32_t size, uint16_t bodies) {
+    return size % PictureBytes(bodies);
 }
 
 SequenceResult CreateSequence(const std::string& name, bool* changed) {
+    LastSequenceNotes = {};
     std::vector<uint8_t> picture;
     EncodeCurrentPicture(changed, picture);
     SequenceScratch scratch;
     ScratchResult result = BeginScratch(scratch, name);
     if (result != ScratchResult::Ok) return FromScratch(result);
     WriteScratch(scratch, picture.data(), static_cast<uint32_t>(picture.size()));
+    NoteScratch(scratch);
     result = CommitScratch(scratch);
     if (result == ScratchResult::Ok) ClearChanged(changed);
     return FromScratch(result);
 }
 
 SequenceResult AppendToSequence(const std::string& name, bool* changed) {
+    LastSequenceNotes = {};
     if (!SequenceWritable(SequenceTarget(name))) return SequenceResult::WriteFailed;
     DosFile file;
     uint32_t size = 0;
@@ -81,10 +97,13 @@ SequenceResult AppendToSequence(const std::string& name, bool* changed) {
     std::vector<uint8_t> picture;
     EncodeCurrentPicture(changed, picture);
     uint32_t written = 0;
+    const uint32_t oldSize = size + LastSequenceNotes.ignoredBytes;
     bool ok = DosSeek(file, size) == 0 &&
               DosWrite(file, picture.data(), static_cast<uint32_t>(picture.size()), written) == 0 &&
               written == picture.size();
-    if (!ok && DosSeek(file, size) == 0) DosTruncate(file);  // no half picture stays behind
+    if (ok && LastSequenceNotes.ignoredBytes > picture.size()) ok = DosTruncate(file) == 0;
+    if (ok) ok = DosCommit(file) == 0;
+    if (!ok && DosSeek(file, oldSize) == 0) DosTruncate(file);  // no half picture stays behind
     if (DosClose(file) != 0) ok = false;
     if (!ok) return SequenceResult::WriteFailed;
     ClearChanged(changed);
@@ -92,6 +111,7 @@ SequenceResult AppendToSequence(const std::string& name, bool* changed) {
 }
 
 SequenceResult PrependToSequence(const std::string& name, bool* changed) {
+    LastSequenceNotes = {};
     DosFile old;
     uint32_t size = 0;
     const SequenceResult opened = OpenFitting(name, DosAccess::Read, old, size);
@@ -107,12 +127,14 @@ SequenceResult PrependToSequence(const std::string& name, bool* changed) {
     WriteScratch(scratch, picture.data(), static_cast<uint32_t>(picture.size()));
     CopyToScratch(scratch, old, 0, size);
     DosClose(old);
+    NoteScratch(scratch);
     result = CommitScratch(scratch);
     if (result == ScratchResult::Ok) ClearChanged(changed);
     return FromScratch(result);
 }
 
 SequenceResult CountSequencePictures(const std::string& name, uint32_t& pictures) {
+    LastSequenceNotes = {};
     pictures = 0;
     DosFile file;
     uint32_t size = 0;
@@ -124,6 +146,7 @@ SequenceResult CountSequencePictures(const std::string& name, uint32_t& pictures
 }
 
 SequenceResult DeleteSequencePicture(const std::string& name, uint32_t number) {
+    LastSequenceNotes = {};
     DosFile old;
     uint32_t size = 0;
     const SequenceResult opened = OpenFitting(name, DosAccess::Read, old, size);
@@ -143,5 +166,6 @@ SequenceResult DeleteSequencePicture(const std::string& name, uint32_t number) {
     CopyToScratch(scratch, old, 0, cut);
     CopyToScratch(scratch, old, cut + pictureBytes, size - cut - pictureBytes);
     DosClose(old);
+    NoteScratch(scratch);
     return FromScratch(CommitScratch(scratch));
 }

@@ -128,6 +128,7 @@ void OnBreakSignal(int signal) {
         return;
     }
     BreakSignalled = 1;
+    ArmBreakTimer();
 }
 
 void OnFatalSignal(int signal) {

@@ -3,6 +3,7 @@
 
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -187,6 +188,15 @@ bool WriteAnimatedGif(const std::string& path, const std::vector<ScreenImage>& f
     std::vector<std::vector<uint8_t>> indices;
     if (!IndexFrames(frames, palette, indices)) return false;
 
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        // a device or a pipe is written into, never replaced by the new file
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) return false;
+        bool ok = WriteStream(file, frames, palette, indices, picturesPerSecond);
+        ok = std::fflush(file) == 0 && ok;
+        return std::fclose(file) == 0 && ok;
+    }
     const std::string directory = DirectoryOf(path);
     for (unsigned n = 0; n < 4096; ++n) {
         char name[16];

@@ -73,6 +73,9 @@ void UseDisplayForTests(const DisplayBackend& display);
 void RequestBreak();
 bool BreakRequested();
 void CheckBreak();
+// From a break signal's handler (async-signal-safe): unless the program takes
+// the break up within a quarter second, the timer's signal ends it with Halt(255).
+void ArmBreakTimer();
 
 // ---- the key script as the services see it (script_runner.cpp) ----------
 

@@ -1,8 +1,12 @@
 // script_runner.cpp -- the running key script: the typist, waits, screenshots and mouse tokens.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/host/host_input.h"
 #include "platform/host/host_io.h"
@@ -138,17 +142,57 @@ void NoteMouseMotionRead() {
     Typist.awaitMotion = false;
 }
 
+namespace {
+
+// A key script file: a plain file of at most MaxKeysFileBytes (never a
+// directory, a device or a pipe, which could be read without end).
+constexpr size_t MaxKeysFileBytes = 1u << 20;
+
+bool ReadKeysFile(const char* path, std::string& script, std::string& error) {
+    const std::string name = std::string("KUBOLUX_KEYS_FILE: \"") + path + "\" ";
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0) close(fd);
+        error = name + "kann nicht gelesen werden";
+        return false;
+    }
+    const bool plain = S_ISREG(info.st_mode);
+    if (!plain || static_cast<uint64_t>(info.st_size) > MaxKeysFileBytes) {
+        close(fd);
+        error = name + (S_ISDIR(info.st_mode) ? "ist ein Verzeichnis"
+                        : !plain              ? "ist keine gewöhnliche Datei"
+                                              : "ist größer als 1 MB");
+        return false;
+    }
+    script.resize(MaxKeysFileBytes + 1);  // one more shows a file that grew meanwhile
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = read(fd, script.data() + got, script.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || (got += static_cast<size_t>(n)) == script.size()) {
+            if (n < 0) got = SIZE_MAX;
+            break;
+        }
+    }
+    close(fd);
+    if (got == SIZE_MAX || got > MaxKeysFileBytes) {
+        error = name + (got == SIZE_MAX ? "kann nicht gelesen werden" : "ist größer als 1 MB");
+        return false;
+    }
+    script.resize(got);
+    return true;
+}
+
+}  // namespace
+
 bool LoadKeyScripts(std::string& error) {
     if (const char* keys = std::getenv("KUBOLUX_KEYS");
         keys != nullptr && !LoadOne("KUBOLUX_KEYS", keys, error))
         return false;
     const char* file = std::getenv("KUBOLUX_KEYS_FILE");
     if (file == nullptr || *file == '\0') return true;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = std::string("KUBOLUX_KEYS_FILE: \"") + file + "\" kann nicht gelesen werden";
-        return false;
-    }
-    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string script;
+    if (!ReadKeysFile(file, script, error)) return false;
     return LoadOne("KUBOLUX_KEYS_FILE", script, error);
 }

@@ -2,6 +2,7 @@
 #include "platform/host/system.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/host/fatal_exception.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_io.h"
 #include "platform/host/platform_setup.h"
@@ -66,12 +68,45 @@ void OnBreakSignal(int signal) {
         return;
     }
     BreakSignalled = 1;
+    ArmBreakTimer();
 }
+
+volatile sig_atomic_t Halting = 0;  // the exit sequence has begun
+
+#ifndef __EMSCRIPTEN__  // no signals reach a page
+// A break signal not taken up by a keyboard or idle call within this time (a
+// computation that never asks for a key) ends the program from the timer's
+// signal, through the same Halt(255).
+constexpr long BreakGraceMs = 250;
+timer_t BreakTimer{};
+volatile sig_atomic_t BreakTimerMade = 0;
+
+void OnBreakTimer(int) {
+    if (!Halting) Halt(255);
+}
+
+// The timer signals the main thread only, where the program's state lives.
+void MakeBreakTimer() {
+    if (BreakTimerMade) return;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnBreakTimer;
+    sigaction(SIGRTMIN + 2, &action, nullptr);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGRTMIN + 2;
+    event._sigev_un._tid = gettid();
+    BreakTimerMade = timer_create(CLOCK_MONOTONIC, &event, &BreakTimer) == 0;
+}
+#else
+void MakeBreakTimer() {}
+#endif
 
 // Installed before the display starts, so the window library keeps these
 // handlers; the terminal display puts its own in front while it runs. A
 // signal the program was started with ignored (nohup) stays ignored.
 void InstallBreakSignals() {
+    MakeBreakTimer();
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;  // the program's own reads and waits carry on
@@ -162,6 +197,7 @@ const DisplayBackend& ChooseDisplay(ProgramKind kind) {
 
 // Screenshot, exit handlers newest first, standard output, backend: every way out.
 void RunExitSequence() {
+    Halting = 1;
     if (!System.exitShotDone) {
         System.exitShotDone = true;
         TakePendingShotAtExit();
@@ -208,6 +244,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
                     KUBOLUX_VERSION);
         std::exit(0);
     }
+    InstallFatalExceptionHandler(argc > 0 && argv[0] != nullptr ? argv[0] : "");
     SetUpPlatform();
     System.kind = kind;
 #ifdef __EMSCRIPTEN__
@@ -237,6 +274,7 @@ void PlatformStart(int argc, char** argv, ProgramKind kind) {
 
     BreakSignalled = 0;
     InstallBreakSignals();
+    signal(SIGXFSZ, SIG_IGN);  // a write beyond the file-size limit fails as a write error
     System.display = &display;
     System.backendStopped = false;
     System.backendShown = false;
@@ -274,6 +312,15 @@ void CheckBreak() {
     if (!BreakRequested()) return;
     System.breakRequested = false;
     Halt(255);
+}
+
+void ArmBreakTimer() {
+#ifndef __EMSCRIPTEN__
+    if (!BreakTimerMade) return;
+    itimerspec when{};
+    when.it_value.tv_nsec = BreakGraceMs * 1000000;
+    timer_settime(BreakTimer, 0, &when, nullptr);
+#endif
 }
 
 const DisplayBackend& CurrentDisplay() {

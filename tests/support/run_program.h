@@ -23,8 +23,11 @@ struct RunOptions {
 
 struct ProgramResult {
     int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error (empty when merged)
+    int signal = 0;          // the signal that ended it, 0 when it ended by itself
+    double seconds = 0.0;    // from start to end
+    long peakKilobytes = 0;  // largest resident size of it or any process it waited for
+    std::string out;         // standard output
+    std::string err;         // standard error (empty when merged)
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});
