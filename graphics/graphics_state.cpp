@@ -61,4 +61,5 @@ DriverTable Drivers = {
     .GetRow = GetRowNothing,
     .SelectPlane = SelectPlaneNothing,
     .SelectBankProc = SelectBankNothing,
+    .direct = 0,
 };
