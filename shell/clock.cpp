@@ -8,9 +8,9 @@
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "platform/timing.h"
-#include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/transform.h"
+#include "viewer/scene_file.h"
 #include "viewer/sequence_file.h"
 
 int16_t ClockCountdown = 30;

@@ -34,6 +34,7 @@
 #include "shell/scene_io_graphics.h"
 #include "shell/title_menu.h"
 #include "viewer/metafile.h"
+#include "viewer/scene_file.h"
 
 bool MousePresent = false;
 bool PrecisionDialogPending = false;

@@ -55,6 +55,7 @@
 #include "shell/startup.h"
 #include "shell/title_menu.h"
 #include "viewer/manual_state.h"
+#include "viewer/scene_file.h"
 #include "viewer/sequence_commands.h"
 #include "viewer/sequence_store.h"
 #include "viewer/status_lines.h"
