@@ -206,7 +206,7 @@ void RunViewer() {
     TextWindowsInit();
     ClockStepHook = ClockStep;
 
-    std::srand(static_cast<unsigned>(HundredthsOfDay()));
+    // the random numbers are seeded by InitGraphics: nothing draws one before
     EscapeFlag = false;
     StatusFieldOn = true;
     MousePresent = MouseKeysInstall();
