@@ -2,13 +2,13 @@
 #include "scene/scene_reader.h"
 
 #include <climits>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
+#include "platform/system.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_place.h"
@@ -34,7 +34,7 @@ ReaderState reader;
 
 [[noreturn]] void EndProgram(int code) {
     SceneIo.Halt(code);
-    std::exit(code);  // a Halt entry that returns
+    Halt(code);  // an entry that returned: the program's own end all the same
 }
 
 [[noreturn]] void FailWith(std::string_view what) {
