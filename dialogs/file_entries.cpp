@@ -213,11 +213,11 @@ std::string FormatSize(int32_t value, int width) {
 }
 
 std::string FormatEntryLine(const FileEntry* entry) {
-    const std::string_view name = EntryName(entry);
+    const std::string name = DosShownName(EntryName(entry));
     const uint8_t attributes = EntryAttributes(entry);
     const std::size_t dot = name.find('.');
     std::string line;
-    if (dot != std::string_view::npos && dot >= 1)
+    if (dot != std::string::npos && dot >= 1)
         line = NameField(name.substr(0, dot), 8, 9) + NameField(name.substr(dot + 1), 3, 3);
     else
         line = NameField(name, 8, 9) + "   ";

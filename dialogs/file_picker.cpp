@@ -147,7 +147,7 @@ std::string JoinedMasks(const Picker& p) {
 
 void SetTitles(Picker& p) {
     const std::size_t w = static_cast<std::size_t>(InsideWidth(p));
-    p.top = MakeTitle(p.dir, w, w - 2);
+    p.top = MakeTitle(DosShownName(p.dir), w, w - 2);
     p.bottom = MakeTitle(JoinedMasks(p), w - 2, w - 4);
     DrawTitles(p);
 }

@@ -139,10 +139,64 @@ uint8_t DosUpCase(uint8_t c) {
 }
 
 std::string HostToDos(const std::string& host) {
-    return Utf8ToCp437(host);
+    std::string out;
+    out.reserve(host.size());
+    for (std::size_t i = 0; i < host.size();) {
+        const char ascii = host[i];
+        if (static_cast<unsigned char>(ascii) < 0x80 && ascii != HostByteMark) {
+            out += ascii;
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        const int byte = cp437_detail::FromCodePoint(NextCodePoint(host, i));
+        const std::string_view spelled(host.data() + start, i - start);
+        const char cp = static_cast<char>(byte);
+        // a byte only where it spells the same host bytes again (not so for
+        // bad or overlong sequences, nor the control glyphs)
+        if (byte > 0 && Cp437ToUtf8(std::string_view(&cp, 1)) == spelled) {
+            out += cp;
+            continue;
+        }
+        for (char raw : spelled) {
+            out += HostByteMark;
+            out += raw;
+        }
+    }
+    return out;
 }
+
 std::string DosToHost(const std::string& dos) {
-    return Cp437ToUtf8(dos, false);
+    std::string out;
+    out.reserve(dos.size());
+    std::size_t from = 0;
+    for (std::size_t mark = dos.find(HostByteMark); mark != std::string::npos;
+         mark = dos.find(HostByteMark, from)) {
+        out += Cp437ToUtf8(std::string_view(dos).substr(from, mark - from), false);
+        if (mark + 1 < dos.size()) out += dos[mark + 1];
+        from = mark + 2;
+    }
+    if (from < dos.size()) out += Cp437ToUtf8(std::string_view(dos).substr(from), false);
+    return out;
+}
+
+std::string DosShownName(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != HostByteMark) {
+            out += text[i++];
+            continue;
+        }
+        std::string bytes;  // a run of kept host bytes: one '?' a character
+        for (; i + 1 < text.size() && text[i] == HostByteMark; i += 2) bytes += text[i + 1];
+        if (i < text.size() && text[i] == HostByteMark) ++i;  // a mark cut from its byte
+        for (std::size_t k = 0; k < bytes.size();) {
+            NextCodePoint(bytes, k);
+            out += '?';
+        }
+    }
+    return out;
 }
 
 bool HostPathWithin(const std::string& root, const std::string& dir) {

@@ -223,7 +223,7 @@ void ModelPass() {
 void ShowReadingStart(const std::string& fileName) {
     SceneIo.SetColour({255, 255, 255});
     SceneIo.WriteLn("");
-    SceneIo.Write(fileName + " wird gelesen... ");
+    SceneIo.Write(DosShownName(fileName) + " wird gelesen... ");
     int16_t x = 0, y = 0;
     SceneIo.GetPosition(x, y);
     StartProgress(x, y);
@@ -254,7 +254,7 @@ void ShowSceneTotals() {
 
 void SceneFileFailure(const std::string& fileName, std::string_view what) {
     std::string line("Fehler in Datei "_cp437);
-    line += fileName;
+    line += DosShownName(fileName);
     line += ": ";
     line += what;
     SceneIo.WriteLn(line);
@@ -365,7 +365,7 @@ bool ReadScene(std::string& fileName) {
     ShowReadingStart(fileName);
     DosFile file;
     if (!OpenSceneName(fileName, file)) return false;
-    reader.fileName = fileName;
+    reader.fileName = DosShownName(fileName);
     reader.file = &file;
 
     OpenSceneFile(file);

@@ -76,6 +76,20 @@ TEST_F(ScenePicker, ItemSevenChoosesTheNextSceneInThePicker) {
         picture.SameRows(PictureOf({"haus.3dd", "/d9600", "/f2000"}, ""), 0, PictureBottom));
 }
 
+TEST_F(ScenePicker, NamesAlikeButForBytesThatAreNoUtf8EachOpenTheirOwnScene) {
+    fs::copy_file(dir / "wuerfel.3dd", dir / "q\xFE.3dd");
+    fs::copy_file(dir / "haus.3dd", dir / "q\xFF.3dd");
+    const Image cube = PictureOf({"wuerfel.3dd", "/d9600", "/f2000"}, "");
+    const Image house = PictureOf({"haus.3dd", "/d9600", "/f2000"}, "");
+    ASSERT_FALSE(cube.SameRows(house, 0, PictureBottom));
+    EXPECT_TRUE(PictureOf(Distances, "\"q\" Enter").SameRows(cube, 0, PictureBottom));
+    EXPECT_TRUE(PictureOf(Distances, "\"q\" Down Enter").SameRows(house, 0, PictureBottom));
+    // both show alike: C: . .. haus kugeln, then the two
+    const grafconf_e2e::TextScreen s = TextShot("start.png");
+    EXPECT_EQ(RowText(s, 6), "q?       3dd");
+    EXPECT_EQ(RowText(s, 7), "q?       3dd");
+}
+
 TEST_F(ScenePicker, InATerminalThePickerShowsThereAndTheGraphicsNeedTheWindow) {
     if (RunProgram({"tmux", "-V"}).exitCode != 0) GTEST_SKIP() << "tmux is not installed";
     using grafconf_e2e::Quote;
