@@ -470,7 +470,8 @@ void SelectFile(std::string& result, const std::string& fileSpec, bool multiSele
                 char sortKey, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                 PickerKeyHandler keyHandler) {
     uint8_t attrs = 0;
-    if (!fileSpec.empty() && DosGetAttr(fileSpec, attrs) == 0 &&
+    const bool pattern = fileSpec.find_first_of("*?", DosNameStart(fileSpec)) != std::string::npos;
+    if (!fileSpec.empty() && !pattern && DosGetAttr(fileSpec, attrs) == 0 &&
         !(attrs & (AttrDirectory | AttrVolume))) {
         LastSelection = fileSpec == LastSelection ? std::string() : fileSpec;
         result = LastSelection;
