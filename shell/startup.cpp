@@ -37,11 +37,20 @@
 #include "viewer/scene_file.h"
 
 bool MousePresent = false;
-bool PrecisionDialogPending = false;
-uint16_t PrecisionOptionValue = 0;
-uint16_t PrecisionAfterDialog = 0;
 
 namespace {
+
+// The precision dialog draws in graphics mode: while the arguments are read
+// the mode is entered for it as InitGraphics enters it; the start-up leaves
+// it and enters it again.
+void AskPrecisionNow(uint16_t offered) {
+    if (!GraphicsActive) {
+        ConsoleWindow(1, 1, 80, 25);
+        ClrScr();
+        InitGraphics();
+    }
+    AskPrecisionOffering(offered);
+}
 
 void ApplyOption(const std::string& argument) {
     char letter = argument.size() > 1
@@ -58,14 +67,10 @@ void ApplyOption(const std::string& argument) {
             break;
         case 'P': {
             uint16_t p = OptionValue(value, valid);
-            if (valid && p >= 1 && p <= 32) {
+            if (valid && p >= 1 && p <= 32)
                 PrecisionFactor = p;
-                if (PrecisionDialogPending) PrecisionAfterDialog = p;  // it came after the dialog
-            } else {
-                PrecisionDialogPending = true;
-                PrecisionOptionValue = p;  // offered by the dialog; 0 when no integer
-                PrecisionAfterDialog = 0;
-            }
+            else
+                AskPrecisionNow(p);  // offering the value given, 0 when no integer
             break;
         }
         case 'Q':
@@ -82,6 +87,7 @@ void ApplyOption(const std::string& argument) {
         case 'H':
             ShowSyntax();
         default:
+            if (GraphicsActive) LeaveGraphicsMode();
             WriteStdoutLn(std::string("Unbekannter Parameter ") + argument);
             WriteStdoutLn();
             ShowSyntax();
@@ -133,10 +139,14 @@ void ParseCommandLine() {
         else
             SceneFileName = WithSceneExtension(argument);
     }
-    if (SceneFileName.empty()) SceneFileName = ChooseSceneFile("*.3DD");
+    if (SceneFileName.empty()) {
+        if (GraphicsActive) LeaveGraphicsMode();  // the precision dialog's
+        SceneFileName = ChooseSceneFile("*.3DD");
+    }
 }
 
 void ShowSyntax() {
+    if (GraphicsActive) LeaveGraphicsMode();  // the text goes to the text screen
     WriteStdoutLn("Syntax: " + ParamStr(0) + " [Dateiname] [Optionen]");
     WriteStdoutLn();
     WriteStdoutLn("Optionen:");
@@ -219,10 +229,6 @@ void RunViewer() {
     if (GraphicsActive) LeaveGraphicsMode();
     InitGraphics();
     ConnectSceneMessages();
-    if (PrecisionDialogPending) {
-        AskPrecisionOffering(PrecisionOptionValue);
-        if (PrecisionAfterDialog != 0) PrecisionFactor = PrecisionAfterDialog;
-    }
 
     LoadScene(SceneFileName);
     if (ViewDistance == 0 || FocalLength == 0)
