@@ -206,6 +206,21 @@ TEST_F(CommandLine, InvalidPrecisionIsAskedAtOnceBeforeThePickerAndTheUsage) {
     }
 }
 
+TEST_F(CommandLine, VersionIsAnsweredWhereverItStands) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                                 {"x", "--version"},
+                                                 {"wuerfel.3dd", "/d9600", "--version", "/q"}}) {
+        RunResult run = Run(args, "");
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(args);
+        EXPECT_TRUE(run.out.starts_with("KUBOLUX4 ")) << run.out;
+        EXPECT_EQ(run.out.find("Unbekannter"), std::string::npos) << run.out;
+    }
+    const ProgramResult grafconf =
+        RunProgram({(fs::path(KUBOLUX_BUILD_DIR) / "grafconf").string(), "x", "--version"});
+    EXPECT_EQ(grafconf.exitCode, 0);
+    EXPECT_TRUE(grafconf.out.starts_with("grafconf ")) << grafconf.out;
+}
+
 TEST_F(CommandLine, SlashArgumentIsAFileNameOnlyWhenItNamesAnExistingFile) {
     // an option whose value holds a further "/" stays an option: D with no number asks
     RunResult joined = Run({"wuerfel.3dd", "/d9600/f2000"}, "Esc");
