@@ -149,10 +149,6 @@ std::string Lower(const std::string& s) {
     return out;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
 // Decimal number with an optional sign; false when it is not one or leaves [lo, hi].
 bool ParseNumber(const std::string& text, long long lo, long long hi, long long& value) {
     int64_t v = 0;
@@ -279,7 +275,7 @@ bool ReadButton(const std::string& word, const std::string& rest, ScriptToken& t
 }
 
 struct WordPrefix {
-    const char* prefix;  // lower case
+    std::string_view prefix;  // lower case
     bool (*read)(const std::string& word, const std::string& rest, ScriptToken& t,
                  std::string& error);
 };
@@ -300,9 +296,8 @@ bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::stri
             return true;
         }
     for (const WordPrefix& p : WordPrefixes) {
-        if (!StartsWith(lower, p.prefix)) continue;
-        if (!p.read(word, word.substr(std::char_traits<char>::length(p.prefix)), t, error))
-            return false;
+        if (!lower.starts_with(p.prefix)) continue;
+        if (!p.read(word, word.substr(p.prefix.size()), t, error)) return false;
         out.push_back(t);
         return true;
     }
