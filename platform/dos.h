@@ -11,10 +11,11 @@
 // host spells them. Host bytes no code page 437 character spells (bytes that
 // are no UTF-8, characters the code page has not) come back kept, each as
 // `HostByteMark` followed by the byte itself, so such a name still names its
-// file; `DosShownName` is the text to show for it. A backslash is a separator too when the path has
-// a drive prefix or contains no '/' (`C:\SZENEN\UHR.3DD`, `SZENEN\UHR.3DD`); in a path with a '/'
-// and no drive it is an ordinary character. ".." after a drive prefix or in a relative path stops
-// at the drive's root.
+// file; `DosShownName` is the text to show for it. A backslash is a separator
+// too when the path has a drive prefix or contains no '/' (`C:\SZENEN\UHR.3DD`,
+// `SZENEN\UHR.3DD`); in a path with a '/' and no drive it is an ordinary
+// character. ".." after a drive prefix or in a relative path stops at the
+// drive's root.
 //
 // Results are DOS error codes: 0 success, 2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive,
