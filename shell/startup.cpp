@@ -52,6 +52,13 @@ void AskPrecisionNow(uint16_t offered) {
     AskPrecisionOffering(offered);
 }
 
+// Back to the text screen after the precision dialog, for the text that follows.
+void LeaveDialogGraphics() {
+    if (!GraphicsActive) return;
+    LeaveGraphicsMode();
+    GraphicsActive = false;
+}
+
 void ApplyOption(const std::string& argument) {
     char letter = argument.size() > 1
                       ? static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1])))
@@ -87,7 +94,7 @@ void ApplyOption(const std::string& argument) {
         case 'H':
             ShowSyntax();
         default:
-            if (GraphicsActive) LeaveGraphicsMode();
+            LeaveDialogGraphics();
             WriteStdoutLn(std::string("Unbekannter Parameter ") + argument);
             WriteStdoutLn();
             ShowSyntax();
@@ -140,13 +147,13 @@ void ParseCommandLine() {
             SceneFileName = WithSceneExtension(argument);
     }
     if (SceneFileName.empty()) {
-        if (GraphicsActive) LeaveGraphicsMode();  // the precision dialog's
+        LeaveDialogGraphics();
         SceneFileName = ChooseSceneFile("*.3DD");
     }
 }
 
 void ShowSyntax() {
-    if (GraphicsActive) LeaveGraphicsMode();  // the text goes to the text screen
+    LeaveDialogGraphics();
     WriteStdoutLn("Syntax: " + ParamStr(0) + " [Dateiname] [Optionen]");
     WriteStdoutLn();
     WriteStdoutLn("Optionen:");
