@@ -74,11 +74,14 @@ std::string ExtensionKeyOf(std::string_view name) {
 }
 
 SortItem ItemOf(FileEntry* entry, char key) {
+    std::string_view name = EntryName(entry);
+    std::string shown;  // names holding kept host bytes sort as they are shown
+    if (name.find(HostByteMark) != std::string_view::npos) name = shown = DosShownName(name);
     switch (key) {
         case 'N':
-            return {Folded(EntryName(entry)), 0, entry};
+            return {Folded(name), 0, entry};
         case 'E':
-            return {ExtensionKeyOf(EntryName(entry)), 0, entry};
+            return {ExtensionKeyOf(name), 0, entry};
         case 'S':
             return {{}, EntrySize(entry), entry};
         default:

@@ -210,6 +210,20 @@ TEST_F(Listing, NamesOutsideTheCodePageShowAReplacementAndStillOpen) {
         EXPECT_TRUE(FileExists(listedDir + std::string(EntryName(Entries.slots[i])))) << i;
 }
 
+TEST_F(Listing, NamesWithKeptHostBytesSortAsTheyAreShown) {
+    for (const char* name : {"qa.3dd", "q\xFF.3dd", "q0.3dd", "\xFE.txt", "b.txt"}) Touch(name);
+    Read(dir);
+    for (const char key : {'N', 'E'}) {
+        SortEntries(key);
+        std::vector<std::string> shown;
+        for (const std::string& name : Names()) shown.push_back(DosShownName(name));
+        EXPECT_EQ(shown, key == 'N'
+                             ? V({"C:", ".", "..", "?.txt", "b.txt", "q0.3dd", "q?.3dd", "qa.3dd"})
+                             : V({"C:", ".", "..", "q0.3dd", "q?.3dd", "qa.3dd", "?.txt", "b.txt"}))
+            << key;
+    }
+}
+
 TEST_F(Listing, HiddenEntriesOnlyWhenAsked) {
     Touch(".secret.3dd");
     Touch("open.3dd");

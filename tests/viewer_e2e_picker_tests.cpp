@@ -82,8 +82,13 @@ TEST_F(ScenePicker, NamesAlikeButForBytesThatAreNoUtf8EachOpenTheirOwnScene) {
     const Image cube = PictureOf({"wuerfel.3dd", "/d9600", "/f2000"}, "");
     const Image house = PictureOf({"haus.3dd", "/d9600", "/f2000"}, "");
     ASSERT_FALSE(cube.SameRows(house, 0, PictureBottom));
-    EXPECT_TRUE(PictureOf(Distances, "\"q\" Enter").SameRows(cube, 0, PictureBottom));
-    EXPECT_TRUE(PictureOf(Distances, "\"q\" Down Enter").SameRows(house, 0, PictureBottom));
+    // the two sort alike, in either order: each row opens one of them
+    const Image first = PictureOf(Distances, "\"q\" Enter");
+    const Image second = PictureOf(Distances, "\"q\" Down Enter");
+    EXPECT_TRUE(first.SameRows(cube, 0, PictureBottom)
+                    ? second.SameRows(house, 0, PictureBottom)
+                    : first.SameRows(house, 0, PictureBottom) &&
+                          second.SameRows(cube, 0, PictureBottom));
     // both show alike: C: . .. haus kugeln, then the two
     const grafconf_e2e::TextScreen s = TextShot("start.png");
     EXPECT_EQ(RowText(s, 6), "q?       3dd");
