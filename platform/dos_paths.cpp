@@ -142,12 +142,10 @@ std::string HostToDos(const std::string& host) {
     std::string out;
     out.reserve(host.size());
     for (std::size_t i = 0; i < host.size();) {
-        const char ascii = host[i];
-        if (static_cast<unsigned char>(ascii) < 0x80 && ascii != HostByteMark) {
-            out += ascii;
-            ++i;
-            continue;
-        }
+        std::size_t ascii = i;  // bytes 1..7Fh stand for themselves
+        while (ascii < host.size() && static_cast<unsigned char>(host[ascii] - 1) < 0x7F) ++ascii;
+        out.append(host, i, ascii - i);
+        if ((i = ascii) == host.size()) break;
         const std::size_t start = i;
         const int byte = cp437_detail::FromCodePoint(NextCodePoint(host, i));
         const std::string_view spelled(host.data() + start, i - start);
@@ -167,6 +165,7 @@ std::string HostToDos(const std::string& host) {
 }
 
 std::string DosToHost(const std::string& dos) {
+    if (dos.find(HostByteMark) == std::string::npos) return Cp437ToUtf8(dos, false);
     std::string out;
     out.reserve(dos.size());
     std::size_t from = 0;
