@@ -236,9 +236,11 @@ void PageUp(Picker& p) {
     GoTo(p, t);
 }
 
+// The first character as shown (and sorted): '?' for kept host bytes.
 uint8_t FirstCharacter(int32_t index) {
     const std::string_view name = EntryName(Entries.slots[index]);
-    return name.empty() ? 0 : DosUpCase(static_cast<uint8_t>(name[0]));
+    if (name.empty()) return 0;
+    return name[0] == HostByteMark ? '?' : DosUpCase(static_cast<uint8_t>(name[0]));
 }
 
 // The first entry at or after `key` in a run sorted by name.
