@@ -36,24 +36,18 @@ std::vector<std::string> SplitComponents(const std::string& path) {
     return parts;
 }
 
-std::string FoldDos(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) c = static_cast<char>(DosUpCase(static_cast<uint8_t>(c)));
-    return folded;
-}
-
 // The one entry of `dir` whose name equals `name` without regard to case; ""
 // when there is none or more than one.
 std::string UniqueCaseMatch(const std::string& dir, const std::string& name) {
     DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
     if (!stream) return {};
-    const std::string wanted = FoldDos(HostToDos(name));
+    const std::string wanted = FoldDosName(HostToDos(name));
     std::string found;
     int matches = 0;
     while (dirent* entry = readdir(stream)) {
         const std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
-        if (FoldDos(HostToDos(candidate)) != wanted) continue;
+        if (FoldDosName(HostToDos(candidate)) != wanted) continue;
         found = candidate;
         if (++matches > 1) break;
     }
@@ -136,6 +130,18 @@ uint8_t DosUpCase(uint8_t c) {
         default:
             return c;
     }
+}
+
+std::string FoldDosName(const std::string& text) {
+    std::string folded = text;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (folded[i] == HostByteMark) {
+            ++i;  // a kept host byte is no character to fold
+            continue;
+        }
+        folded[i] = static_cast<char>(DosUpCase(static_cast<uint8_t>(folded[i])));
+    }
+    return folded;
 }
 
 std::string HostToDos(const std::string& host) {

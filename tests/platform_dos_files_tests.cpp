@@ -120,6 +120,14 @@ TEST_F(DosFiles, HostBytesNoCharacterSpellsAreKeptAndShownAsQuestionMarks) {
     EXPECT_TRUE(fs::exists(Path("q\xFE.3dd.bak")));
 }
 
+TEST_F(DosFiles, KeptHostBytesAreMatchedExactlyWithoutRegardToTheCaseAroundThem) {
+    Touch("k\x9A.txt", "kept");
+    const std::string kept = std::string("K") + HostByteMark + "\x9A.TXT";
+    EXPECT_EQ(ReadThrough(kept), "kept");  // the letters without case
+    // 9Ah and 81h are "Ü" and "ü" in the code page, but a kept byte is no letter
+    EXPECT_EQ(ReadThrough(std::string("k") + HostByteMark + "\x81.txt"), "<error 2>");
+}
+
 TEST_F(DosFiles, DosResolvePathGivesTheHostNames) {
     fs::create_directories(Path("Sub"));
     Touch("Sub/Name.TXT");
