@@ -74,11 +74,14 @@ std::string ExtensionKeyOf(std::string_view name) {
 }
 
 SortItem ItemOf(FileEntry* entry, char key) {
+    std::string_view name = EntryName(entry);
+    std::string shown;  // names holding kept host bytes sort as they are shown
+    if (name.find(HostByteMark) != std::string_view::npos) name = shown = DosShownName(name);
     switch (key) {
         case 'N':
-            return {Folded(EntryName(entry)), 0, entry};
+            return {Folded(name), 0, entry};
         case 'E':
-            return {ExtensionKeyOf(EntryName(entry)), 0, entry};
+            return {ExtensionKeyOf(name), 0, entry};
         case 'S':
             return {{}, EntrySize(entry), entry};
         default:
@@ -213,11 +216,11 @@ std::string FormatSize(int32_t value, int width) {
 }
 
 std::string FormatEntryLine(const FileEntry* entry) {
-    const std::string_view name = EntryName(entry);
+    const std::string name = DosShownName(EntryName(entry));
     const uint8_t attributes = EntryAttributes(entry);
     const std::size_t dot = name.find('.');
     std::string line;
-    if (dot != std::string_view::npos && dot >= 1)
+    if (dot != std::string::npos && dot >= 1)
         line = NameField(name.substr(0, dot), 8, 9) + NameField(name.substr(dot + 1), 3, 3);
     else
         line = NameField(name, 8, 9) + "   ";

@@ -147,7 +147,7 @@ std::string JoinedMasks(const Picker& p) {
 
 void SetTitles(Picker& p) {
     const std::size_t w = static_cast<std::size_t>(InsideWidth(p));
-    p.top = MakeTitle(p.dir, w, w - 2);
+    p.top = MakeTitle(DosShownName(p.dir), w, w - 2);
     p.bottom = MakeTitle(JoinedMasks(p), w - 2, w - 4);
     DrawTitles(p);
 }
@@ -236,9 +236,11 @@ void PageUp(Picker& p) {
     GoTo(p, t);
 }
 
+// The first character as shown (and sorted): '?' for kept host bytes.
 uint8_t FirstCharacter(int32_t index) {
     const std::string_view name = EntryName(Entries.slots[index]);
-    return name.empty() ? 0 : DosUpCase(static_cast<uint8_t>(name[0]));
+    if (name.empty()) return 0;
+    return name[0] == HostByteMark ? '?' : DosUpCase(static_cast<uint8_t>(name[0]));
 }
 
 // The first entry at or after `key` in a run sorted by name.
@@ -470,7 +472,8 @@ void SelectFile(std::string& result, const std::string& fileSpec, bool multiSele
                 char sortKey, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                 PickerKeyHandler keyHandler) {
     uint8_t attrs = 0;
-    if (!fileSpec.empty() && DosGetAttr(fileSpec, attrs) == 0 &&
+    const bool pattern = fileSpec.find_first_of("*?", DosNameStart(fileSpec)) != std::string::npos;
+    if (!fileSpec.empty() && !pattern && DosGetAttr(fileSpec, attrs) == 0 &&
         !(attrs & (AttrDirectory | AttrVolume))) {
         LastSelection = fileSpec == LastSelection ? std::string() : fileSpec;
         result = LastSelection;

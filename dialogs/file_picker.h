@@ -24,7 +24,8 @@ extern WindowSave PickerSave;      // the open picker window (the abort handler 
 extern uint32_t PickerRowsDrawn;   // list rows written since start (for measurements)
 
 // result := the chosen path, "@" + the list file's path when files were
-// marked, or "" when the user gave up. A fileSpec naming an existing file is
+// marked, or "" when the user gave up. A fileSpec naming an existing file
+// (and holding no '*' or '?' in its name part, which make it a pattern) is
 // returned at once, unless it was the last result (then ""). The window
 // (x1, y1)-(x2, y2) is at least 36 × 8 cells. sortKey as SortEntries.
 // Ctrl-Break while the window is open closes it, writes "Programm wurde vom

@@ -189,6 +189,7 @@ void StartBufferedDrawing() {
     Drivers.PutRow = BufferPutRow;
     Drivers.GetRow = BufferGetRow;
     Drivers.PlotPixel = LogicalBits > 8 ? BufferPlotRgb : BufferPlotIndex;
+    Drivers.direct = 0;
     Buffered = true;
 }
 

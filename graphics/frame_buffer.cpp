@@ -114,7 +114,6 @@ void InstallDirectDrivers() {
         InstallPackedDrivers(pattern);
     Drivers.PutRow = PutRowDirect;
     Drivers.GetRow = GetRowDirect;
-    Drivers.PlotPixel = (PhysicalBits > 8 || PhysicalBits == 1) ? PlotByRGB : PlotByIndex;
     ResetPlanarFastPath();
 }
 

@@ -72,7 +72,7 @@ void PlotByRGB(int16_t x, int16_t y);
 // line's pixel bytes).
 bool FillWholeLines(int16_t y1, int16_t y2);
 
-// True while PlotPixel is the direct index plot of a packed 8-bit mode, so a
+// True while the table's PlotPixel is the direct index plot of a packed 8-bit mode, so a
 // caller may write CurrentColorIndex straight to the byte at y × bytesPerLine + x.
 bool DirectPackedIndexPlot();
 

@@ -83,7 +83,7 @@ struct DirectSpans {
     uint32_t columnsFirst = 0, columnsEnd = 0;  // line bytes of the columns given
 };
 
-// True when Drivers.Span is SpanSolid8 or SpanPatternBytes: d holds the
+// True when the table's Span writes solid or pattern bytes (Drivers.direct): d holds the
 // window and the colour's bytes of pixels x1 .. x2 (the pattern units of a
 // narrow polygon, else the pattern rows, those bytes built).
 bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2);
@@ -139,15 +139,15 @@ void WriteDirectSpans(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, c
 void PutRgbIndexed(int16_t x, int16_t y, Rgb rgb);
 void GetRgbIndexed(int16_t x, int16_t y, Rgb& rgb);
 
-// planar_drivers.cpp: PutIndex, GetIndex, PutRGB, GetRGB and Span for 1 and 4
-// bits; the rows of WritePixelRow / ReadPixelRow; the fast path's nesting
+// planar_drivers.cpp: PutIndex, GetIndex, PutRGB, GetRGB, Span, PlotPixel and
+// `direct` for 1 and 4 bits; the rows of WritePixelRow / ReadPixelRow; the fast path's nesting
 // count back to 0 (a new mode).
 void InstallPlanarDrivers(bool pattern);
 void WritePlanarRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* values);
 void ReadPlanarRow(int16_t x1, int16_t x2, int16_t y, uint8_t* values);
 void ResetPlanarFastPath();
 
-// packed_drivers.cpp: the same slots for 8, 15, 16 and 24 bits; the colour of
+// packed_drivers.cpp: the same for 8, 15, 16 and 24 bits; the colour of
 // a 15- or 16-bit word.
 void InstallPackedDrivers(bool pattern);
 Rgb ExpandWord(uint16_t word);

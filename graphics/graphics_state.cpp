@@ -17,7 +17,6 @@ uint16_t CurrentBank = 0;
 uint8_t* LineBuffers[4] = {nullptr, nullptr, nullptr, nullptr};
 uint8_t* PixelUnpackTable = nullptr;
 bool PlanarFastPath = false;
-bool Cpu386 = true;
 std::string LastErrorText;
 
 ClipWindow Window;
@@ -61,4 +60,5 @@ DriverTable Drivers = {
     .GetRow = GetRowNothing,
     .SelectPlane = SelectPlaneNothing,
     .SelectBankProc = SelectBankNothing,
+    .direct = 0,
 };

@@ -25,7 +25,6 @@ extern uint8_t* LineBuffers[4];  // pattern rows of the current colour, bytesPer
 extern uint8_t*
     PixelUnpackTable;        // 2048 bytes when PhysicalBits >= 8 and LogicalBits < 8, else null
 extern bool PlanarFastPath;  // planar level 2/3 and PhysicalBits 4
-extern bool Cpu386;          // 32-bit transfers available (always true here)
 extern std::string LastErrorText;  // the last failure of the library, code page 437
 
 // Drawing state.

@@ -128,10 +128,10 @@ Rgb ExpandWord(uint16_t w) {
 }
 
 bool FillWholeLines(int16_t y1, int16_t y2) {
-    if ((Drivers.Span != SpanPatternBytes && Drivers.Span != SpanSolid8) ||
+    if ((Drivers.direct & (DriverBytesSolidSpan | DriverBytesPatternSpan)) == 0 ||
         (static_cast<uint32_t>(MaxX) + 1) * PixelBytes() != FrameLineBytes)
         return false;
-    if (Drivers.Span == SpanSolid8) {
+    if (Drivers.direct & DriverBytesSolidSpan) {
         FillFrameRun(LineOffset(y1), static_cast<uint32_t>(y2 - y1 + 1) * FrameLineBytes,
                      static_cast<uint8_t>(CurrentColorIndex));
         return true;
@@ -167,8 +167,8 @@ void FetchDirectWindow(DirectSpans& d) {
 }  // namespace
 
 bool OpenDirectSpans(DirectSpans& d, int16_t x1, int16_t x2) {
-    const bool solid = Drivers.Span == SpanSolid8;
-    if (!solid && (Drivers.Span != SpanPatternBytes || !LineBuffers[0])) return false;
+    const bool solid = (Drivers.direct & DriverBytesSolidSpan) != 0;
+    if (!solid && ((Drivers.direct & DriverBytesPatternSpan) == 0 || !LineBuffers[0])) return false;
     d.lineBytes = FrameLineBytes;
     d.pixelBytes = PixelBytes();
     FetchDirectWindow(d);
@@ -264,7 +264,7 @@ void WriteDirectSpans(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, c
 }
 
 bool DirectPackedIndexPlot() {
-    return Drivers.PlotPixel == PlotByIndex && Drivers.PutIndex == PutIndex8;
+    return (Drivers.direct & DriverBytesIndexPlot) != 0;
 }
 
 void InstallPackedDrivers(bool pattern) {
@@ -273,17 +273,24 @@ void InstallPackedDrivers(bool pattern) {
             Drivers.PutIndex = PutIndex8, Drivers.GetIndex = GetIndex8;
             Drivers.PutRGB = PutRgbIndexed, Drivers.GetRGB = GetRgbIndexed;
             Drivers.Span = pattern ? SpanPatternBytes : SpanSolid8;
+            Drivers.PlotPixel = PlotByIndex;
+            Drivers.direct =
+                (pattern ? DriverBytesPatternSpan : DriverBytesSolidSpan) | DriverBytesIndexPlot;
             break;
         case 15:
         case 16:
             Drivers.PutIndex = PutIndexDirect, Drivers.GetIndex = GetIndexDirect;
             Drivers.PutRGB = PutRgb16, Drivers.GetRGB = GetRgb16;
             Drivers.Span = SpanPatternBytes;
+            Drivers.PlotPixel = PlotByRGB;
+            Drivers.direct = DriverBytesPatternSpan;
             break;
         default:
             Drivers.PutIndex = PutIndexDirect, Drivers.GetIndex = GetIndexDirect;
             Drivers.PutRGB = PutRgb24, Drivers.GetRGB = GetRgb24;
             Drivers.Span = SpanPatternBytes;
+            Drivers.PlotPixel = PlotByRGB;
+            Drivers.direct = DriverBytesPatternSpan;
             break;
     }
 }

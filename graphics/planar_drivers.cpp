@@ -232,13 +232,16 @@ void IndicesToPlanes(const uint8_t* indices, uint16_t count, uint8_t* planes,
 
 void InstallPlanarDrivers(bool pattern) {
     Drivers.PutRGB = PutRgbIndexed, Drivers.GetRGB = GetRgbIndexed;
+    Drivers.direct = 0;
     if (PhysicalBits == 1) {
         Drivers.PutIndex = PutIndex1, Drivers.GetIndex = GetIndex1;
         Drivers.Span = pattern ? SpanPattern1 : SpanSolid1;
+        Drivers.PlotPixel = PlotByRGB;
         return;
     }
     Drivers.PutIndex = PutIndex4, Drivers.GetIndex = GetIndex4;
     Drivers.Span = pattern ? SpanPattern4 : SpanSolid4;
+    Drivers.PlotPixel = PlotByIndex;
 }
 
 void WritePlanarRow(int16_t x1, int16_t x2, int16_t y, const uint8_t* values) {

@@ -202,7 +202,9 @@ bool ClipLine(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
     return !firstInside && !secondInside;
 }
 
-void LineTo(int16_t x, int16_t y) {
+// Aligned: the pixel loops inlined here ran up to 7 % slower at some code
+// addresses of the linked program (graphics_primitives_bench, LineTo).
+[[gnu::aligned(64)]] void LineTo(int16_t x, int16_t y) {
     int16_t x0 = CurrentX, y0 = CurrentY, x1 = x, y1 = y;
     CurrentX = x;
     CurrentY = y;

@@ -73,6 +73,7 @@
 #include "shell/title_menu.h"
 #include "viewer/animation_sequence.h"
 #include "viewer/manual_state.h"
+#include "viewer/scene_file.h"
 #include "viewer/sequence_commands.h"
 #include "viewer/sequence_store.h"
 #include "viewer/status_lines.h"

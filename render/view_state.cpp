@@ -14,7 +14,6 @@ bool MetafileOn = false;
 bool MetafileOpen = false;
 bool ClockOn = false;
 bool GraphicsActive = false;
-std::string SceneFileName;
 
 uint16_t StatusHeight = 0;
 int16_t DrawRight = 0;

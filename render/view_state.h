@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "graphics/graphics_state.h"
 #include "scene/scene_model.h"
@@ -31,7 +30,6 @@ extern bool MetafileOn;        // sequence playback writes one metafile per pict
 extern bool MetafileOpen;      // the filled picture being drawn is also written to a metafile
 extern bool ClockOn;           // clock animation: dial in every picture, hands before each
 extern bool GraphicsActive;    // the graphics mode is on
-extern std::string SceneFileName;
 
 // Screen geometry, computed by InitGraphics whenever the graphics mode is entered.
 extern uint16_t StatusHeight;         // pixel rows of the status field

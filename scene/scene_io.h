@@ -40,7 +40,8 @@ struct SceneIoTable {
     uint16_t (*PeekKey)();
     // Removes every waiting keystroke.
     void (*DropKeys)();
-    // Ends the program with the exit code (exit handlers run); never returns.
+    // Ends the program with the exit code (exit handlers run); never returns
+    // (one that does is followed by the platform's Halt).
     void (*Halt)(int code);
 };
 

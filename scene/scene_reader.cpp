@@ -2,13 +2,13 @@
 #include "scene/scene_reader.h"
 
 #include <climits>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/heap.h"
+#include "platform/host/system.h"
 #include "scene/scene_io.h"
 #include "scene/scene_model.h"
 #include "scene/scene_place.h"
@@ -35,7 +35,7 @@ ReaderState reader;
 
 [[noreturn]] void EndProgram(int code) {
     SceneIo.Halt(code);
-    std::exit(code);  // a Halt entry that returns
+    Halt(code);  // an entry that returned: the program's own end all the same
 }
 
 [[noreturn]] void FailWith(std::string_view what) {
@@ -224,7 +224,7 @@ void ModelPass() {
 void ShowReadingStart(const std::string& fileName) {
     SceneIo.SetColour({255, 255, 255});
     SceneIo.WriteLn("");
-    SceneIo.Write(fileName + " wird gelesen... ");
+    SceneIo.Write(DosShownName(fileName) + " wird gelesen... ");
     int16_t x = 0, y = 0;
     SceneIo.GetPosition(x, y);
     StartProgress(x, y);
@@ -255,7 +255,7 @@ void ShowSceneTotals() {
 
 void SceneFileFailure(const std::string& fileName, std::string_view what) {
     std::string line("Fehler in Datei "_cp437);
-    line += fileName;
+    line += DosShownName(fileName);
     line += ": ";
     line += what;
     SceneIo.WriteLn(line);
@@ -384,7 +384,7 @@ bool ReadScene(std::string& fileName) {
     ShowReadingStart(fileName);
     DosFile file;
     if (!OpenSceneName(fileName, file)) return false;
-    reader.fileName = fileName;
+    reader.fileName = DosShownName(fileName);
     reader.file = &file;
 
     OpenSceneFile(file);

@@ -24,6 +24,49 @@ void CutAtCtrlZ() {
     }
 }
 
+// The bytes of w equal to b, each marked by its top bit (exact, no carries
+// between bytes).
+inline uint64_t BytesEqual(uint64_t w, uint8_t b) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = w ^ (0x0101010101010101ull * b);
+    return ~(((x & Low7) + Low7) | x | Low7);
+}
+
+// Eight bytes from p, the first in the lowest bits.
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, sizeof w);  // one load
+    } else {
+        for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+    }
+    return w;
+}
+
+// The first line end ('\r' or '\n') in [p, stop), or stop.
+const uint8_t* LineEnd(const uint8_t* p, const uint8_t* stop) {
+    for (; stop - p >= 8; p += 8) {
+        const uint64_t w = Load8(p);
+        const uint64_t ends = BytesEqual(w, '\r') | BytesEqual(w, '\n');
+        if (ends != 0) return p + std::countr_zero(ends) / 8;
+    }
+    while (p < stop && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+// The first byte c in [p, stop), or stop.
+inline const uint8_t* Find(const uint8_t* p, const uint8_t* stop, uint8_t c) {
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(stop - p));
+    return hit != nullptr ? static_cast<const uint8_t*>(hit) : stop;
+}
+
+// Bytes from the reading position to the line end in this block (all of them
+// when the block ends first).
+uint32_t LineLengthInBlock() {
+    const uint8_t* start = SceneText.data + SceneText.pos;
+    return static_cast<uint32_t>(LineEnd(start, SceneText.data + SceneText.end) - start);
+}
+
 }  // namespace
 
 bool FillSceneBlock() {
@@ -130,12 +173,9 @@ bool SceneEoln() {
 
 void SkipSceneLine() {
     for (;;) {
-        // Scan the block for the line end in one go.
         if (SceneText.pos == SceneText.end && !FillSceneBlock()) return;
-        const uint8_t* start = SceneText.data + SceneText.pos;
         const uint32_t left = SceneText.end - SceneText.pos;
-        uint32_t k = 0;
-        while (k < left && start[k] != '\r' && start[k] != '\n') ++k;
+        const uint32_t k = LineLengthInBlock();
         SceneText.pos += k;
         if (k < left) break;
     }
@@ -147,8 +187,7 @@ bool ReadSceneLine(std::string_view& line) {
     if (SceneEof()) return false;
     const uint8_t* start = SceneText.data + SceneText.pos;
     uint32_t left = SceneText.end - SceneText.pos;
-    uint32_t k = 0;
-    while (k < left && start[k] != '\r' && start[k] != '\n') ++k;
+    uint32_t k = LineLengthInBlock();
     if (k < left || SceneText.finished) {
         // The whole line lies in this block.
         line = {reinterpret_cast<const char*>(start), k < SceneMaxRun ? k : SceneMaxRun};
@@ -165,8 +204,7 @@ bool ReadSceneLine(std::string_view& line) {
         if (k < left || !FillSceneBlock()) break;
         start = SceneText.data + SceneText.pos;
         left = SceneText.end - SceneText.pos;
-        k = 0;
-        while (k < left && start[k] != '\r' && start[k] != '\n') ++k;
+        k = LineLengthInBlock();
     }
     SkipSceneLineEnd();
     line = {joined, length};
@@ -174,25 +212,6 @@ bool ReadSceneLine(std::string_view& line) {
 }
 
 namespace {
-
-// The bytes of w equal to b, each marked by its top bit (exact, no carries
-// between bytes).
-inline uint64_t BytesEqual(uint64_t w, uint8_t b) {
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
-    const uint64_t x = w ^ (0x0101010101010101ull * b);
-    return ~(((x & Low7) + Low7) | x | Low7);
-}
-
-// Eight bytes from p, the first in the lowest bits.
-inline uint64_t Load8(const uint8_t* p) {
-    uint64_t w = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&w, p, sizeof w);  // one load
-    } else {
-        for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
-    }
-    return w;
-}
 
 // The pairs "pa", "ka", "ba" a line holds.
 struct LinePairs {
@@ -206,24 +225,6 @@ inline void NotePair(const uint8_t* p, const uint8_t* q, LinePairs& pairs) {
     pairs.pa = pairs.pa || q[-1] == 'p';
     pairs.ka = pairs.ka || q[-1] == 'k';
     pairs.ba = pairs.ba || q[-1] == 'b';
-}
-
-// The line end ('\r' or '\n') of the line starting at p, or stop when the
-// block ends first; the line's pairs up to there are noted.
-const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* stop, LinePairs& pairs) {
-    const uint8_t* q = p;
-    // Eight bytes at a time: line ends and 'a's as masks in byte order.
-    for (; stop - q >= 8; q += 8) {
-        const uint64_t w = Load8(q);
-        const uint64_t ends = BytesEqual(w, '\r') | BytesEqual(w, '\n');
-        uint64_t as = BytesEqual(w, 'a');
-        if (ends != 0) as &= (ends & (0 - ends)) - 1;  // only the 'a's before the line end
-        for (; as != 0; as &= as - 1) NotePair(p, q + std::countr_zero(as) / 8, pairs);
-        if (ends != 0) return q + std::countr_zero(ends) / 8;
-    }
-    for (; q < stop && *q != '\r' && *q != '\n'; ++q)
-        if (*q == 'a') NotePair(p, q, pairs);
-    return q;
 }
 
 bool IsRemark(const uint8_t* line, std::size_t length) {
@@ -247,15 +248,11 @@ void ScanLine(std::string_view line, void (*remark)(std::string_view), SceneLine
         remark(line);
         return;
     }
+    const uint8_t* const end = bytes + line.size();
     LinePairs pairs;
-    FindLineEnd(bytes, bytes + line.size(), pairs);
+    for (const uint8_t* q = Find(bytes, end, 'a'); q < end; q = Find(q + 1, end, 'a'))
+        NotePair(bytes, q, pairs);
     CountLine(pairs, counts);
-}
-
-// The first byte c in [p, stop), or stop.
-inline const uint8_t* Find(const uint8_t* p, const uint8_t* stop, uint8_t c) {
-    const void* hit = std::memchr(p, c, static_cast<std::size_t>(stop - p));
-    return hit != nullptr ? static_cast<const uint8_t*>(hit) : stop;
 }
 
 // The byte behind the last line end in [from, q), or from when there is none.
@@ -292,8 +289,7 @@ bool ScanBlock(void (*remark)(std::string_view), SceneLineCounts& counts) {
         if (*q == 'a') {
             NotePair(line, q, pairs);
         } else if (q == line + 1 && line[0] == 'r') {  // a remark ('m' is its first such byte)
-            LinePairs unused;                          // a remark counts nothing
-            const uint8_t* end = FindLineEnd(from, stop, unused);
+            const uint8_t* end = LineEnd(from, stop);
             if (end == stop && !SceneText.finished) break;
             const std::size_t length = static_cast<std::size_t>(end - line);
             remark(

@@ -11,6 +11,7 @@
 #include "render/view_state.h"
 #include "scene/scene_model.h"
 #include "scene/transform.h"
+#include "viewer/scene_file.h"
 #include "viewer/sequence_file.h"
 
 int16_t ClockCountdown = 30;

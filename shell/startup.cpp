@@ -34,13 +34,30 @@
 #include "shell/scene_io_graphics.h"
 #include "shell/title_menu.h"
 #include "viewer/metafile.h"
+#include "viewer/scene_file.h"
 
 bool MousePresent = false;
-bool PrecisionDialogPending = false;
-uint16_t PrecisionOptionValue = 0;
-uint16_t PrecisionAfterDialog = 0;
 
 namespace {
+
+// The precision dialog draws in graphics mode: while the arguments are read
+// the mode is entered for it as InitGraphics enters it; the start-up leaves
+// it and enters it again.
+void AskPrecisionNow(uint16_t offered) {
+    if (!GraphicsActive) {
+        ConsoleWindow(1, 1, 80, 25);
+        ClrScr();
+        InitGraphics();
+    }
+    AskPrecisionOffering(offered);
+}
+
+// Back to the text screen after the precision dialog, for the text that follows.
+void LeaveDialogGraphics() {
+    if (!GraphicsActive) return;
+    LeaveGraphicsMode();
+    GraphicsActive = false;
+}
 
 void ApplyOption(const std::string& argument) {
     char letter = argument.size() > 1
@@ -57,14 +74,10 @@ void ApplyOption(const std::string& argument) {
             break;
         case 'P': {
             uint16_t p = OptionValue(value, valid);
-            if (valid && p >= 1 && p <= 32) {
+            if (valid && p >= 1 && p <= 32)
                 PrecisionFactor = p;
-                if (PrecisionDialogPending) PrecisionAfterDialog = p;  // it came after the dialog
-            } else {
-                PrecisionDialogPending = true;
-                PrecisionOptionValue = p;  // offered by the dialog; 0 when no integer
-                PrecisionAfterDialog = 0;
-            }
+            else
+                AskPrecisionNow(p);  // offering the value given, 0 when no integer
             break;
         }
         case 'Q':
@@ -81,6 +94,7 @@ void ApplyOption(const std::string& argument) {
         case 'H':
             ShowSyntax();
         default:
+            LeaveDialogGraphics();
             WriteStdoutLn(std::string("Unbekannter Parameter ") + argument);
             WriteStdoutLn();
             ShowSyntax();
@@ -132,10 +146,14 @@ void ParseCommandLine() {
         else
             SceneFileName = WithSceneExtension(argument);
     }
-    if (SceneFileName.empty()) SceneFileName = ChooseSceneFile(SceneAndMeshMasks);
+    if (SceneFileName.empty()) {
+        LeaveDialogGraphics();
+        SceneFileName = ChooseSceneFile(SceneAndMeshMasks);
+    }
 }
 
 void ShowSyntax() {
+    LeaveDialogGraphics();
     WriteStdoutLn("Syntax: " + ParamStr(0) + " [Dateiname] [Optionen]");
     WriteStdoutLn();
     WriteStdoutLn("Optionen:");
@@ -205,7 +223,7 @@ void RunViewer() {
     TextWindowsInit();
     ClockStepHook = ClockStep;
 
-    std::srand(static_cast<unsigned>(HundredthsOfDay()));
+    // the random numbers are seeded by InitGraphics: nothing draws one before
     EscapeFlag = false;
     StatusFieldOn = true;
     MousePresent = MouseKeysInstall();
@@ -218,10 +236,6 @@ void RunViewer() {
     if (GraphicsActive) LeaveGraphicsMode();
     InitGraphics();
     ConnectSceneMessages();
-    if (PrecisionDialogPending) {
-        AskPrecisionOffering(PrecisionOptionValue);
-        if (PrecisionAfterDialog != 0) PrecisionFactor = PrecisionAfterDialog;
-    }
 
     LoadScene(SceneFileName);
     if (ViewDistance == 0 || FocalLength == 0)

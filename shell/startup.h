@@ -15,6 +15,9 @@
 // Reads the program arguments: a scene file name (the last one counts; ".3DD"
 // appended when its file-name part has no "."), options D, F, P, Q, U, ?/H
 // after "/" or "-". Unknown options and ?/H end the program with the usage text.
+// An invalid P runs the precision dialog at once, in the graphics mode, which
+// is entered for it (InitGraphics); the file picker, when no name was given,
+// comes after the last argument, in text mode.
 void ParseCommandLine();
 [[noreturn]] void ShowSyntax();
 // Text-mode choice of a scene file for `pattern` in the file picker (window
@@ -34,9 +37,3 @@ void ConnectSceneMessages();
 uint16_t OptionValue(const std::string& text, bool& valid);
 // "name" with ".3DD" appended when its file-name part has no ".".
 std::string WithSceneExtension(const std::string& name);
-
-extern bool PrecisionDialogPending;  // option P was invalid: ask once the graphics mode is up
-extern uint16_t
-    PrecisionOptionValue;  // that option's value (0 when no integer), offered by the dialog
-extern uint16_t
-    PrecisionAfterDialog;  // a valid option P after the invalid one (0: none): set after the dialog

@@ -28,6 +28,7 @@
 #include "shell/startup.h"
 #include "viewer/credits.h"
 #include "viewer/manual_control.h"
+#include "viewer/scene_file.h"
 
 std::array<bool, 8> MenuChoice = {false, false, false, false, true, false, false, false};
 

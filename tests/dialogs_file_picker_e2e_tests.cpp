@@ -3,6 +3,7 @@
 
 #include "dialogs_file_picker_e2e_support.h"
 #include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
 
 using namespace picker_e2e;
 
@@ -105,6 +106,17 @@ TEST_F(PickerTest, ALetterJumpsToTheFirstNameAtOrAfterIt) {
     // every file is at or after A: back into the directories' run, to "alt"
     const TextScreen a = ReadShot("a.png");
     EXPECT_EQ(RowName(a, 1, 1, HighlightRow(a, 1, 1, 22)), "alt");
+}
+
+TEST_F(PickerTest, AKeyJumpsByTheNamesAsShown) {
+    Dir("c/kept");
+    for (const char* name : {"c/kept/0a.3dd", "c/kept/\xFF.3dd", "c/kept/b.3dd"}) File(name);
+    StampTimes();
+    // "?" stands between the digits and the letters: "5" finds the name shown "?.3dd"
+    const PickerRun run = RunPicker("c/kept", "\"5\" shot:" + Shot("jump.png") + " Enter", {{}});
+    const TextScreen s = ReadShot("jump.png");
+    EXPECT_EQ(RowName(s, 1, 1, HighlightRow(s, 1, 1, 22)), "?.3dd");
+    EXPECT_EQ(run.results, (std::vector<std::string>{P("c/kept/") + HostByteMark + "\xFF.3dd"}));
 }
 
 TEST_F(PickerTest, EscGivesNothingAndRemembersTheHighlight) {

@@ -200,11 +200,28 @@ TEST_F(Listing, NamesOutsideTheCodePageShowAReplacementAndStillOpen) {
     Touch("\u65E5\u672C.3dd");  // two characters code page 437 has not
     Touch("Gr\u00FC\u00DFe.3dd");
     Read(dir);
-    ASSERT_EQ(Names(), V({"C:", ".", "..", "??.3dd",
-                          "Gr\x81\xE1"
-                          "e.3dd"}));
+    std::vector<std::string> shown;
+    for (const std::string& name : Names()) shown.push_back(DosShownName(name));
+    ASSERT_EQ(shown, V({"C:", ".", "..", "??.3dd",
+                        "Gr\x81\xE1"
+                        "e.3dd"}));
+    EXPECT_EQ(FormatEntryLine(Entries.slots[3]).substr(0, 12), "??       3dd");
     for (int32_t i = 3; i < Entries.count; ++i)
         EXPECT_TRUE(FileExists(listedDir + std::string(EntryName(Entries.slots[i])))) << i;
+}
+
+TEST_F(Listing, NamesWithKeptHostBytesSortAsTheyAreShown) {
+    for (const char* name : {"qa.3dd", "q\xFF.3dd", "q0.3dd", "\xFE.txt", "b.txt"}) Touch(name);
+    Read(dir);
+    for (const char key : {'N', 'E'}) {
+        SortEntries(key);
+        std::vector<std::string> shown;
+        for (const std::string& name : Names()) shown.push_back(DosShownName(name));
+        EXPECT_EQ(shown, key == 'N'
+                             ? V({"C:", ".", "..", "?.txt", "b.txt", "q0.3dd", "q?.3dd", "qa.3dd"})
+                             : V({"C:", ".", "..", "q0.3dd", "q?.3dd", "qa.3dd", "?.txt", "b.txt"}))
+            << key;
+    }
 }
 
 TEST_F(Listing, HiddenEntriesOnlyWhenAsked) {

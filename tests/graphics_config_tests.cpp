@@ -42,19 +42,28 @@ void TypeAhead(uint16_t key) {
     WriteWord(RealAddress(BiosDataSegment, BiosKbdTail), next);
 }
 
-}  // namespace
+// The copy started by the tests below is a program, not a test: with
+// CopyVariable set it runs the viewer's start-up before any test and ends
+// there, reporting on stdout and by its exit code.
+constexpr const char* CopyVariable = "KUBOLUX_CONFIG_COPY";
 
-// Runs only in the copy (started by the tests below): the viewer's start-up.
-TEST(ReadGraphicsConfig, DISABLED_StartUpInCopy) {
-    DetectCard();
-    TypeAhead(0x1C0D);
-    ExitProc = ReportAtExit;
-    ReadGraphicsConfig();
-    WriteStdoutLn("entered " + std::to_string(CurrentVideoMode()) + " " +
-                  (GraphicsModeShown() ? "graphics" : "text"));
-    LeaveGraphicsMode();
-    Halt(0);
-}
+class StartUpInCopy : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!std::getenv(CopyVariable)) return;
+        DetectCard();
+        TypeAhead(0x1C0D);
+        ExitProc = ReportAtExit;
+        ReadGraphicsConfig();
+        WriteStdoutLn("entered " + std::to_string(CurrentVideoMode()) + " " +
+                      (GraphicsModeShown() ? "graphics" : "text"));
+        LeaveGraphicsMode();
+        Halt(0);
+    }
+};
+const auto* const CopyEntry = ::testing::AddGlobalTestEnvironment(new StartUpInCopy);
+
+}  // namespace
 
 namespace {
 
@@ -88,12 +97,11 @@ protected:
         fs::path file = root / "bin" / "GRAFCARD.CFG";
         fs::remove(file);
         if (config) std::ofstream(file, std::ios::binary) << *config;
-        const ProgramResult run =
-            RunProgram({(root / "bin" / "viewer").string(), "--gtest_also_run_disabled_tests",
-                        "--gtest_filter=ReadGraphicsConfig.DISABLED_StartUpInCopy"},
-                       {.cwd = root / "elsewhere",
-                        .env = {{"KUBOLUX_VIDEO", "headless"}, {"KUBOLUX_CARD", card}},
-                        .mergeErrors = true});
+        const ProgramResult run = RunProgram(
+            {(root / "bin" / "viewer").string()},
+            {.cwd = root / "elsewhere",
+             .env = {{"KUBOLUX_VIDEO", "headless"}, {"KUBOLUX_CARD", card}, {CopyVariable, "1"}},
+             .mergeErrors = true});
         return {run.exitCode, run.out};
     }
 

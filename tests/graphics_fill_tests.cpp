@@ -44,6 +44,7 @@ protected:
         savedMaxX = MaxX, savedMaxY = MaxY;
         MaxX = MaxY = Size - 1;
         Drivers.Span = RecordSpan;
+        Drivers.direct = 0;
         UseWindow(0, 0, Size - 1, Size - 1);
     }
     void TearDown() override {
@@ -643,12 +644,13 @@ TEST(FillPolygon, DrawsOnTheScreenInTheCurrentColour) {
 //
 // In the packed modes FillPolygon writes its spans into the window itself
 // instead of calling the span driver. The same polygons drawn through the
-// installed driver (seen through a wrapper, FillPolygon takes the general
-// path) and the step-by-step rule's spans drawn by the driver must leave the
-// same bytes in the frame buffer.
+// installed driver (seen through a wrapper, with the table's `direct` flags
+// cleared, FillPolygon takes the general path) and the step-by-step rule's
+// spans drawn by the driver must leave the same bytes in the frame buffer.
 namespace {
 
 void (*InstalledSpan)(int16_t, int16_t, int16_t) = nullptr;
+uint8_t InstalledBytes = 0;  // its DriverBytes
 
 void ThroughTheDriver(int16_t x1, int16_t x2, int16_t y) {
     InstalledSpan(x1, x2, y);
@@ -676,9 +678,11 @@ protected:
         ASSERT_TRUE(SelectCardMode(m.card, m.width, m.height, m.bits));
         ASSERT_TRUE(EnterGraphicsMode(m.logicalBits));
         InstalledSpan = Drivers.Span;
+        InstalledBytes = Drivers.direct;
     }
     void TearDown() override {
         Drivers.Span = InstalledSpan;
+        Drivers.direct = InstalledBytes;
         LeaveGraphicsMode();
     }
     static ClipWindow WholeScreen() { return {0, 0, MaxX, MaxY, 1}; }
@@ -704,8 +708,10 @@ protected:
                 continue;
             }
             Drivers.Span = way == FillWay::General ? ThroughTheDriver : InstalledSpan;
+            Drivers.direct = way == FillWay::General ? 0 : InstalledBytes;
             FillPolygon(count, s.points.data());
             Drivers.Span = InstalledSpan;
+            Drivers.direct = InstalledBytes;
         }
         Window = WholeScreen();
         return Picture();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/dos/dos.h"
@@ -82,6 +83,49 @@ TEST_F(DosFiles, NamesAreCodePage437InsideAndUtf8OnTheHost) {
               0);
     EXPECT_EQ(DosClose(file), 0);
     EXPECT_TRUE(fs::exists(Path("Größe.txt")));
+}
+
+TEST_F(DosFiles, HostBytesNoCharacterSpellsAreKeptAndShownAsQuestionMarks) {
+    const struct {
+        const char* host;
+        const char* shown;
+    } cases[] = {
+        {"q\xFF.3dd", "q?.3dd"},        // no UTF-8, two names alike but for one byte
+        {"q\xFE.3dd", "q?.3dd"},        //
+        {"\xE2\x82\xAC.txt", "?.txt"},  // a character the code page has not
+        {"x\xE2\x82.txt", "x?.txt"},    // cut short
+        {"\xC0\xAF.txt", "?.txt"},      // an overlong '/'
+        {"\xE2\x98\xBA.txt", "?.txt"},  // a control byte's glyph names another file
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e.txt",
+         "Gr\x94\xE1"
+         "e.txt"},  // the code page has both
+    };
+    std::map<std::string, std::string> expected;  // host name: the name shown
+    for (const auto& c : cases) {
+        Touch(c.host, c.host);  // each file holds its host name
+        expected[c.host] = c.shown;
+    }
+    SearchRec rec;
+    std::map<std::string, std::string> found;
+    for (uint16_t code = FindFirst("*.*", 0, rec); code == 0; code = FindNext(rec))
+        found[ReadThrough(rec.name)] = DosShownName(rec.name);  // each opens its own file
+    EXPECT_EQ(found, expected);
+    // a kept name makes a new file under the host bytes too
+    DosFile file;
+    ASSERT_EQ(FindFirst("q*.3dd", 0, rec), 0);
+    ASSERT_EQ(DosCreate(rec.name + ".bak", file), 0);
+    EXPECT_EQ(DosClose(file), 0);
+    FindClose(rec);
+    EXPECT_TRUE(fs::exists(Path("q\xFE.3dd.bak")));
+}
+
+TEST_F(DosFiles, KeptHostBytesAreMatchedExactlyWithoutRegardToTheCaseAroundThem) {
+    Touch("k\x9A.txt", "kept");
+    const std::string kept = std::string("K") + HostByteMark + "\x9A.TXT";
+    EXPECT_EQ(ReadThrough(kept), "kept");  // the letters without case
+    // 9Ah and 81h are "Ü" and "ü" in the code page, but a kept byte is no letter
+    EXPECT_EQ(ReadThrough(std::string("k") + HostByteMark + "\x81.txt"), "<error 2>");
 }
 
 TEST_F(DosFiles, DosResolvePathGivesTheHostNames) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/heap.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
@@ -340,6 +341,20 @@ TEST(FileErrorPrompt, NamesOtherCodesByNumber) {
     FileErrorPrompt(code);
     EXPECT_EQ(code, 152);
     EXPECT_TRUE(RecordingIo::HasLine("Lesefehler. Laufwerk offen?"));
+}
+
+TEST_F(SceneReader, ANameWithKeptHostBytesIsShownWithQuestionMarks) {
+    dir.Write("q\xFF.3dd", Crlf(Triangle));
+    SearchRec rec;
+    ASSERT_EQ(FindFirst(dir.path.string() + "/q*.3dd", 0, rec), 0);
+    name = dir.path.string() + "/" + rec.name;  // the name as the picker hands it on
+    FindClose(rec);
+    ASSERT_TRUE(ReadScene(name));
+    ASSERT_GT(RecordingIo::lines.size(), 1u);
+    EXPECT_EQ(RecordingIo::lines[1], dir.path.string() + "/q?.3dd wird gelesen...   0%");
+    dir.Write("q\xFF.3dd", "k\n");
+    EXPECT_EXIT(ReadScene(name), ::testing::ExitedWithCode(1),
+                "\\[Fehler in Datei .*/q\\?\\.3dd: k\\]");
 }
 
 struct ErrorCase {

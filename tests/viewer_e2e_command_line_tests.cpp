@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "grafconf_e2e_support.h"
 #include "platform/dos/cp437.h"
 #include "viewer_e2e_support.h"
 
@@ -178,8 +179,46 @@ TEST_F(CommandLine, ValidPrecisionAfterAnInvalidOneWinsOverTheDialog) {
     EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1"}), "Esc").SameRows(p1, 0, PictureBottom));
     EXPECT_TRUE(
         Picture(With(spheres, {"/p1", "/p0"}), "\"3\" Enter").SameRows(p3, 0, PictureBottom));
-    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1", "/px"}), "\"3\" Enter")
+    // each invalid one asks at once: the last answer counts
+    EXPECT_TRUE(Picture(With(spheres, {"/p0", "/p1", "/px"}), "\"1\" Enter \"3\" Enter")
                     .SameRows(p3, 0, PictureBottom));
+}
+
+TEST_F(CommandLine, InvalidPrecisionIsAskedAtOnceBeforeThePickerAndTheUsage) {
+    const std::string_view prompt = "Präzisionsfaktor (1..32): "_cp437;
+    const Image p1 = Picture({"kugeln.3dd", "/d9600", "/f2000", "/p1"});
+    // without a scene name: the dialog first, then the picker, which opens the spheres
+    RunResult run =
+        Run({"/p0", "/d9600", "/f2000"}, "\"1\" Enter" + ShotKey("picker.png") + "\"k\" Enter " +
+                                             IntoManual + ShotKey("picture.png") + "Esc Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(FindText(Shot("start.png"), prompt, {255, 255, 255}).Found());
+    grafconf_e2e::TextScreen picker;
+    ASSERT_TRUE(grafconf_e2e::ReadTextShot(dir / "picker.png", picker));
+    EXPECT_NE(picker.Text(24, 1, 40).find(" *.3DD,*.OBJ,*.STL"), std::string::npos);
+    EXPECT_TRUE(Shot("picture.png").SameRows(p1, 0, PictureBottom));
+    // an option after the invalid one is read after the dialog: /? ends with the usage
+    for (const std::string answer : {"\"1\" Enter", "Esc"}) {
+        RunResult usage = Run({"kugeln.3dd", "/p0", "/?"}, answer);
+        EXPECT_EQ(usage.exitCode, 1) << answer;
+        EXPECT_TRUE(FindText(Shot("start.png"), prompt, {255, 255, 255}).Found()) << answer;
+        EXPECT_TRUE(usage.out.ends_with(Usage)) << usage.out;
+    }
+}
+
+TEST_F(CommandLine, VersionIsAnsweredWhereverItStands) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                                 {"x", "--version"},
+                                                 {"wuerfel.3dd", "/d9600", "--version", "/q"}}) {
+        RunResult run = Run(args, "");
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(args);
+        EXPECT_TRUE(run.out.starts_with("KUBOLUX4 ")) << run.out;
+        EXPECT_EQ(run.out.find("Unbekannter"), std::string::npos) << run.out;
+    }
+    const ProgramResult grafconf =
+        RunProgram({(fs::path(KUBOLUX_BUILD_DIR) / "grafconf").string(), "x", "--version"});
+    EXPECT_EQ(grafconf.exitCode, 0);
+    EXPECT_TRUE(grafconf.out.starts_with("grafconf ")) << grafconf.out;
 }
 
 TEST_F(CommandLine, SlashArgumentIsAFileNameOnlyWhenItNamesAnExistingFile) {

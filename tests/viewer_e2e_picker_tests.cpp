@@ -77,6 +77,45 @@ TEST_F(ScenePicker, ItemSevenChoosesTheNextSceneInThePicker) {
         picture.SameRows(PictureOf({"haus.3dd", "/d9600", "/f2000"}, ""), 0, PictureBottom));
 }
 
+TEST_F(ScenePicker, NamesAlikeButForBytesThatAreNoUtf8EachOpenTheirOwnScene) {
+    fs::copy_file(dir / "wuerfel.3dd", dir / "q\xFE.3dd");
+    fs::copy_file(dir / "haus.3dd", dir / "q\xFF.3dd");
+    const Image cube = PictureOf({"wuerfel.3dd", "/d9600", "/f2000"}, "");
+    const Image house = PictureOf({"haus.3dd", "/d9600", "/f2000"}, "");
+    ASSERT_FALSE(cube.SameRows(house, 0, PictureBottom));
+    // the two sort alike, in either order: each row opens one of them
+    const Image first = PictureOf(Distances, "\"q\" Enter");
+    const Image second = PictureOf(Distances, "\"q\" Down Enter");
+    EXPECT_TRUE(first.SameRows(cube, 0, PictureBottom)
+                    ? second.SameRows(house, 0, PictureBottom)
+                    : first.SameRows(house, 0, PictureBottom) &&
+                          second.SameRows(cube, 0, PictureBottom));
+    // both show alike: C: . .. haus kugeln, then the two
+    const grafconf_e2e::TextScreen s = TextShot("start.png");
+    EXPECT_EQ(RowText(s, 6), "q?       3dd");
+    EXPECT_EQ(RowText(s, 7), "q?       3dd");
+}
+
+TEST_F(ScenePicker, AFileNamedLikeThePatternIsListedNotTaken) {
+    fs::copy_file(dir / "haus.3dd", dir / "*.3DD");
+    const Image house = PictureOf({"haus.3dd", "/d9600", "/f2000"}, "");
+    // at start-up: the picker, its first file highlighted ('*' sorts first)
+    EXPECT_TRUE(PictureOf(Distances, "Enter").SameRows(house, 0, PictureBottom));
+    grafconf_e2e::TextScreen s = TextShot("start.png");
+    EXPECT_EQ(s.Char(1, 1), 0xC9);
+    EXPECT_EQ(RowText(s, 4), "*        3DD");
+    EXPECT_EQ(s.Attr(2, 5), 0x70);
+    // item 7 shows the picker too, and takes the file from there
+    RunResult run = Run({"wuerfel.3dd", "/d9600", "/f2000"},
+                        "\"47\" Enter" + ShotKey("picker.png") + "Enter Enter Enter \"74\" " +
+                            IntoManual + ShotKey("picture.png") + "Esc Esc");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    s = TextShot("picker.png");
+    EXPECT_EQ(s.Char(1, 1), 0xC9);
+    EXPECT_EQ(RowText(s, 4), "*        3DD");
+    EXPECT_TRUE(Shot("picture.png").SameRows(house, 0, PictureBottom));
+}
+
 TEST_F(ScenePicker, InATerminalThePickerShowsThereAndThenThePicture) {
     if (RunProgram({"tmux", "-V"}).exitCode != 0) GTEST_SKIP() << "tmux is not installed";
     using grafconf_e2e::Quote;

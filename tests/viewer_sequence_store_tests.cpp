@@ -20,6 +20,7 @@
 #include "scene/transform.h"
 #include "support/run_program.h"
 #include "viewer/metafile.h"
+#include "viewer/scene_file.h"
 #include "viewer/sequence_file.h"
 #include "viewer/sequence_scratch.h"
 #include "viewer/sequence_store.h"

@@ -8,7 +8,7 @@
 #include "platform/dos/dos.h"
 #include "platform/host/system.h"
 #include "render/filled_picture.h"
-#include "render/view_state.h"
+#include "viewer/scene_file.h"
 
 uint16_t MetafileCounter = 0;
 

@@ -9,6 +9,7 @@
 #include "platform/dos/cp437.h"
 #include "render/view_state.h"
 #include "viewer/manual_control.h"
+#include "viewer/scene_file.h"
 #include "viewer/sequence_file.h"
 #include "viewer/status_lines.h"
 

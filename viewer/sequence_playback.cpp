@@ -16,6 +16,7 @@
 #include "scene/scene_reader.h"
 #include "scene/transform.h"
 #include "viewer/metafile.h"
+#include "viewer/scene_file.h"
 #include "viewer/sequence_commands.h"
 #include "viewer/status_lines.h"
 

@@ -8,10 +8,14 @@
 // unique case-insensitive match (several matches: the exact name only).
 // Path texts are code page 437, as every text of the system; the host sees
 // them in UTF-8, and names found on the host come back in code page 437 as the
-// host spells them. A backslash is a separator too when the path has a drive
-// prefix or contains no '/' (`C:\SZENEN\UHR.3DD`, `SZENEN\UHR.3DD`); in a path
-// with a '/' and no drive it is an ordinary character. ".." after a drive
-// prefix or in a relative path stops at the drive's root.
+// host spells them. Host bytes no code page 437 character spells (bytes that
+// are no UTF-8, characters the code page has not) come back kept, each as
+// `HostByteMark` followed by the byte itself, so such a name still names its
+// file; `DosShownName` is the text to show for it. A backslash is a separator
+// too when the path has a drive prefix or contains no '/' (`C:\SZENEN\UHR.3DD`,
+// `SZENEN\UHR.3DD`); in a path with a '/' and no drive it is an ordinary
+// character. ".." after a drive prefix or in a relative path stops at the
+// drive's root.
 //
 // Results are DOS error codes: 0 success, 2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive,
@@ -20,8 +24,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr char PathSeparator = '/';
+inline constexpr char HostByteMark = '\0';  // never part of a host path
+
+// A path or name as the user sees it: each character kept in host bytes
+// shows as '?'.
+std::string DosShownName(std::string_view text);
 
 // DOS attribute bits.
 inline constexpr uint8_t AttrReadOnly = 0x01;

@@ -19,6 +19,9 @@ bool DosHostPath(const std::string& path, std::string& host);
 // Host (UTF-8) text to code page 437 and back.
 std::string HostToDos(const std::string& host);
 std::string DosToHost(const std::string& dos);
+// A DOS name folded to upper case as DOS compares names (DosUpCase); kept
+// host bytes stay as they are.
+std::string FoldDosName(const std::string& text);
 
 // DOS error code of a failed host call (errno); `fallback` for the unknown ones.
 uint16_t DosErrorOf(int error, uint16_t fallback = 5);

@@ -36,24 +36,18 @@ std::vector<std::string> SplitComponents(const std::string& path) {
     return parts;
 }
 
-std::string FoldDos(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) c = static_cast<char>(DosUpCase(static_cast<uint8_t>(c)));
-    return folded;
-}
-
 // The one entry of `dir` whose name equals `name` without regard to case; ""
 // when there is none or more than one.
 std::string UniqueCaseMatch(const std::string& dir, const std::string& name) {
     DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
     if (!stream) return {};
-    const std::string wanted = FoldDos(HostToDos(name));
+    const std::string wanted = FoldDosName(HostToDos(name));
     std::string found;
     int matches = 0;
     while (dirent* entry = readdir(stream)) {
         const std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
-        if (FoldDos(HostToDos(candidate)) != wanted) continue;
+        if (FoldDosName(HostToDos(candidate)) != wanted) continue;
         found = candidate;
         if (++matches > 1) break;
     }
@@ -138,11 +132,76 @@ uint8_t DosUpCase(uint8_t c) {
     }
 }
 
-std::string HostToDos(const std::string& host) {
-    return Utf8ToCp437(host);
+std::string FoldDosName(const std::string& text) {
+    std::string folded = text;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (folded[i] == HostByteMark) {
+            ++i;  // a kept host byte is no character to fold
+            continue;
+        }
+        folded[i] = static_cast<char>(DosUpCase(static_cast<uint8_t>(folded[i])));
+    }
+    return folded;
 }
+
+std::string HostToDos(const std::string& host) {
+    std::string out;
+    out.reserve(host.size());
+    for (std::size_t i = 0; i < host.size();) {
+        std::size_t ascii = i;  // bytes 1..7Fh stand for themselves
+        while (ascii < host.size() && static_cast<unsigned char>(host[ascii] - 1) < 0x7F) ++ascii;
+        out.append(host, i, ascii - i);
+        if ((i = ascii) == host.size()) break;
+        const std::size_t start = i;
+        const int byte = cp437_detail::FromCodePoint(NextCodePoint(host, i));
+        const std::string_view spelled(host.data() + start, i - start);
+        const char cp = static_cast<char>(byte);
+        // a byte only where it spells the same host bytes again (not so for
+        // bad or overlong sequences, nor the control glyphs)
+        if (byte > 0 && Cp437ToUtf8(std::string_view(&cp, 1)) == spelled) {
+            out += cp;
+            continue;
+        }
+        for (char raw : spelled) {
+            out += HostByteMark;
+            out += raw;
+        }
+    }
+    return out;
+}
+
 std::string DosToHost(const std::string& dos) {
-    return Cp437ToUtf8(dos, false);
+    if (dos.find(HostByteMark) == std::string::npos) return Cp437ToUtf8(dos, false);
+    std::string out;
+    out.reserve(dos.size());
+    std::size_t from = 0;
+    for (std::size_t mark = dos.find(HostByteMark); mark != std::string::npos;
+         mark = dos.find(HostByteMark, from)) {
+        out += Cp437ToUtf8(std::string_view(dos).substr(from, mark - from), false);
+        if (mark + 1 < dos.size()) out += dos[mark + 1];
+        from = mark + 2;
+    }
+    if (from < dos.size()) out += Cp437ToUtf8(std::string_view(dos).substr(from), false);
+    return out;
+}
+
+std::string DosShownName(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != HostByteMark) {
+            out += text[i++];
+            continue;
+        }
+        std::string bytes;  // a run of kept host bytes: one '?' a character
+        for (; i + 1 < text.size() && text[i] == HostByteMark; i += 2) bytes += text[i + 1];
+        if (i < text.size() && text[i] == HostByteMark) ++i;  // a mark cut from its byte
+        for (std::size_t k = 0; k < bytes.size();) {
+            NextCodePoint(bytes, k);
+            out += '?';
+        }
+    }
+    return out;
 }
 
 bool HostPathWithin(const std::string& root, const std::string& dir) {

@@ -55,12 +55,6 @@ bool Glob(const std::string& mask, const std::string& name) {
     return m == mask.size();
 }
 
-std::string Fold(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) c = static_cast<char>(DosUpCase(static_cast<uint8_t>(c)));
-    return folded;
-}
-
 // An entry passes when each of its hidden, system and directory bits is asked for.
 bool AttributesPass(uint8_t attr, uint8_t asked) {
     const uint8_t special = attr & (AttrHidden | AttrSystem | AttrDirectory);
@@ -119,7 +113,7 @@ void CopyFound(const Found& found, SearchRec& rec) {
 }  // namespace
 
 bool MaskMatches(const std::string& mask, const std::string& name) {
-    const std::string m = Fold(mask), n = Fold(name);
+    const std::string m = FoldDosName(mask), n = FoldDosName(name);
     if (m == "*.*" || Glob(m, n)) return true;
     // "NAME.*" also takes a name without extension, "NAME." only such names
     if (m.size() >= 2 && m.compare(m.size() - 2, 2, ".*") == 0 &&

@@ -149,10 +149,6 @@ std::string Lower(const std::string& s) {
     return out;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
 // Decimal number with an optional sign; false when it is not one or leaves [lo, hi].
 bool ParseNumber(const std::string& text, long long lo, long long hi, long long& value) {
     int64_t v = 0;
@@ -205,8 +201,93 @@ bool ParseText(const std::string& script, size_t& i, std::vector<ScriptToken>& o
     return true;
 }
 
+// The readers of the words with an argument: the word (as written), the text
+// behind its prefix; false with `error` set when that text does not fit.
+bool ReadCtrl(const std::string& word, const std::string& rest, ScriptToken& t,
+              std::string& error) {
+    const std::string lower = Lower(rest);
+    if (lower == "break") {
+        t.kind = ScriptToken::Break;
+        return true;
+    }
+    if (lower.size() != 1 || lower[0] < 'a' || lower[0] > 'z') {
+        error = "Tastenskript: unbekannte Angabe \"" + word + "\"";
+        return false;
+    }
+    const uint8_t letter = static_cast<uint8_t>(lower[0]);
+    t.key = static_cast<uint16_t>(ScanOf[letter] << 8 | (letter - 'a' + 1));  // the letter's key
+    return true;
+}
+
+bool ReadWait(const std::string& word, const std::string& rest, ScriptToken& t,
+              std::string& error) {
+    long long v = 0;
+    if (!ParseNumber(rest, 0, 0xFFFFFFFFll, v) || rest[0] == '-' || rest[0] == '+') {
+        error = "Tastenskript: \"" + word + "\" braucht eine Zahl von Millisekunden (wait:MS)";
+        return false;
+    }
+    t.kind = ScriptToken::Wait;
+    t.ms = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool ReadShot(const std::string& word, const std::string& rest, ScriptToken& t,
+              std::string& error) {
+    if (rest.empty()) {
+        error = "Tastenskript: \"" + word + "\" braucht einen Dateinamen (shot:PATH)";
+        return false;
+    }
+    t.kind = ScriptToken::Shot;
+    t.path = rest;
+    return true;
+}
+
+bool ReadMouse(const std::string& word, const std::string& rest, ScriptToken& t,
+               std::string& error) {
+    const size_t comma = rest.find(',');
+    long long dx = 0, dy = 0;
+    if (comma == std::string::npos || !ParseNumber(rest.substr(0, comma), -32768, 32767, dx) ||
+        !ParseNumber(rest.substr(comma + 1), -32768, 32767, dy)) {
+        error = "Tastenskript: \"" + word + "\" braucht zwei ganze Zahlen (mouse:DX,DY)";
+        return false;
+    }
+    t.kind = ScriptToken::Mouse;
+    t.dx = static_cast<int16_t>(dx);
+    t.dy = static_cast<int16_t>(dy);
+    return true;
+}
+
+bool ReadButton(const std::string& word, const std::string& rest, ScriptToken& t,
+                std::string& error) {
+    static constexpr struct {
+        const char* name;
+        uint8_t bits;
+    } buttons[] = {{"none", 0}, {"left", 1}, {"right", 2}, {"both", 3}};
+    for (const auto& b : buttons)
+        if (Lower(rest) == b.name) {
+            t.kind = ScriptToken::Button;
+            t.buttons = b.bits;
+            return true;
+        }
+    error = "Tastenskript: \"" + word +
+            "\" -- erlaubt sind button:left, button:right, button:both, button:none";
+    return false;
+}
+
+struct WordPrefix {
+    std::string_view prefix;  // lower case
+    bool (*read)(const std::string& word, const std::string& rest, ScriptToken& t,
+                 std::string& error);
+};
+
+constexpr WordPrefix WordPrefixes[] = {{"ctrl+", ReadCtrl},
+                                       {"wait:", ReadWait},
+                                       {"shot:", ReadShot},
+                                       {"mouse:", ReadMouse},
+                                       {"button:", ReadButton}};
+
 bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::string& error) {
-    std::string lower = Lower(word);
+    const std::string lower = Lower(word);
     ScriptToken t;
     for (const NamedKey& k : NamedKeys)
         if (lower == k.name) {
@@ -214,69 +295,11 @@ bool ParseWord(const std::string& word, std::vector<ScriptToken>& out, std::stri
             out.push_back(t);
             return true;
         }
-    if (lower == "ctrl+break") {
-        t.kind = ScriptToken::Break;
+    for (const WordPrefix& p : WordPrefixes) {
+        if (!lower.starts_with(p.prefix)) continue;
+        if (!p.read(word, word.substr(p.prefix.size()), t, error)) return false;
         out.push_back(t);
         return true;
-    }
-    if (lower.size() == 6 && StartsWith(lower, "ctrl+") && lower[5] >= 'a' && lower[5] <= 'z') {
-        uint8_t code = static_cast<uint8_t>(lower[5] - 'a' + 1);
-        t.key = static_cast<uint16_t>(ScanOf[static_cast<uint8_t>(lower[5])] << 8 |
-                                      code);  // the letter's key
-        out.push_back(t);
-        return true;
-    }
-    long long v = 0;
-    if (StartsWith(lower, "wait:")) {
-        if (!ParseNumber(word.substr(5), 0, 0xFFFFFFFFll, v) || word[5] == '-' || word[5] == '+') {
-            error = "Tastenskript: \"" + word + "\" braucht eine Zahl von Millisekunden (wait:MS)";
-            return false;
-        }
-        t.kind = ScriptToken::Wait;
-        t.ms = static_cast<uint32_t>(v);
-        out.push_back(t);
-        return true;
-    }
-    if (StartsWith(lower, "shot:")) {
-        if (word.size() == 5) {
-            error = "Tastenskript: \"" + word + "\" braucht einen Dateinamen (shot:PATH)";
-            return false;
-        }
-        t.kind = ScriptToken::Shot;
-        t.path = word.substr(5);
-        out.push_back(t);
-        return true;
-    }
-    if (StartsWith(lower, "mouse:")) {
-        std::string args = word.substr(6);
-        size_t comma = args.find(',');
-        long long dx = 0, dy = 0;
-        if (comma == std::string::npos || !ParseNumber(args.substr(0, comma), -32768, 32767, dx) ||
-            !ParseNumber(args.substr(comma + 1), -32768, 32767, dy)) {
-            error = "Tastenskript: \"" + word + "\" braucht zwei ganze Zahlen (mouse:DX,DY)";
-            return false;
-        }
-        t.kind = ScriptToken::Mouse;
-        t.dx = static_cast<int16_t>(dx);
-        t.dy = static_cast<int16_t>(dy);
-        out.push_back(t);
-        return true;
-    }
-    if (StartsWith(lower, "button:")) {
-        static constexpr struct {
-            const char* name;
-            uint8_t bits;
-        } buttons[] = {{"none", 0}, {"left", 1}, {"right", 2}, {"both", 3}};
-        for (const auto& b : buttons)
-            if (lower.substr(7) == b.name) {
-                t.kind = ScriptToken::Button;
-                t.buttons = b.bits;
-                out.push_back(t);
-                return true;
-            }
-        error = "Tastenskript: \"" + word +
-                "\" -- erlaubt sind button:left, button:right, button:both, button:none";
-        return false;
     }
     error = "Tastenskript: unbekannte Angabe \"" + word + "\"";
     return false;

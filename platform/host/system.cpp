@@ -238,12 +238,13 @@ ProgramKind RunningProgramKind() {
 }
 
 void PlatformStart(int argc, char** argv, ProgramKind kind) {
-    // a host convenience before anything of the emulated PC
-    if (argc >= 2 && std::string(argv[1]) == "--version") {
-        std::printf("%s %s\n", kind == ProgramKind::Graphics ? "KUBOLUX4" : "grafconf",
-                    KUBOLUX_VERSION);
-        std::exit(0);
-    }
+    // a host convenience before anything of the emulated PC, wherever it stands
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--version") {
+            std::printf("%s %s\n", kind == ProgramKind::Graphics ? "KUBOLUX4" : "grafconf",
+                        KUBOLUX_VERSION);
+            std::exit(0);
+        }
     InstallFatalExceptionHandler(argc > 0 && argv[0] != nullptr ? argv[0] : "");
     SetUpPlatform();
     System.kind = kind;

@@ -1,7 +1,7 @@
 // system.h -- program start, command line, the exit-handler chain, Halt.
 //
-// A program calls `PlatformStart` first thing in main. With "--version" as
-// its first argument it prints the program's name and version and ends (0). It reads the automation
+// A program calls `PlatformStart` first thing in main. With "--version" among
+// its arguments it prints the program's name and version and ends (0). It reads the automation
 // variables (KUBOLUX_VIDEO, KUBOLUX_CARD, KUBOLUX_KEYS, ...), builds the emulated
 // PC with its card, starts the display backend and puts the card in text mode 3.
 // An unusable setting (unknown card, bad key script, no display for `window`)
