@@ -25,7 +25,8 @@ fonts="$out/generated/fonts"
 # Sources: every .cpp of the layers' folders (and programs/), without the files of the
 # desktop's libraries (SDL's window and sound, GIF export, the terminal's pictures, videos,
 # the mesh library, the export) and the .3DD writer of the import tool.
-desktop_only="display_window.cpp gif.cpp speaker_audio.cpp terminal_picture.cpp video_file.cpp
+desktop_only="display_window.cpp gif.cpp speaker_audio.cpp terminal_picture.cpp terminal_cells.cpp
+              worker_team.cpp video_file.cpp
               mesh_reader.cpp obj_reader.cpp mesh_animation.cpp mesh_colours.cpp mesh_faces.cpp
               mesh_framing.cpp mesh_placement.cpp texture_mean.cpp isolated_read.cpp
               isolated_child.cpp dos_io_system.cpp scene_writer.cpp"

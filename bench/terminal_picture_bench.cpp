@@ -7,7 +7,7 @@
 // them). Counters: FilledPicture10k "pictures_per_s"; TerminalPicture/80x25
 // and /200x60 "pictures_per_s" and "ratio_to_filled" = one conversion / one
 // filled picture (target at most 1), "bytes" = what one picture writes. Times
-// are real time: chafa converts on a thread for each core.
+// are real time: the cell rows convert on a thread for each core.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -91,7 +91,7 @@ BENCHMARK(BM_TerminalPicture)
     ->Args({80, 25})
     ->Args({200, 60})
     ->ArgNames({"columns", "rows"})
-    ->UseRealTime()  // chafa converts on threads of its own
+    ->UseRealTime()  // the cell rows convert on threads
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -170,6 +170,29 @@ TEST(ConvertPicture, BlockCharactersOnlyWhereTheScreenChanged) {
     FreePicture(picture);
 }
 
+TEST(ConvertPicture, AScreenRowBetweenTwoCellRowsChangesBoth) {
+    TerminalPicture picture;  // 480 lines in 25 cell rows: line 19 is in rows 1 and 2
+    ScreenImage image = Plain(640, 480, 0x000000);
+    Convert(picture, image);
+    Paint(image, 0, 19, 640, 20, 0xFFFFFF);
+    const std::string change = Convert(picture, image);
+    EXPECT_NE(change.find("\x1b[1;"), std::string::npos);
+    EXPECT_NE(change.find("\x1b[2;"), std::string::npos);
+    EXPECT_EQ(change.find("\x1b[3;"), std::string::npos);
+    EXPECT_EQ(Convert(picture, image), "");
+    Paint(image, 0, 19, 640, 20, 0x000000);  // and back: both rows as at first
+    const std::string back = Convert(picture, image);
+    EXPECT_NE(back.find("\x1b[1;"), std::string::npos);
+    EXPECT_NE(back.find("\x1b[2;"), std::string::npos);
+    EXPECT_EQ(back.find("48;2;255"), std::string::npos);
+    // a line in the middle of a cell row: that row alone
+    Paint(image, 0, 240, 640, 241, 0xFFFFFF);
+    const std::string middle = Convert(picture, image);
+    EXPECT_EQ(Count(middle, "H"), 1u);
+    EXPECT_NE(middle.find("\x1b[13;"), std::string::npos);
+    FreePicture(picture);
+}
+
 TEST(ConvertPicture, PaletteColoursWithout24Bits) {
     TerminalPicture picture;
     picture.trueColour = false;

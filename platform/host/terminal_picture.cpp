@@ -4,10 +4,9 @@
 #include <chafa.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
-#include "platform/dos/cp437.h"
+#include "platform/host/terminal_cells.h"
 
 namespace {
 
@@ -60,82 +59,6 @@ size_t DeviceAttributes(const std::string& input, size_t at, bool& sixel) {
     return 0;
 }
 
-// ---- cells ------------------------------------------------------------------
-
-// Nearest colour of the 256-colour palette: the 6 × 6 × 6 cube or the 24 greys.
-int PaletteIndex(uint32_t rgb) {
-    constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
-    const int c[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
-                      static_cast<int>(rgb & 0xFF)};
-    int cube = 16, cubeError = 0;
-    for (int k = 0; k < 3; ++k) {
-        const int step = c[k] < 48 ? 0 : c[k] < 115 ? 1 : (c[k] - 35) / 40;
-        const int d = c[k] - Levels[step];
-        cube += step * (k == 0 ? 36 : k == 1 ? 6 : 1);
-        cubeError += d * d;
-    }
-    const int mean = (c[0] + c[1] + c[2]) / 3;
-    const int grey = mean < 8 ? 0 : mean > 238 ? 23 : (mean - 3) / 10;
-    int greyError = 0;
-    for (int k = 0; k < 3; ++k) {
-        const int d = c[k] - (8 + 10 * grey);
-        greyError += d * d;
-    }
-    return greyError < cubeError ? 232 + grey : cube;
-}
-
-void AppendColours(std::string& out, uint32_t fg, uint32_t bg, bool trueColour) {
-    char text[48];
-    int n;
-    if (trueColour)
-        n = std::snprintf(text, sizeof text, "\x1b[38;2;%u;%u;%u;48;2;%u;%u;%um", fg >> 16 & 0xFF,
-                          fg >> 8 & 0xFF, fg & 0xFF, bg >> 16 & 0xFF, bg >> 8 & 0xFF, bg & 0xFF);
-    else
-        n = std::snprintf(text, sizeof text, "\x1b[38;5;%d;48;5;%dm", PaletteIndex(fg),
-                          PaletteIndex(bg));
-    out.append(text, static_cast<size_t>(n));
-}
-
-void AppendCursorMove(std::string& out, int row, int column) {
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
-    out.append(text, static_cast<size_t>(n));
-}
-
-// The cells chafa chose that differ from what the terminal shows.
-void AppendChangedCells(TerminalPicture& p, std::string& out) {
-    const CellBox& box = p.box;
-    int cursorRow = -1, cursorColumn = -1;
-    bool coloured = false;
-    uint32_t fg = 0, bg = 0;
-    for (int y = 0; y < box.rows; ++y) {
-        for (int x = 0; x < box.columns; ++x) {
-            TerminalPicture::Cell cell;
-            cell.symbol = chafa_canvas_get_char_at(p.canvas, x, y);
-            gint f = 0, b = 0;
-            chafa_canvas_get_colors_at(p.canvas, x, y, &f, &b);
-            cell.fg = static_cast<uint32_t>(f) & 0xFFFFFF;
-            cell.bg = static_cast<uint32_t>(b) & 0xFFFFFF;
-            TerminalPicture::Cell& shown = p.shown[static_cast<size_t>(y * box.columns + x)];
-            if (shown == cell) continue;
-            shown = cell;
-            const int row = box.row + y, column = box.column + x;
-            if (row != cursorRow || column != cursorColumn) AppendCursorMove(out, row, column);
-            if (!coloured || cell.fg != fg || cell.bg != bg) {
-                AppendColours(out, cell.fg, cell.bg, p.trueColour);
-                coloured = true;
-                fg = cell.fg;
-                bg = cell.bg;
-            }
-            AppendUtf8(out, cell.symbol);
-            // warning: after the terminal's last column the cursor stays there (no wrap)
-            cursorRow = row;
-            cursorColumn = column + 1 < p.columns ? column + 1 : -1;
-        }
-    }
-    if (coloured) out += "\x1b[0m";
-}
-
 ChafaPixelMode PixelMode(TerminalGraphics graphics) {
     switch (graphics) {
         case TerminalGraphics::Kitty:
@@ -158,17 +81,14 @@ void MakeCanvas(TerminalPicture& p) {
     chafa_canvas_config_set_canvas_mode(p.config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(p.config, PixelMode(p.graphics));
     chafa_canvas_config_set_preprocessing_enabled(p.config, FALSE);  // the screen's own colours
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(
-        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_canvas_config_set_symbol_map(p.config, symbols);
-    chafa_symbol_map_unref(symbols);
-    p.canvas = chafa_canvas_new(p.config);
     if (p.graphics != TerminalGraphics::Symbols) {
+        chafa_set_n_threads(-1);  // chafa's own threads
+        p.canvas = chafa_canvas_new(p.config);
         // the protocol's own sequences, whatever the environment says
         p.termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    } else {
+        MakeCellCanvases(p, p.config);
     }
-    p.shown.assign(static_cast<size_t>(p.box.columns) * p.box.rows, TerminalPicture::Cell{});
 }
 
 }  // namespace
@@ -266,6 +186,10 @@ void ConvertPicture(TerminalPicture& p, const ScreenImage& image, std::string& o
         p.valid = true;
     }
     if (p.graphics == TerminalGraphics::Off) return;
+    if (p.graphics == TerminalGraphics::Symbols) {
+        ConvertCells(p, image, out);
+        return;
+    }
     if (image.width == p.lastWidth && image.height == p.lastHeight && p.lastRgb == image.rgb)
         return;  // nothing new to show
     p.lastRgb = image.rgb;
@@ -284,10 +208,6 @@ void ConvertPicture(TerminalPicture& p, const ScreenImage& image, std::string& o
     }
     chafa_canvas_draw_all_pixels(p.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, p.rgba.data(),
                                  image.width, image.height, image.width * 4);
-    if (p.graphics == TerminalGraphics::Symbols) {
-        AppendChangedCells(p, out);
-        return;
-    }
     GString* picture = chafa_canvas_print(p.canvas, p.termInfo);
     AppendCursorMove(out, p.box.row, p.box.column);
     if (p.graphics == TerminalGraphics::Kitty) out += "\x1b_Ga=d\x1b\\";
@@ -297,6 +217,8 @@ void ConvertPicture(TerminalPicture& p, const ScreenImage& image, std::string& o
 
 void FreePicture(TerminalPicture& p) {
     if (p.canvas) chafa_canvas_unref(p.canvas);
+    for (ChafaCanvas* canvas : p.cellCanvases) chafa_canvas_unref(canvas);
+    p.cellCanvases.clear();
     if (p.config) chafa_canvas_config_unref(p.config);
     if (p.termInfo) chafa_term_info_unref(p.termInfo);
     p.canvas = nullptr;

@@ -14,17 +14,19 @@
 //   - Where: FitPicture places the picture in the terminal's cells, as large
 //     as fits, with the mode's shape on the monitor, centred.
 //   - What: ConvertPicture turns the screen into escape sequences through
-//     chafa. Block characters are written cell by cell, only the cells that
-//     differ from what the terminal shows (24-bit colours, or the 256-colour
-//     palette); an image protocol sends the whole picture again when it changed.
-//     The same picture twice appends nothing.
+//     chafa. Block characters (terminal_cells.h) are written cell by cell,
+//     only the cells that differ from what the terminal shows (24-bit colours,
+//     or the 256-colour palette); an image protocol sends the whole picture
+//     again when it changed. The same picture twice appends nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/worker_team.h"
 #include "platform/machine/video.h"
 
 struct ChafaCanvas;
@@ -68,22 +70,28 @@ CellBox FitPicture(double aspect, int columns, int rows, int cellWidth, int cell
 // One terminal's pictures: its kind, size and what it shows.
 struct TerminalPicture {
     TerminalGraphics graphics = TerminalGraphics::Symbols;
-    bool trueColour = true;               // 24-bit SGR colours, else the 256-colour palette
-    int columns = 80, rows = 25;          // terminal size in cells
-    int cellWidth = 10, cellHeight = 20;  // one cell in pixels (the terminal's, or a usual size)
-    ChafaCanvasConfig* config = nullptr;  // chafa's canvas for the box below
-    ChafaCanvas* canvas = nullptr;
-    ChafaTermInfo* termInfo = nullptr;  // sequences of the image protocols
-    CellBox box;                        // where the picture stands
-    bool valid = false;                 // false: the terminal shows something else
-    std::vector<uint8_t> lastRgb;       // the picture as last converted
+    bool trueColour = true;                  // 24-bit SGR colours, else the 256-colour palette
+    int columns = 80, rows = 25;             // terminal size in cells
+    int cellWidth = 10, cellHeight = 20;     // one cell in pixels (the terminal's, or a usual size)
+    ChafaCanvasConfig* config = nullptr;     // chafa's canvas for the box below
+    ChafaCanvas* canvas = nullptr;           // image protocols
+    std::vector<ChafaCanvas*> cellCanvases;  // block characters: one for each cell row
+    ChafaTermInfo* termInfo = nullptr;       // sequences of the image protocols
+    CellBox box;                             // where the picture stands
+    bool valid = false;                      // false: the terminal shows something else
+    std::vector<uint8_t> lastRgb;            // the picture as last converted
     int lastWidth = 0, lastHeight = 0;
     std::vector<uint8_t> rgba;  // the picture as chafa takes it (reused)
+    // block characters (terminal_cells.cpp), all reused
+    std::vector<uint8_t> nextRgb;      // the screen being converted, lastRgb after
+    std::vector<uint8_t> changedRows;  // cell rows whose part of the screen changed
+    std::unique_ptr<WorkerTeam> team;  // the threads converting them
     struct Cell {
         uint32_t symbol = 0, fg = 0, bg = 0;  // Unicode character, colours as 0xRRGGBB
         bool operator==(const Cell&) const = default;
     };
-    std::vector<Cell> shown;  // the box's cells as the terminal shows them
+    std::vector<Cell> shown;      // the box's cells as the terminal shows them
+    std::vector<Cell> converted;  // and as chafa converted them (block characters)
 };
 
 // Appends to `out` what brings the terminal from what it shows to `image`
