@@ -6,13 +6,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "graphics/band_fill.h"
 #include "graphics/edge_walkers.h"
 #include "graphics/frame_buffer_parts.h"
 #include "graphics/graphics_state.h"
 #include "graphics/short_copy.h"
 
 namespace {
+
+// The columns and lines one fill draws: the window's, or a band of its lines
+// for one of several workers (the window's last line still ends the edges).
+struct FillLimits {
+    int32_t x1 = 0, x2 = 0;       // the window's columns
+    int32_t y1 = 0, y2 = 0;       // the window's lines
+    int32_t first = 0, last = 0;  // the lines drawn: y1 .. y2, or a band's within them
+    std::size_t heapFree = 0;     // HeapMaxAvail: the work area's low-memory rule
+};
+thread_local FillLimits Limits;  // set by every fill on entry
 
 constexpr int32_t ChunkLines = 64;     // lines stepped at a time
 constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
@@ -25,7 +37,7 @@ constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are w
 template <bool SteepA, bool SteepB>
 void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
                    Ends& endsB) {
-    const int32_t left = Window.x1, right = Window.x2;
+    const int32_t left = Limits.x1, right = Limits.x2;
     // locals: the stores to x1 and x2 cannot reach them
     LineStepper sa = a, sb = b;
     Ends lineA{}, lineB{};
@@ -74,6 +86,53 @@ struct WindowSpans {
     }
     void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
         WriteDirectSpans(*direct, y, n, x1, x2);
+    }
+};
+
+// Bytes first .. first + count - 1 of line y's pattern in p's colour to `to`:
+// from the units, or for a long run from the rows repeating them (built on
+// the first long run of a colour). Both begin at a line's start.
+inline void CopyBandPattern(BandPainter& p, uint8_t* to, int32_t y, uint32_t first,
+                            uint32_t count) {
+    uint32_t at = first % PatternUnitBytes;
+    if (at + count <= PatternUnitBytes) {
+        CopyShort(to, p.units[y & 3] + at, count);
+        return;
+    }
+    if (!p.wide) {
+        for (int j = 0; j < 4; ++j)
+            for (uint32_t k = 0; k < BandWideBytes; k += PatternUnitBytes)
+                std::memcpy(p.wideRows[j] + k, p.units[j], PatternUnitBytes);
+        p.wide = true;
+    }
+    const uint8_t* row = p.wideRows[y & 3];
+    while (count > 0) {  // BandWideBytes is a whole number of units
+        const uint32_t n = std::min(count, BandWideBytes - at);
+        CopyShort(to, row + at, n);
+        to += n, count -= n, at = 0;
+    }
+}
+
+// What the pattern span driver writes for x1 .. x2 on line y, through the
+// frame's bank windows (a span across a bank edge in two parts).
+inline void WriteBandSpan(BandPainter& p, int32_t x1, int32_t x2, int32_t y) {
+    const BandFrame& f = *p.frame;
+    uint32_t start = static_cast<uint32_t>(x1) * f.pixelBytes;
+    uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * f.pixelBytes;
+    uint32_t offset = static_cast<uint32_t>(y) * f.lineBytes + start;
+    while (count > 0) {
+        const uint32_t at = offset & 0xFFFF, n = std::min(count, 0x10000 - at);
+        CopyBandPattern(p, f.banks[offset >> 16] + at, y, start, n);
+        offset += n, start += n, count -= n;
+    }
+}
+
+struct BandSpans {
+    BandPainter* painter;
+    void operator()(int32_t x1, int32_t x2, int32_t y) const { WriteBandSpan(*painter, x1, x2, y); }
+    void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
+        for (int32_t i = 0; i < n; ++i)
+            if (x1[i] <= x2[i]) WriteBandSpan(*painter, x1[i], x2[i], y + i);
     }
 };
 
@@ -171,10 +230,14 @@ void StepThenWrite(Spans spans, LineStepper& a, LineStepper& b, int32_t y, int32
                    Ends& endsB) {
     int32_t x1[ChunkLines], x2[ChunkLines];
     StepPairLines(a, b, n, x1, x2, endsA, endsB);
-    const int32_t first = std::max(0, Window.y1 - y);
+    const int32_t first = std::max(0, Limits.first - y);
     if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
 }
 void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
+                  Ends& endsA, Ends& endsB) {
+    StepThenWrite(spans, a, b, y, n, endsA, endsB);
+}
+void StepAndWrite(BandSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
                   Ends& endsA, Ends& endsB) {
     StepThenWrite(spans, a, b, y, n, endsA, endsB);
 }
@@ -187,7 +250,7 @@ void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, 
 int32_t FusedLines(WindowSpans spans, int32_t y, int32_t n) {
     DirectSpans& d = *spans.direct;
     if (!d.window || !spans.insideColumns) return -n;
-    if (y < Window.y1) return -std::min(n, Window.y1 - y);
+    if (y < Limits.first) return -std::min(n, Limits.first - y);
     const uint32_t low = static_cast<uint32_t>(y) * d.lineBytes + d.columnsFirst;
     const uint32_t bankEnd = ((low >> 16) + 1) << 16;
     int32_t m = n;

@@ -7,14 +7,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/band_fill.h"
 #include "graphics/buffered_drawing.h"
 #include "graphics/colors.h"
+#include "graphics/draw_workers.h"
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
 #include "platform/timing.h"
 #include "render/draw_order.h"
 #include "render/lighting.h"
 #include "render/lighting_terms.h"
+#include "render/picture_bands.h"
 #include "render/picture.h"
 #include "render/projection.h"
 #include "render/view_state.h"
@@ -466,22 +469,54 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     items.resize(n);
 }
 
-void DrawFilledPicture() {
-    SavedDrawing saved;
-    UsePictureWindow(saved);
-    std::vector<DrawItem> items;
-    BuildDrawList(items);
-    if (ScenePolygons() < 25) Delay(500);  // small scenes would flash by
-    ClearWindow();
-    std::vector<int16_t> pixels(2 * PixelBufferCorners);
-    std::vector<int16_t> picture;
-    if (MetafileOpen) {
-        picture.resize(2 * PixelBufferCorners);
-        if (MetafilePictureHook) MetafilePictureHook();
+namespace {
+
+Rgb FillColour(const DrawItem& item) {
+    const Rgb colour = Bodies[item.BodyNumber].Colour;
+    return {static_cast<uint8_t>(item.Brightness * colour.r / 255),
+            static_cast<uint8_t>(item.Brightness * colour.g / 255),
+            static_cast<uint8_t>(item.Brightness * colour.b / 255)};
+}
+
+// The item's corners as pixels into `pixels`, and in picture units into
+// `picture` when it is not null; first: its FirstPixels, or null. Returns how
+// many (at most PixelBufferCorners). Reads only.
+uint16_t ItemCorners(const DrawItem& item, const FirstPixels* first, int16_t* pixels,
+                     int16_t* picture) {
+    const Body& body = Bodies[item.BodyNumber];
+    const uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
+    uint16_t k = 0;
+    if (first && first->own && !picture) {
+        static_assert(sizeof(first->corner) == 6 * sizeof(int16_t));  // x, y of three
+        std::memcpy(pixels, first->corner, sizeof(first->corner));
+        k = 3;
     }
-    if (ClockOn) DrawClockDial();
-    // the first three corners' pixels beside the items, where the sort kept them
-    const FirstPixels* first = ItemPixels.sorted ? ItemPixels.inOrder.data() : nullptr;
+    for (; k < count; ++k) {
+        const Corner& c = CornerAt(item.FirstCorner + k);
+        // BuildDrawList projected the first three corners and those of
+        // kind 4 and 5 in this picture: their pixels are in Projected
+        const bool projected = k < 3 || (c.Kind & CornerKindMask) >= CornerHiddenEdge;
+        if (projected && OwnPoint(body, c.Vertex)) {
+            pixels[2 * k] = Projected.pixels[c.Vertex].x;
+            pixels[2 * k + 1] = Projected.pixels[c.Vertex].y;
+        } else {
+            const Point& s = PointAt(c.Vertex).Screen;
+            PictureToPixel(s.x, s.y, pixels[2 * k], pixels[2 * k + 1]);
+        }
+        if (picture) {
+            const Point& s = PointAt(c.Vertex).Screen;
+            picture[2 * k] = s.x;
+            picture[2 * k + 1] = s.y;
+        }
+    }
+    return count;
+}
+
+// The list's items one by one, as the picture has them drawn: metafile
+// records, fill, outlines.
+void DrawItems(const std::vector<DrawItem>& items, const FirstPixels* first) {
+    std::vector<int16_t> pixels(2 * PixelBufferCorners);
+    std::vector<int16_t> picture(MetafileOpen ? 2 * PixelBufferCorners : 0);
     // an item whose first three pixels are ready needs its corners only for
     // more (read once: this only decides which records are fetched early)
     const bool everyCorner = !first || MetafileOpen || !LightingOn;
@@ -504,42 +539,15 @@ void DrawFilledPicture() {
             }
         }
         const DrawItem& item = items[n];
-        const Body& body = Bodies[item.BodyNumber];
-        const Rgb colour = body.Colour;
-        Rgb fill{static_cast<uint8_t>(item.Brightness * colour.r / 255),
-                 static_cast<uint8_t>(item.Brightness * colour.g / 255),
-                 static_cast<uint8_t>(item.Brightness * colour.b / 255)};
-        uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
-        uint16_t k = 0;
-        if (first && first[n].own && !MetafileOpen) {
-            static_assert(sizeof(first[n].corner) == 6 * sizeof(int16_t));  // x, y of three
-            std::memcpy(pixels.data(), first[n].corner, sizeof(first[n].corner));
-            k = 3;
-        }
-        for (; k < count; ++k) {
-            const Corner& c = CornerAt(item.FirstCorner + k);
-            // BuildDrawList projected the first three corners and those of
-            // kind 4 and 5 in this picture: their pixels are in Projected
-            const bool projected = k < 3 || (c.Kind & CornerKindMask) >= CornerHiddenEdge;
-            if (projected && OwnPoint(body, c.Vertex)) {
-                pixels[2 * k] = Projected.pixels[c.Vertex].x;
-                pixels[2 * k + 1] = Projected.pixels[c.Vertex].y;
-            } else {
-                const Point& s = PointAt(c.Vertex).Screen;
-                PictureToPixel(s.x, s.y, pixels[2 * k], pixels[2 * k + 1]);
-            }
-            if (MetafileOpen) {
-                const Point& s = PointAt(c.Vertex).Screen;
-                picture[2 * k] = s.x;
-                picture[2 * k + 1] = s.y;
-            }
-        }
+        const Rgb fill = FillColour(item);
+        const uint16_t count = ItemCorners(item, first ? &first[n] : nullptr, pixels.data(),
+                                           MetafileOpen ? picture.data() : nullptr);
         if (MetafileOpen && MetafilePolygonHook) MetafilePolygonHook(fill, count, picture.data());
         SetDrawColor(fill);
         FillPolygon(count, pixels.data());
         if (!LightingOn) {
             SetLineWidth(0, 0, 1);
-            SetDrawColor(colour);
+            SetDrawColor(Bodies[item.BodyNumber].Colour);
             for (uint16_t k = 0; k < count; ++k) {
                 uint8_t kind = CornerAt(item.FirstCorner + k).Kind & CornerKindMask;
                 if (kind == CornerVisibleEdge)
@@ -550,6 +558,55 @@ void DrawFilledPicture() {
             LineTo(pixels[0], pixels[1]);  // the closing edge is always drawn
         }
     }
+}
+
+// The same on several workers: the metafile's records first, in list order,
+// then the fills in bands. Lit pictures only (the outlines go through LineTo).
+struct ListOfItems {
+    const DrawItem* items;
+    const FirstPixels* first;
+};
+uint16_t BandItem(const void* context, std::size_t n, int16_t* pixels, Rgb& fill) {
+    const auto& list = *static_cast<const ListOfItems*>(context);
+    fill = FillColour(list.items[n]);
+    return ItemCorners(list.items[n], list.first ? &list.first[n] : nullptr, pixels, nullptr);
+}
+
+void DrawItemsInBands(const std::vector<DrawItem>& items, const FirstPixels* first,
+                      const BandFrame& frame, int workers) {
+    if (MetafileOpen && MetafilePolygonHook) {
+        std::vector<int16_t> pixels(2 * PixelBufferCorners), picture(2 * PixelBufferCorners);
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            const uint16_t count = ItemCorners(items[n], nullptr, pixels.data(), picture.data());
+            MetafilePolygonHook(FillColour(items[n]), count, picture.data());
+        }
+    }
+    const ListOfItems list{items.data(), first};
+    FillInBands(frame, workers, items.size(), BandItem, &list);
+}
+
+BandFrame Frame;  // the bank windows of the picture drawn in bands
+
+}  // namespace
+
+void DrawFilledPicture() {
+    SavedDrawing saved;
+    UsePictureWindow(saved);
+    std::vector<DrawItem> items;
+    BuildDrawList(items);
+    if (ScenePolygons() < 25) Delay(500);  // small scenes would flash by
+    ClearWindow();
+    if (MetafileOpen && MetafilePictureHook) MetafilePictureHook();
+    if (ClockOn) DrawClockDial();
+    // the first three corners' pixels beside the items, where the sort kept them
+    const FirstPixels* first = ItemPixels.sorted ? ItemPixels.inOrder.data() : nullptr;
+    // several workers for lit pictures in the packed modes (the planar ones
+    // draw through the card's registers, the outlines through LineTo)
+    const int workers = LightingOn ? DrawWorkers() : 1;
+    if (workers > 1 && items.size() > 1 && OpenBandFrame(Frame))
+        DrawItemsInBands(items, first, Frame, workers);
+    else
+        DrawItems(items, first);
     if (StatusFieldOn) DrawStatusAngles();
     RestoreWindow(saved);
     if (BufferedDrawing) FlushBuffer();
