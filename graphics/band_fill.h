@@ -20,8 +20,8 @@ inline constexpr uint32_t BandFrameBanks = 256;  // 16 MiB of video memory in 64
 struct BandFrame {
     uint8_t* banks[BandFrameBanks] = {};  // host window of each bank the mode's lines reach
     uint32_t lineBytes = 0, pixelBytes = 0;
-    ClipWindow window;          // the window the fill clips to
-    std::size_t heapFree = 0;   // HeapMaxAvail when opened: the fill's low-memory rule
+    ClipWindow window;         // the window the fill clips to
+    std::size_t heapFree = 0;  // HeapMaxAvail when opened: the fill's low-memory rule
 };
 
 // True when the mode's spans are the packed pattern spans (8, 15, 16 and 24
@@ -35,8 +35,8 @@ struct BandPainter {
     const BandFrame* frame = nullptr;
     int32_t first = 0, last = -1;  // the band's lines
     Rgb colour{};
-    bool coloured = false;                   // units hold `colour`
-    bool wide = false;                       // wideRows hold it too
+    bool coloured = false;                    // units hold `colour`
+    bool wide = false;                        // wideRows hold it too
     uint8_t units[4][PatternUnitBytes] = {};  // BuildPatternUnits of the colour
     uint8_t wideRows[4][BandWideBytes] = {};  // the units repeated, for long spans
 };

@@ -18,5 +18,6 @@ void RunOnWorkers(int n, void (*job)(void* context, int worker), void* context);
 // RunOnWorkers with a callable taking the worker's number.
 template <class F>
 void RunOnWorkers(int n, F& f) {
-    RunOnWorkers(n, [](void* c, int worker) { (*static_cast<F*>(c))(worker); }, &f);
+    RunOnWorkers(
+        n, [](void* c, int worker) { (*static_cast<F*>(c))(worker); }, &f);
 }

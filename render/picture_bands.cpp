@@ -41,7 +41,8 @@ void FillInBands(const BandFrame& frame, int workers, std::size_t count, BandPol
         Work.painters.resize(static_cast<std::size_t>(workers));
         Work.pixels.resize(static_cast<std::size_t>(workers));
     }
-    const auto listCount = static_cast<std::size_t>(workers) * static_cast<std::size_t>(bands.bands);
+    const auto listCount =
+        static_cast<std::size_t>(workers) * static_cast<std::size_t>(bands.bands);
     if (Work.lists.size() < listCount) Work.lists.resize(listCount);
     // each worker sorts its slice of the polygons into the bands their lines reach
     auto sortOut = [&](int w) {
