@@ -473,13 +473,9 @@ void FillPolygon(uint16_t count, const int16_t* points) {
 void FillPolygonInBand(BandPainter& p, uint16_t count, const int16_t* points) {
     if (count == 0 || !points) return;
     const ClipWindow& w = p.frame->window;
-    Limits = {w.x1,
-              w.x2,
-              w.y1,
-              w.y2,
-              std::max<int32_t>(w.y1, p.first),
-              std::min<int32_t>(w.y2, p.last),
-              p.frame->heapFree};
+    Limits = {w.x1, w.x2, w.y1, w.y2, w.y1, w.y2, p.frame->heapFree};
+    Limits.first = std::max(Limits.first, p.first);  // the band's lines of the window's
+    Limits.last = std::min(Limits.last, p.last);
     if (Limits.first > Limits.last) return;
     FillWith(count, points, BandSpans{&p});
 }
