@@ -2,6 +2,7 @@
 #include "render/filled_picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -97,31 +98,56 @@ bool OwnPoint(const Body& body, uint32_t point) {
     return OwnPoint(PointsOf(body), point);
 }
 
+// Calls part(begin, end) for ranges that cut first .. end - 1 in order, on
+// as many workers as have at least `least` each (one: the caller alone).
+template <class Part>
+void InParts(std::size_t first, std::size_t end, std::size_t least, Part part) {
+    const std::size_t count = end - first;
+    const int workers = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(DrawWorkers()), count / least));
+    if (workers <= 1) {
+        part(first, end);
+        return;
+    }
+    auto run = [&](int w) {
+        part(first + count * static_cast<std::size_t>(w) / static_cast<std::size_t>(workers),
+             first + count * static_cast<std::size_t>(w + 1) / static_cast<std::size_t>(workers));
+    };
+    RunOnWorkers(workers, run);
+}
+
+constexpr std::size_t PartPoints = 16384;  // points or items a worker takes at least
+
 // Before the body's polygons: its points projected, none of them done.
 void StartBodyPoints(const Body& body) {
     const std::size_t first = body.Points, count = static_cast<std::size_t>(body.PointCount);
-    ProjectPointsToPicture(body.Points, body.PointCount, &Projected.screen[first],
-                           &Projected.pixels[first]);
-    for (std::size_t i = first; i < first + count; ++i)
-        Projected.floats[i] = AsFloats(Projected.screen[i]);
-    std::fill_n(&Projected.done[first], count, uint8_t{0});
+    InParts(first, first + count, PartPoints, [](std::size_t begin, std::size_t end) {
+        ProjectPointsToPicture(static_cast<uint32_t>(begin), static_cast<int32_t>(end - begin),
+                               &Projected.screen[begin], &Projected.pixels[begin]);
+        for (std::size_t i = begin; i < end; ++i)
+            Projected.floats[i] = AsFloats(Projected.screen[i]);
+        std::fill_n(&Projected.done[begin], end - begin, uint8_t{0});
+    });
 }
 
 // After them: ScreenDone of every point of the body, Screen of those
 // projected; block by block of the store.
 void FinishBodyPoints(const Body& body) {
-    constexpr uint32_t BlockPoints = 1u << PointBlockShift;
-    const uint32_t end = body.Points + static_cast<uint32_t>(body.PointCount);
-    const uint8_t* done = Projected.done.data();  // read once: ScreenDone's stores alias
-    const Point* screen = Projected.screen.data();
-    for (uint32_t index = body.Points; index < end;) {
-        ScenePoint* block = &PointAt(index);
-        const uint32_t run = std::min(end - index, BlockPoints - (index & (BlockPoints - 1)));
-        for (uint32_t k = 0; k < run; ++k, ++index) {
-            block[k].ScreenDone = done[index];
-            if (done[index]) block[k].Screen = screen[index];
+    const std::size_t first = body.Points, count = static_cast<std::size_t>(body.PointCount);
+    InParts(first, first + count, PartPoints, [](std::size_t begin, std::size_t end) {
+        constexpr uint32_t BlockPoints = 1u << PointBlockShift;
+        const uint8_t* done = Projected.done.data();  // read once: ScreenDone's stores alias
+        const Point* screen = Projected.screen.data();
+        for (auto index = static_cast<uint32_t>(begin); index < end;) {
+            ScenePoint* block = &PointAt(index);
+            const uint32_t run = std::min(static_cast<uint32_t>(end) - index,
+                                          BlockPoints - (index & (BlockPoints - 1)));
+            for (uint32_t k = 0; k < run; ++k, ++index) {
+                block[k].ScreenDone = done[index];
+                if (done[index]) block[k].Screen = screen[index];
+            }
         }
-    }
+    });
 }
 
 // The corner's point, projected (once per picture), and as floats; wasNew
@@ -294,16 +320,31 @@ uint64_t ShiftedField(uint32_t value, int shift) {
 // 64 bits.
 bool SortByPackedKeys(const DrawItem* items, std::size_t n, DrawItem* sorted) {
     if (n == 0) return true;
-    int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
-            extentMin = INT16_MAX, extentMax = INT16_MIN;
-    for (std::size_t i = 0; i < n; ++i) {
-        nearMin = std::min(nearMin, items[i].NearDepth);
-        nearMax = std::max(nearMax, items[i].NearDepth);
-        farMin = std::min(farMin, items[i].FarDepth);
-        farMax = std::max(farMax, items[i].FarDepth);
-        extentMin = std::min(extentMin, items[i].Extent);
-        extentMax = std::max(extentMax, items[i].Extent);
-    }
+    // the spread of each key, worker by worker, then together
+    struct Spread {
+        int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
+                extentMin = INT16_MAX, extentMax = INT16_MIN;
+        void Take(const Spread& o) {
+            nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
+            farMin = std::min(farMin, o.farMin), farMax = std::max(farMax, o.farMax);
+            extentMin = std::min(extentMin, o.extentMin);
+            extentMax = std::max(extentMax, o.extentMax);
+        }
+    };
+    Spread parts[MaxDrawWorkers];
+    std::atomic<int> partsUsed{0};
+    InParts(0, n, PartPoints, [&](std::size_t begin, std::size_t end) {
+        Spread s;
+        for (std::size_t i = begin; i < end; ++i) {
+            const DrawItem& d = items[i];
+            s.Take({d.NearDepth, d.NearDepth, d.FarDepth, d.FarDepth, d.Extent, d.Extent});
+        }
+        parts[partsUsed.fetch_add(1)] = s;
+    });
+    Spread all;
+    for (int i = 0; i < partsUsed.load(); ++i) all.Take(parts[i]);
+    const int16_t nearMin = all.nearMin, nearMax = all.nearMax, farMin = all.farMin,
+                  farMax = all.farMax, extentMin = all.extentMin, extentMax = all.extentMax;
     auto bitsOf = [](int16_t low, int16_t high) {
         return static_cast<int>(std::bit_width(static_cast<uint32_t>(high - low)));
     };
@@ -314,23 +355,27 @@ bool SortByPackedKeys(const DrawItem* items, std::size_t n, DrawItem* sorted) {
     if (bits > 64) return false;
     static std::vector<uint64_t> keys;
     keys.resize(2 * n);
-    for (std::size_t place = 0; place < n; ++place) {
-        const DrawItem& d = items[n - 1 - place];
-        keys[place] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
-                      ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
-                      ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
-                      place;
-    }
+    InParts(0, n, PartPoints, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t place = begin; place < end; ++place) {
+            const DrawItem& d = items[n - 1 - place];
+            keys[place] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
+                          ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
+                          ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
+                          place;
+        }
+    });
     const uint64_t* order = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
     const uint64_t place = (uint64_t(1) << extentShift) - 1;          // the place bits
     if (ItemPixels.inOrder.size() < n) ItemPixels.inOrder.resize(n);  // kept between pictures
     const FirstPixels* pixels = Built.pixels.data();
     FirstPixels* inOrder = ItemPixels.inOrder.data();
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t built = n - 1 - (order[j] & place);
-        sorted[j] = items[built];
-        inOrder[j] = pixels[built];
-    }
+    InParts(0, n, PartPoints, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            const std::size_t built = n - 1 - (order[j] & place);
+            sorted[j] = items[built];
+            inOrder[j] = pixels[built];
+        }
+    });
     ItemPixels.sorted = true;
     return true;
 }
