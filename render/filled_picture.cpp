@@ -56,6 +56,7 @@ struct alignas(8) FirstPixels {  // 16 bytes: copied and indexed whole
 // for every polygon of the scene, kept between pictures.
 struct BuiltList {
     std::vector<DrawItem> items;
+    std::vector<DrawItem> sorted;  // the picture's list, kept too
     std::vector<FirstPixels> pixels;
     std::size_t count = 0;
 };
@@ -637,7 +638,7 @@ BandFrame Frame;  // the bank windows of the picture drawn in bands
 void DrawFilledPicture() {
     SavedDrawing saved;
     UsePictureWindow(saved);
-    std::vector<DrawItem> items;
+    std::vector<DrawItem>& items = Built.sorted;
     BuildDrawList(items);
     if (ScenePolygons() < 25) Delay(500);  // small scenes would flash by
     ClearWindow();
