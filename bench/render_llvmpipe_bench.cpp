@@ -18,7 +18,9 @@
 // frame, "ratio_to_llvmpipe_all_cores" = our picture on every worker / its
 // frame on LP_NUM_THREADS = the cores, "pictures_per_s" (one worker),
 // "pictures_per_s_all_cores", the peers' frames per second, "workers",
-// "covered_ratio" = pixels our picture sets / pixels its frame sets. The run
+// "covered_ratio" = pixels our picture sets / pixels its frame sets,
+// "bytes_per_triangle" = what the filled pictures keep from one to the next
+// (beyond the model) per triangle (target at most 48). The run
 // fails when either peer's covered pixels differ from ours by more than 1 %.
 // BM_FilledPictureWorkers times the 1,000,000-triangle picture on 1, 2, 4 and
 // every worker; BM_TorusDrawList our draw list of the torus alone.
@@ -347,6 +349,8 @@ void BM_FilledPictureVsLlvmpipe(benchmark::State& state) {
     state.counters["llvmpipe_frames_per_s"] = n / theirs;
     state.counters["llvmpipe_all_cores_frames_per_s"] = n / theirsAll;
     state.counters["covered_ratio"] = ourCovered / PeerCovered(peer);
+    state.counters["bytes_per_triangle"] =
+        static_cast<double>(FilledPictureBytes()) / mesh.Triangles();
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     ClosePeer(peer);
 }

@@ -82,6 +82,7 @@ BuiltList Built;
 // keeps them beside the items).
 struct ListPixels {
     std::vector<FirstPixels> inOrder;
+    std::vector<uint64_t> keys;  // the sort's numbers, and as many again for its passes
     bool sorted = false;
 };
 ListPixels ItemPixels;
@@ -444,7 +445,7 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
     const int nearShift = farShift + bitsOf(all.farMin, farMax);
     const int bits = nearShift + bitsOf(all.nearMin, nearMax);
     if (bits > 64) return false;
-    static std::vector<uint64_t> keys;
+    std::vector<uint64_t>& keys = ItemPixels.keys;
     keys.resize(2 * n);
     InParts(0, n, PartPoints, [&](std::size_t begin, std::size_t last) {
         FromTheEnd(begin, last, [&](std::size_t k, std::size_t built) {
@@ -678,6 +679,25 @@ void BuildBodyItems(uint16_t b, const Body& body) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class T>
+std::size_t BytesOf(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+std::size_t FilledPictureBytes() {
+    std::size_t bytes = BytesOf(Projected.screen) + BytesOf(Projected.floats) +
+                        BytesOf(Projected.pixels) + BytesOf(Projected.done) + BytesOf(Built.items) +
+                        BytesOf(Built.sorted) + BytesOf(Built.pixels) +
+                        BytesOf(ItemPixels.inOrder) + BytesOf(ItemPixels.keys);
+    for (int w = 0; w < MaxDrawWorkers; ++w)
+        bytes += BytesOf(Parts.bits[w]) + BytesOf(Parts.unsettled[w]);
+    return bytes + PictureBandsBytes();
+}
 
 void BuildDrawList(std::vector<DrawItem>& items) {
     std::size_t most = 0;  // items the corners can give: three corners each at least

@@ -89,3 +89,10 @@ void FillInBands(const BandFrame& frame, int workers, std::size_t count, BandPol
     };
     RunOnWorkers(workers, fillBands);
 }
+
+std::size_t PictureBandsBytes() {
+    std::size_t bytes = Work.painters.capacity() * sizeof(BandPainter);
+    for (const auto& pixels : Work.pixels) bytes += pixels.capacity() * sizeof(int16_t);
+    for (const auto& list : Work.lists) bytes += list.capacity() * sizeof(uint32_t);
+    return bytes;
+}

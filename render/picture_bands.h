@@ -18,3 +18,6 @@ using BandPolygon = uint16_t (*)(const void* context, std::size_t n, int16_t* pi
 
 void FillInBands(const BandFrame& frame, int workers, std::size_t count, BandPolygon polygon,
                  const void* context);
+
+// Bytes FillInBands keeps between pictures.
+std::size_t PictureBandsBytes();
