@@ -20,7 +20,7 @@ namespace {
 constexpr int16_t Separator = -32768;
 
 // Work area: walkers, crossings and the edges ordered by their top row, all
-// from one heap block with room for two edges per point.
+// from one block with room for two edges per point.
 struct WorkArea {
     EdgeWalker* walkers = nullptr;
     Crossing* crossings = nullptr;
