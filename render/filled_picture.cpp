@@ -134,7 +134,8 @@ void InParts(std::size_t first, std::size_t end, std::size_t least, Part part) {
     RunOnWorkers(workers, run);
 }
 
-constexpr std::size_t PartPoints = 16384;  // points or items a worker takes at least
+constexpr std::size_t PartPoints = 16384;  // points a worker takes at least
+constexpr std::size_t PartItems = 65536;   // items of the sort a worker takes at least
 
 // Before the body's polygons: its points projected, none of them done.
 void StartBodyPoints(const Body& body) {
@@ -231,7 +232,8 @@ inline const Point& Project(PointRun own, const Corner& corner, bool& wasNew, Ve
 
 // Visibility and brightness of a polygon from its first three projected
 // corners (f: the same as floats).
-bool Visible(const Point* const (&p)[3], const Vec (&f)[3], uint8_t& brightness) {
+[[gnu::always_inline]] inline bool Visible(const Point* const (&p)[3], const Vec (&f)[3],
+                                           uint8_t& brightness) {
     if (BackFaceCulling) {
         const Triangle t = MakeTriangle(f[0], f[1], f[2]);
         if (FacesAwayOf(t)) return false;
@@ -263,7 +265,8 @@ struct CornerRun {
 
 // The corners of the polygon from corner `first` of the body, as PolygonLength
 // counts them (at most 65535).
-CornerRun PolygonAt(const Body& body, int32_t first, int32_t& length) {
+[[gnu::always_inline]] inline CornerRun PolygonAt(const Body& body, int32_t first,
+                                                  int32_t& length) {
     constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
     const uint32_t index = body.Corners + static_cast<uint32_t>(first);
     const Corner* block = &CornerAt(index);
@@ -428,7 +431,7 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
     };
     Spread parts[MaxDrawWorkers];
     std::atomic<int> partsUsed{0};
-    InParts(0, n, PartPoints, [&](std::size_t begin, std::size_t end) {
+    InParts(0, n, PartItems, [&](std::size_t begin, std::size_t end) {
         Spread s;
         FromTheEnd(begin, end, [&](std::size_t, std::size_t built) { s.Take(items[built]); });
         parts[partsUsed.fetch_add(1)] = s;
@@ -447,7 +450,7 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
     if (bits > 64) return false;
     std::vector<uint64_t>& keys = ItemPixels.keys;
     keys.resize(2 * n);
-    InParts(0, n, PartPoints, [&](std::size_t begin, std::size_t last) {
+    InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
         FromTheEnd(begin, last, [&](std::size_t k, std::size_t built) {
             const DrawItem& d = items[built];
             keys[k] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
@@ -461,7 +464,7 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
     if (ItemPixels.inOrder.size() < n) ItemPixels.inOrder.resize(n);  // kept between pictures
     const FirstPixels* pixels = Built.pixels.data();
     FirstPixels* inOrder = ItemPixels.inOrder.data();
-    InParts(0, n, PartPoints, [&](std::size_t begin, std::size_t last) {
+    InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
         for (std::size_t j = begin; j < last; ++j) {
             const std::size_t built = end - 1 - (order[j] & place);
             sorted[j] = items[built];
