@@ -116,8 +116,11 @@ bool OwnPoint(const Body& body, uint32_t point) {
     return OwnPoint(PointsOf(body), point);
 }
 
-// Calls part(begin, end) for ranges that cut first .. end - 1 in order, on
-// as many workers as have at least `least` each (one: the caller alone).
+// Calls part(begin, end) for ranges that cut first .. end - 1, each at
+// least `least` long, up to MaxParts of them: the workers take them in turn
+// (one range: the caller alone). A worker held up leaves its later ranges
+// to the others.
+constexpr int MaxParts = 4 * MaxDrawWorkers;
 template <class Part>
 void InParts(std::size_t first, std::size_t end, std::size_t least, Part part) {
     const std::size_t count = end - first;
@@ -127,15 +130,18 @@ void InParts(std::size_t first, std::size_t end, std::size_t least, Part part) {
         part(first, end);
         return;
     }
-    auto run = [&](int w) {
-        part(first + count * static_cast<std::size_t>(w) / static_cast<std::size_t>(workers),
-             first + count * static_cast<std::size_t>(w + 1) / static_cast<std::size_t>(workers));
+    const auto parts = static_cast<std::size_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(4 * workers), count / least));
+    std::atomic<std::size_t> next{0};
+    auto run = [&](int) {
+        for (std::size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
+            part(first + count * p / parts, first + count * (p + 1) / parts);
     };
     RunOnWorkers(workers, run);
 }
 
-constexpr std::size_t PartPoints = 16384;  // points a worker takes at least
-constexpr std::size_t PartItems = 65536;   // items of the sort a worker takes at least
+constexpr std::size_t PartPoints = 16384;  // points of a part at least
+constexpr std::size_t PartItems = 65536;   // items of a part of the sort at least
 
 // Before the body's polygons: its points projected, none of them done.
 void StartBodyPoints(const Body& body) {
@@ -429,7 +435,7 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
             extentMax = std::max(extentMax, o.extentMax);
         }
     };
-    Spread parts[MaxDrawWorkers];
+    Spread parts[MaxParts];
     std::atomic<int> partsUsed{0};
     InParts(0, n, PartItems, [&](std::size_t begin, std::size_t end) {
         Spread s;
@@ -590,13 +596,13 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
     return n;
 }
 
-constexpr int32_t PartCorners = 3 * 16384;  // corners a worker takes at least
+constexpr int32_t PartCorners = 3 * 8192;  // corners of a part at least
 
-// Every worker's part of a large body's polygons: its bits and its items
-// whose Extent waits for the parts before (kept between pictures).
+// Each part of a large body's polygons: its bits and its items whose Extent
+// waits for the parts before (kept between pictures).
 struct BodyParts {
-    std::vector<uint64_t> bits[MaxDrawWorkers];
-    std::vector<Unsettled> unsettled[MaxDrawWorkers];
+    std::vector<uint64_t> bits[MaxParts];
+    std::vector<Unsettled> unsettled[MaxParts];
 };
 BodyParts Parts;
 
@@ -607,27 +613,28 @@ bool DoneBefore(int w, uint32_t i) {
     return false;
 }
 
-// BuildBodyItems on `workers` workers, each the polygons of a part of the
-// corners into a place of its own behind the items so far. False, nothing
-// kept, for a body with a polygon of another body's points.
-bool BuildBodyInParts(uint16_t b, const Body& body, int workers) {
+// BuildBodyItems in `parts` parts of the corners, each taken by the next of
+// `workers` workers free, its polygons' items into a place of its own behind
+// the items so far. False, nothing kept, for a body with a polygon of
+// another body's points.
+bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
     const int32_t total = body.CornerCount;
-    int32_t bounds[MaxDrawWorkers + 1];
-    std::size_t base[MaxDrawWorkers + 1];
+    int32_t bounds[MaxParts + 1];
+    std::size_t base[MaxParts + 1];
     bounds[0] = 0;
     base[0] = Built.count;
-    for (int w = 1; w <= workers; ++w) {
+    for (int w = 1; w <= parts; ++w) {
         // parts end where a polygon ends: each is taken as the whole loop would
-        int32_t k = std::max(bounds[w - 1], static_cast<int32_t>(int64_t(total) * w / workers));
-        while (w < workers && k < total && k > 0 &&
+        int32_t k = std::max(bounds[w - 1], static_cast<int32_t>(int64_t(total) * w / parts));
+        while (w < parts && k < total && k > 0 &&
                !(CornerAt(body.Corners + static_cast<uint32_t>(k - 1)).Kind & CornerLast))
             ++k;
-        bounds[w] = w == workers ? total : k;
+        bounds[w] = w == parts ? total : k;
         base[w] = base[w - 1] + static_cast<std::size_t>((bounds[w] - bounds[w - 1]) / 3);
     }
     const std::size_t words = (static_cast<std::size_t>(body.PointCount) + 63) / 64;
-    std::size_t made[MaxDrawWorkers];
-    bool foreign[MaxDrawWorkers];
+    std::size_t made[MaxParts];
+    bool foreign[MaxParts];
     auto part = [&](int w) {
         Parts.bits[w].assign(words, 0);
         Parts.unsettled[w].clear();
@@ -636,11 +643,15 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int workers) {
                                  &Built.pixels[base[w]], base[w], marks);
         foreign[w] = marks.foreign;
     };
-    RunOnWorkers(workers, part);
-    for (int w = 0; w < workers; ++w)
+    std::atomic<int> next{0};
+    auto work = [&](int) {
+        for (int w; (w = next.fetch_add(1, std::memory_order_relaxed)) < parts;) part(w);
+    };
+    RunOnWorkers(workers, work);
+    for (int w = 0; w < parts; ++w)
         if (foreign[w]) return false;
     // an Extent that depended on points new to its part, now from all before
-    for (int w = 1; w < workers; ++w)
+    for (int w = 1; w < parts; ++w)
         for (const Unsettled& u : Parts.unsettled[w]) {
             const Point* P[3];
             FirstThree keys;
@@ -658,21 +669,21 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int workers) {
     InParts(0, words, PartPoints / 64, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             uint64_t v = 0;
-            for (int w = 0; w < workers; ++w) v |= Parts.bits[w][i];
+            for (int w = 0; w < parts; ++w) v |= Parts.bits[w][i];
             for (std::size_t k = 0; k < 64 && 64 * i + k < points; ++k)
                 done[64 * i + k] = static_cast<uint8_t>(v >> k & 1);
         }
     });
-    for (int w = 0; w < workers; ++w) Built.Add(base[w], made[w]);
-    Built.count = base[workers];
+    for (int w = 0; w < parts; ++w) Built.Add(base[w], made[w]);
+    Built.count = base[parts];
     return true;
 }
 
 // The items of body b's polygons, behind those built so far.
 void BuildBodyItems(uint16_t b, const Body& body) {
-    const int workers =
-        static_cast<int>(std::min<int32_t>(DrawWorkers(), body.CornerCount / PartCorners));
-    if (workers > 1 && BuildBodyInParts(b, body, workers)) return;
+    const int32_t most = body.CornerCount / PartCorners;  // parts of PartCorners at least
+    const int workers = std::min<int>(DrawWorkers(), most);
+    if (workers > 1 && BuildBodyInParts(b, body, std::min(2 * workers, most), workers)) return;
     DoneBytes marks{Projected.done.data()};
     const std::size_t first = Built.count;
     const std::size_t n = BuildBodyRange(b, body, 0, body.CornerCount, &Built.items[first],
@@ -697,7 +708,7 @@ std::size_t FilledPictureBytes() {
                         BytesOf(Projected.pixels) + BytesOf(Projected.done) + BytesOf(Built.items) +
                         BytesOf(Built.sorted) + BytesOf(Built.pixels) +
                         BytesOf(ItemPixels.inOrder) + BytesOf(ItemPixels.keys);
-    for (int w = 0; w < MaxDrawWorkers; ++w)
+    for (int w = 0; w < MaxParts; ++w)
         bytes += BytesOf(Parts.bits[w]) + BytesOf(Parts.unsettled[w]);
     return bytes + PictureBandsBytes();
 }
