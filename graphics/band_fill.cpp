@@ -28,5 +28,6 @@ void SetBandColor(BandPainter& p, Rgb colour) {
     BuildPatternUnits(colour, p.units);
     p.colour = colour;
     p.coloured = true;
-    p.wide = false;
+    p.rowMask = PhysicalBits == 24 ? 0 : 3;
+    p.wideBytes = 0;
 }

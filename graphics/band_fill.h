@@ -36,7 +36,8 @@ struct BandPainter {
     int32_t first = 0, last = -1;  // the band's lines
     Rgb colour{};
     bool coloured = false;                    // units hold `colour`
-    bool wide = false;                        // wideRows hold it too
+    uint32_t rowMask = 3;                     // line y takes row y & rowMask (24 bits: all alike)
+    uint32_t wideBytes = 0;                   // bytes of wideRows that hold it too
     uint8_t units[4][PatternUnitBytes] = {};  // BuildPatternUnits of the colour
     uint8_t wideRows[4][BandWideBytes] = {};  // the units repeated, for long spans
 };

@@ -90,22 +90,22 @@ struct WindowSpans {
 };
 
 // Bytes first .. first + count - 1 of line y's pattern in p's colour to `to`:
-// from the units, or for a long run from the rows repeating them (built on
-// the first long run of a colour). Both begin at a line's start.
+// from the units, or for a long run from the rows repeating them (built as
+// far as the runs of a colour reach). Both begin at a line's start.
 inline void CopyBandPattern(BandPainter& p, uint8_t* to, int32_t y, uint32_t first,
                             uint32_t count) {
     uint32_t at = first % PatternUnitBytes;
+    const uint32_t j = static_cast<uint32_t>(y) & p.rowMask;
     if (at + count <= PatternUnitBytes) {
-        CopyShort(to, p.units[y & 3] + at, count);
+        CopyShort(to, p.units[j] + at, count);
         return;
     }
-    if (!p.wide) {
-        for (int j = 0; j < 4; ++j)
-            for (uint32_t k = 0; k < BandWideBytes; k += PatternUnitBytes)
-                std::memcpy(p.wideRows[j] + k, p.units[j], PatternUnitBytes);
-        p.wide = true;
-    }
-    const uint8_t* row = p.wideRows[y & 3];
+    const uint32_t reach = std::min(BandWideBytes, at + count + PatternUnitBytes - 1) /
+                           PatternUnitBytes * PatternUnitBytes;
+    for (; p.wideBytes < reach; p.wideBytes += PatternUnitBytes)
+        for (uint32_t r = 0; r <= p.rowMask; ++r)
+            std::memcpy(p.wideRows[r] + p.wideBytes, p.units[r], PatternUnitBytes);
+    const uint8_t* row = p.wideRows[j];
     while (count > 0) {  // BandWideBytes is a whole number of units
         const uint32_t n = std::min(count, BandWideBytes - at);
         CopyShort(to, row + at, n);
