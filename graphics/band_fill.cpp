@@ -20,6 +20,9 @@ bool OpenBandFrame(BandFrame& f) {
         if (!f.banks[b]) return false;
     }
     SwitchBank(kept);  // as the drawing left it
+    f.linear = f.banks[0];
+    for (uint32_t b = 1; b < banks && f.linear; ++b)
+        if (f.banks[b] != f.banks[0] + (b << 16)) f.linear = nullptr;
     return true;
 }
 

@@ -19,6 +19,7 @@ inline constexpr uint32_t BandFrameBanks = 256;  // 16 MiB of video memory in 64
 
 struct BandFrame {
     uint8_t* banks[BandFrameBanks] = {};  // host window of each bank the mode's lines reach
+    uint8_t* linear = nullptr;            // banks[0] when they follow one another, else null
     uint32_t lineBytes = 0, pixelBytes = 0;
     ClipWindow window;         // the window the fill clips to
     std::size_t heapFree = 0;  // HeapMaxAvail when opened: the fill's low-memory rule

@@ -120,6 +120,10 @@ inline void WriteBandSpan(BandPainter& p, int32_t x1, int32_t x2, int32_t y) {
     uint32_t start = static_cast<uint32_t>(x1) * f.pixelBytes;
     uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * f.pixelBytes;
     uint32_t offset = static_cast<uint32_t>(y) * f.lineBytes + start;
+    if (f.linear) {
+        CopyBandPattern(p, f.linear + offset, y, start, count);
+        return;
+    }
     while (count > 0) {
         const uint32_t at = offset & 0xFFFF, n = std::min(count, 0x10000 - at);
         CopyBandPattern(p, f.banks[offset >> 16] + at, y, start, n);
@@ -129,6 +133,7 @@ inline void WriteBandSpan(BandPainter& p, int32_t x1, int32_t x2, int32_t y) {
 
 struct BandSpans {
     BandPainter* painter;
+    bool insideColumns;  // the points' columns inside the window's
     void operator()(int32_t x1, int32_t x2, int32_t y) const { WriteBandSpan(*painter, x1, x2, y); }
     void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
         for (int32_t i = 0; i < n; ++i)
@@ -237,9 +242,31 @@ void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, 
                   Ends& endsA, Ends& endsB) {
     StepThenWrite(spans, a, b, y, n, endsA, endsB);
 }
+// A span's bytes from the painter's pattern.
+struct BandBytes {
+    BandPainter* painter;
+    void operator()(uint8_t* to, int32_t line, uint32_t start, uint32_t count) const {
+        CopyBandPattern(*painter, to, line, start, count);
+    }
+};
+
+// In a band: stepped and written in one loop where the frame is one run of
+// bytes and the lines are drawn, else as StepPairLines and Lines.
 void StepAndWrite(BandSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
                   Ends& endsA, Ends& endsB) {
-    StepThenWrite(spans, a, b, y, n, endsA, endsB);
+    const BandFrame& f = *spans.painter->frame;
+    if (!f.linear || !spans.insideColumns || y < Limits.first) {
+        StepThenWrite(spans, a, b, y, n, endsA, endsB);
+        return;
+    }
+    const ChunkWindow to{f.linear, static_cast<uint32_t>(y) * f.lineBytes, f.lineBytes};
+    const BandBytes write{spans.painter};
+    if (f.pixelBytes == 1)
+        StepPairSpans<1>(a, b, y, n, to, write, endsA, endsB);
+    else if (f.pixelBytes == 2)
+        StepPairSpans<2>(a, b, y, n, to, write, endsA, endsB);
+    else
+        StepPairSpans<3>(a, b, y, n, to, write, endsA, endsB);
 }
 
 // How many of the n lines from y can go fused, their bank paged in: none when

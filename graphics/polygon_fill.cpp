@@ -477,7 +477,8 @@ void FillPolygonInBand(BandPainter& p, uint16_t count, const int16_t* points) {
     Limits.first = std::max(Limits.first, p.first);  // the band's lines of the window's
     Limits.last = std::min(Limits.last, p.last);
     if (Limits.first > Limits.last) return;
-    FillWith(count, points, BandSpans{&p});
+    const auto [first, last] = ColumnsOf(count, points);
+    FillWith(count, points, BandSpans{&p, Limits.x1 <= first && last <= Limits.x2});
 }
 
 void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
