@@ -12,18 +12,17 @@ bool OpenBandFrame(BandFrame& f) {
     f.heapFree = HeapMaxAvail();
     const uint32_t end = (static_cast<uint32_t>(MaxY) + 1) * FrameLineBytes;
     const uint32_t banks = (end + 0xFFFF) >> 16;
-    if (banks > BandFrameBanks) return false;
     const uint16_t kept = CurrentBank;
-    for (uint32_t b = 0; b < banks; ++b) {
+    f.linear = nullptr;
+    bool run = true;  // every window so far where the run of bank 0's has it
+    for (uint32_t b = 0; b < banks && run; ++b) {
         SwitchBank(static_cast<uint16_t>(b));
-        f.banks[b] = WriteWindow();
-        if (!f.banks[b]) return false;
+        uint8_t* window = WriteWindow();
+        if (b == 0) f.linear = window;
+        run = window && window == f.linear + (b << 16);
     }
     SwitchBank(kept);  // as the drawing left it
-    f.linear = f.banks[0];
-    for (uint32_t b = 1; b < banks && f.linear; ++b)
-        if (f.banks[b] != f.banks[0] + (b << 16)) f.linear = nullptr;
-    return true;
+    return run;
 }
 
 void SetBandColor(BandPainter& p, Rgb colour) {

@@ -2,8 +2,9 @@
 // its own band of the window's lines.
 //
 // OpenBandFrame, called on the thread that owns the emulated machine, pages
-// every bank of the packed mode's frame in once and keeps their host windows,
-// so that workers write without paging or any other call into the machine.
+// every bank of the packed mode's frame in once and keeps the host bytes of
+// the frame when the banks' windows follow one another there, so that
+// workers write without paging or any other call into the machine.
 // A BandPainter is one worker's: its band of lines and its colour's pattern.
 // FillPolygonInBand sets exactly the pixels FillPolygon sets on the band's
 // lines, with the same bytes (the lines above are walked, not drawn; those
@@ -15,19 +16,16 @@
 #include "graphics/colors.h"
 #include "graphics/graphics_state.h"
 
-inline constexpr uint32_t BandFrameBanks = 256;  // 16 MiB of video memory in 64 KiB banks
-
 struct BandFrame {
-    uint8_t* banks[BandFrameBanks] = {};  // host window of each bank the mode's lines reach
-    uint8_t* linear = nullptr;            // banks[0] when they follow one another, else null
+    uint8_t* linear = nullptr;  // the frame's bytes: bank b's window at linear + b × 64 KiB
     uint32_t lineBytes = 0, pixelBytes = 0;
     ClipWindow window;         // the window the fill clips to
     std::size_t heapFree = 0;  // HeapMaxAvail when opened: the fill's low-memory rule
 };
 
 // True when the mode's spans are the packed pattern spans (8, 15, 16 and 24
-// bits, not buffered) and every bank has a window: f is ready. False: draw
-// on one thread.
+// bits, not buffered) and the banks' windows are one run of host bytes: f
+// is ready. False: draw on one thread.
 bool OpenBandFrame(BandFrame& f);
 
 inline constexpr uint32_t BandWideBytes = 32 * PatternUnitBytes;  // a long span's pattern rows

@@ -113,22 +113,12 @@ inline void CopyBandPattern(BandPainter& p, uint8_t* to, int32_t y, uint32_t fir
     }
 }
 
-// What the pattern span driver writes for x1 .. x2 on line y, through the
-// frame's bank windows (a span across a bank edge in two parts).
+// What the pattern span driver writes for x1 .. x2 on line y, into the frame's bytes.
 inline void WriteBandSpan(BandPainter& p, int32_t x1, int32_t x2, int32_t y) {
     const BandFrame& f = *p.frame;
-    uint32_t start = static_cast<uint32_t>(x1) * f.pixelBytes;
-    uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * f.pixelBytes;
-    uint32_t offset = static_cast<uint32_t>(y) * f.lineBytes + start;
-    if (f.linear) {
-        CopyBandPattern(p, f.linear + offset, y, start, count);
-        return;
-    }
-    while (count > 0) {
-        const uint32_t at = offset & 0xFFFF, n = std::min(count, 0x10000 - at);
-        CopyBandPattern(p, f.banks[offset >> 16] + at, y, start, n);
-        offset += n, start += n, count -= n;
-    }
+    const uint32_t start = static_cast<uint32_t>(x1) * f.pixelBytes;
+    const uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * f.pixelBytes;
+    CopyBandPattern(p, f.linear + static_cast<uint32_t>(y) * f.lineBytes + start, y, start, count);
 }
 
 struct BandSpans {
@@ -250,12 +240,12 @@ struct BandBytes {
     }
 };
 
-// In a band: stepped and written in one loop where the frame is one run of
-// bytes and the lines are drawn, else as StepPairLines and Lines.
+// In a band: stepped and written in one loop where the lines are drawn and
+// the polygon lies inside the window's columns, else as StepPairLines and Lines.
 void StepAndWrite(BandSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
                   Ends& endsA, Ends& endsB) {
     const BandFrame& f = *spans.painter->frame;
-    if (!f.linear || !spans.insideColumns || y < Limits.first) {
+    if (!spans.insideColumns || y < Limits.first) {
         StepThenWrite(spans, a, b, y, n, endsA, endsB);
         return;
     }
