@@ -94,13 +94,14 @@ void StoreUnit(uint8_t* unit, const uint64_t (&words)[3]) {
     for (uint32_t at = 0; at < UnitBytes; at += 8) std::memcpy(unit + at, &words[at / 8 % 3], 8);
 }
 
-void BuildUnits(Rgb c) {
+// Row j's unit into units[j]; in 24 bits units[0] alone (all rows alike).
+void BuildUnitsInto(Rgb c, uint8_t (&units)[4][UnitBytes]) {
     if (PhysicalBits == 24) {
         // eight pixels of three bytes in three words
         const uint64_t v = Pack24(c), six = v | v << 24 | v << 48;
         const uint64_t words[3] = {six, v >> 16 | v << 8 | v << 32 | v << 56,
                                    v >> 8 | v << 16 | v << 40};
-        StoreUnit(Units[0], words);
+        StoreUnit(units[0], words);
         return;
     }
     for (int j = 0; j < 4; ++j) {
@@ -115,8 +116,12 @@ void BuildUnits(Rgb c) {
         }
         if (PhysicalBits == 8) word |= word << 32;
         const uint64_t words[3] = {word, word, word};
-        StoreUnit(Units[j], words);
+        StoreUnit(units[j], words);
     }
+}
+
+void BuildUnits(Rgb c) {
+    BuildUnitsInto(c, Units);
 }
 
 void EnsureUnits(Rgb c) {
@@ -207,6 +212,12 @@ void EnsurePatternRows() {
 void PatternUnits(const uint8_t* (&rows)[4]) {
     EnsureUnits(CurrentColorRGB);
     for (int j = 0; j < 4; ++j) rows[j] = Units[PhysicalBits == 24 ? 0 : j];
+}
+
+void BuildPatternUnits(Rgb c, uint8_t (&units)[4][PatternUnitBytes]) {
+    BuildUnitsInto(c, units);
+    if (PhysicalBits == 24)
+        for (int j = 1; j < 4; ++j) std::memcpy(units[j], units[0], UnitBytes);
 }
 
 void BuildPatternBytes(uint32_t first, uint32_t end) {

@@ -94,6 +94,9 @@ inline uint32_t PatternPeriod() {
     return PhysicalBits == 24 ? 3 : PhysicalBits == 8 ? 4 : 8;
 }
 void PatternUnits(const uint8_t* (&rows)[4]);
+// The same units of colour c into `units`, row j in units[j] (in 24 bits all
+// four alike), touching no state: for threads that draw besides the caller's.
+void BuildPatternUnits(Rgb c, uint8_t (&units)[4][PatternUnitBytes]);
 
 // Rebuilds LineBuffers for CurrentColorRGB when it differs from PatternColor.
 void EnsurePatternRows();

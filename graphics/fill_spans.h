@@ -6,13 +6,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "graphics/band_fill.h"
 #include "graphics/edge_walkers.h"
 #include "graphics/frame_buffer_parts.h"
 #include "graphics/graphics_state.h"
 #include "graphics/short_copy.h"
 
 namespace {
+
+// The columns and lines one fill draws: the window's, or a band of its lines
+// for one of several workers (the window's last line still ends the edges).
+struct FillLimits {
+    int32_t x1 = 0, x2 = 0;       // the window's columns
+    int32_t y1 = 0, y2 = 0;       // the window's lines
+    int32_t first = 0, last = 0;  // the lines drawn: y1 .. y2, or a band's within them
+    std::size_t heapFree = 0;     // HeapMaxAvail: the work area's low-memory rule
+};
+thread_local FillLimits Limits;  // set by every fill on entry
 
 constexpr int32_t ChunkLines = 64;     // lines stepped at a time
 constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
@@ -25,7 +37,7 @@ constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are w
 template <bool SteepA, bool SteepB>
 void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
                    Ends& endsB) {
-    const int32_t left = Window.x1, right = Window.x2;
+    const int32_t left = Limits.x1, right = Limits.x2;
     // locals: the stores to x1 and x2 cannot reach them
     LineStepper sa = a, sb = b;
     Ends lineA{}, lineB{};
@@ -74,6 +86,48 @@ struct WindowSpans {
     }
     void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
         WriteDirectSpans(*direct, y, n, x1, x2);
+    }
+};
+
+// Bytes first .. first + count - 1 of line y's pattern in p's colour to `to`:
+// from the units, or for a long run from the rows repeating them (built as
+// far as the runs of a colour reach). Both begin at a line's start.
+inline void CopyBandPattern(BandPainter& p, uint8_t* to, int32_t y, uint32_t first,
+                            uint32_t count) {
+    uint32_t at = first % PatternUnitBytes;
+    const uint32_t j = static_cast<uint32_t>(y) & p.rowMask;
+    if (at + count <= PatternUnitBytes) {
+        CopyShort(to, p.units[j] + at, count);
+        return;
+    }
+    const uint32_t reach = std::min(BandWideBytes, at + count + PatternUnitBytes - 1) /
+                           PatternUnitBytes * PatternUnitBytes;
+    for (; p.wideBytes < reach; p.wideBytes += PatternUnitBytes)
+        for (uint32_t r = 0; r <= p.rowMask; ++r)
+            std::memcpy(p.wideRows[r] + p.wideBytes, p.units[r], PatternUnitBytes);
+    const uint8_t* row = p.wideRows[j];
+    while (count > 0) {  // BandWideBytes is a whole number of units
+        const uint32_t n = std::min(count, BandWideBytes - at);
+        CopyShort(to, row + at, n);
+        to += n, count -= n, at = 0;
+    }
+}
+
+// What the pattern span driver writes for x1 .. x2 on line y, into the frame's bytes.
+inline void WriteBandSpan(BandPainter& p, int32_t x1, int32_t x2, int32_t y) {
+    const BandFrame& f = *p.frame;
+    const uint32_t start = static_cast<uint32_t>(x1) * f.pixelBytes;
+    const uint32_t count = static_cast<uint32_t>(x2 - x1 + 1) * f.pixelBytes;
+    CopyBandPattern(p, f.linear + static_cast<uint32_t>(y) * f.lineBytes + start, y, start, count);
+}
+
+struct BandSpans {
+    BandPainter* painter;
+    bool insideColumns;  // the points' columns inside the window's
+    void operator()(int32_t x1, int32_t x2, int32_t y) const { WriteBandSpan(*painter, x1, x2, y); }
+    void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
+        for (int32_t i = 0; i < n; ++i)
+            if (x1[i] <= x2[i]) WriteBandSpan(*painter, x1[i], x2[i], y + i);
     }
 };
 
@@ -171,12 +225,38 @@ void StepThenWrite(Spans spans, LineStepper& a, LineStepper& b, int32_t y, int32
                    Ends& endsB) {
     int32_t x1[ChunkLines], x2[ChunkLines];
     StepPairLines(a, b, n, x1, x2, endsA, endsB);
-    const int32_t first = std::max(0, Window.y1 - y);
+    const int32_t first = std::max(0, Limits.first - y);
     if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
 }
 void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
                   Ends& endsA, Ends& endsB) {
     StepThenWrite(spans, a, b, y, n, endsA, endsB);
+}
+// A span's bytes from the painter's pattern.
+struct BandBytes {
+    BandPainter* painter;
+    void operator()(uint8_t* to, int32_t line, uint32_t start, uint32_t count) const {
+        CopyBandPattern(*painter, to, line, start, count);
+    }
+};
+
+// In a band: stepped and written in one loop where the lines are drawn and
+// the polygon lies inside the window's columns, else as StepPairLines and Lines.
+void StepAndWrite(BandSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
+                  Ends& endsA, Ends& endsB) {
+    const BandFrame& f = *spans.painter->frame;
+    if (!spans.insideColumns || y < Limits.first) {
+        StepThenWrite(spans, a, b, y, n, endsA, endsB);
+        return;
+    }
+    const ChunkWindow to{f.linear, static_cast<uint32_t>(y) * f.lineBytes, f.lineBytes};
+    const BandBytes write{spans.painter};
+    if (f.pixelBytes == 1)
+        StepPairSpans<1>(a, b, y, n, to, write, endsA, endsB);
+    else if (f.pixelBytes == 2)
+        StepPairSpans<2>(a, b, y, n, to, write, endsA, endsB);
+    else
+        StepPairSpans<3>(a, b, y, n, to, write, endsA, endsB);
 }
 
 // How many of the n lines from y can go fused, their bank paged in: none when
@@ -187,7 +267,7 @@ void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, 
 int32_t FusedLines(WindowSpans spans, int32_t y, int32_t n) {
     DirectSpans& d = *spans.direct;
     if (!d.window || !spans.insideColumns) return -n;
-    if (y < Window.y1) return -std::min(n, Window.y1 - y);
+    if (y < Limits.first) return -std::min(n, Limits.first - y);
     const uint32_t low = static_cast<uint32_t>(y) * d.lineBytes + d.columnsFirst;
     const uint32_t bankEnd = ((low >> 16) + 1) << 16;
     int32_t m = n;

@@ -151,3 +151,5 @@ void ResetPlanarFastPath();
 // a 15- or 16-bit word.
 void InstallPackedDrivers(bool pattern);
 Rgb ExpandWord(uint16_t word);
+// True when Drivers.Span is the packed modes' pattern span (not buffered).
+bool PatternSpansInstalled();

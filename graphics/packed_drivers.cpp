@@ -263,6 +263,10 @@ void WriteDirectSpans(DirectSpans& d, int32_t y, int32_t n, const int32_t* x1, c
         WriteSpansOf<3>(d, y, n, x1, x2, RowBytesOf(d));
 }
 
+bool PatternSpansInstalled() {
+    return Drivers.Span == SpanPatternBytes && LineBuffers[0];
+}
+
 bool DirectPackedIndexPlot() {
     return (Drivers.direct & DriverBytesIndexPlot) != 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "graphics/drivers.h"
 #include "graphics/edge_walkers.h"
@@ -19,16 +20,15 @@ namespace {
 constexpr int16_t Separator = -32768;
 
 // Work area: walkers, crossings and the edges ordered by their top row, all
-// from one heap block with room for two edges per point.
+// from one block with room for two edges per point.
 struct WorkArea {
-    void* block = nullptr;
-    std::size_t size = 0;
     EdgeWalker* walkers = nullptr;
     Crossing* crossings = nullptr;
     int32_t* byTop = nullptr;
     int32_t capacity = 0;  // edges
     int32_t count = 0;     // edges added
-    int32_t maxY = 0;      // last scan line
+    int32_t maxY = 0;      // last scan line of the window: where edges end
+    int32_t stop = 0;      // last scan line walked: maxY, or the band's last line
 };
 
 constexpr std::size_t BytesPerEdge = sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t);
@@ -43,19 +43,19 @@ T* CarveArray(unsigned char*& bytes, int32_t n) {
     return std::launder(first);
 }
 
-// Takes the block for `points` points, or the largest free block when less is
-// free; returns how many points it has room for.
+// Room for `points` points, or for as many as the largest free heap block
+// holds when less is free; returns how many points it has room for. The
+// bytes are the thread's own, kept between polygons.
 uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     const std::size_t perPoint = BytesPerPoint;
     const std::size_t wanted =
-        std::min<std::size_t>(std::size_t(points) * perPoint, HeapMaxAvail());
+        std::min<std::size_t>(std::size_t(points) * perPoint, Limits.heapFree);
     const auto usable = static_cast<uint16_t>(wanted / perPoint);
     if (usable == 0) return 0;
-    w.size = usable * perPoint;
-    w.block = HeapAllocate(w.size);
-    if (!w.block) return 0;
+    thread_local std::vector<uint64_t> area;  // 8-byte words: the crossings stay aligned
+    area.resize(std::max(area.size(), (usable * perPoint + 7) / 8));
     w.capacity = 2 * usable;
-    auto* bytes = static_cast<unsigned char*>(w.block);
+    auto* bytes = reinterpret_cast<unsigned char*>(area.data());
     w.crossings = CarveArray<Crossing>(bytes, w.capacity);  // first: the 8-byte words stay aligned
     w.walkers = CarveArray<EdgeWalker>(bytes, w.capacity);
     w.byTop = CarveArray<int32_t>(bytes, w.capacity);
@@ -76,11 +76,6 @@ void UseSmallWorkArea(WorkArea& w, SmallWorkArea& small, uint16_t points) {
     w.walkers = small.walkers;
     w.byTop = small.byTop;
     w.capacity = 2 * points;
-}
-
-void CloseWorkArea(WorkArea& w) {
-    if (w.block) HeapFree(w.block, w.size);
-    w.block = nullptr;
 }
 
 // Adds the edge from (x0, y0) to (x1, y1); on equal rows (x0, y0) is the upper end.
@@ -151,8 +146,8 @@ void SortCrossings(Crossing* c, int32_t n) {
 template <class Spans>
 void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
     for (int32_t i = 0; i + 1 < n; i += 2) {
-        const int16_t x1 = std::max(FirstOf(c[i]), Window.x1);
-        const int16_t x2 = std::min(SecondOf(c[i + 1]), Window.x2);
+        const int32_t x1 = std::max<int32_t>(FirstOf(c[i]), Limits.x1);
+        const int32_t x2 = std::min<int32_t>(SecondOf(c[i + 1]), Limits.x2);
         if (x1 <= x2) spans(x1, x2, y);
     }
 }
@@ -163,8 +158,8 @@ template <class Spans>
 [[gnu::always_inline]] inline void PairSpan(const Ends& a, const Ends& b, int32_t y, Spans spans) {
     const int32_t loA = std::min(a.first, a.last), hiA = std::max(a.first, a.last);
     const int32_t loB = std::min(b.first, b.last), hiB = std::max(b.first, b.last);
-    const int32_t x1 = std::max<int32_t>(std::min(loA, loB), Window.x1);
-    const int32_t x2 = std::min<int32_t>(loA <= loB ? hiB : hiA, Window.x2);
+    const int32_t x1 = std::max<int32_t>(std::min(loA, loB), Limits.x1);
+    const int32_t x2 = std::min<int32_t>(loA <= loB ? hiB : hiA, Limits.x2);
     if (x1 <= x2) spans(x1, x2, y);
 }
 
@@ -175,7 +170,7 @@ template <class Spans>
                                             Ends& endsB, int32_t y, Spans spans) {
     endsA = WalkEnds(ea, y);
     endsB = WalkEnds(eb, y);
-    if (y >= Window.y1) PairSpan(endsA, endsB, y, spans);
+    if (y >= Limits.first) PairSpan(endsA, endsB, y, spans);
 }
 
 // Lines y .. last of a pair of walkers with a and b their edges, a < b:
@@ -259,6 +254,7 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     if (y0 == y1 || y1 == y2 || y2 == y0) return false;  // horizontal edges count twice
     const int32_t middle = std::max(std::min(y0, y1), std::min(std::max(y0, y1), y2));
     if (middle == maxY) return false;
+    const int32_t stop = std::min(maxY, Limits.last);
     EdgeWalker walkers[3];
     StartEdgeBetween(walkers[0], p, 0, 1, maxY);  // edge 0: point 0 to point 1
     StartEdgeBetween(walkers[1], p, 1, 2, maxY);  // edge 1
@@ -269,13 +265,13 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     const int32_t later = y0 == top ? 1 : y1 == top ? 2 : 0;
     const int32_t first = later == 0 ? 1 : 0, second = later == 2 ? 1 : 2;
     // the upper band ends on the line before the middle corner's row
-    const int32_t upperEnd = std::min(middle - 1, maxY);
+    const int32_t upperEnd = std::min(middle - 1, stop);
     WalkBand(walkers[first], walkers[second], top, upperEnd, spans);
-    if (upperEnd == maxY) return true;
+    if (upperEnd == stop) return true;
     // the edge that ends in the middle corner leaves; the third joins
     const int32_t kept = walkers[first].lastY == middle - 1 ? second : first;
     // both end on the bottom corner's last line (nothing is active below it)
-    const int32_t lowerEnd = std::min({walkers[kept].lastY, walkers[later].lastY, maxY});
+    const int32_t lowerEnd = std::min({walkers[kept].lastY, walkers[later].lastY, stop});
     if (kept < later)
         WalkBand(walkers[kept], walkers[later], middle, lowerEnd, spans);
     else
@@ -296,7 +292,7 @@ void FillLineOfEdges(EdgeWalker* walkers, int32_t first, int32_t end, int32_t y,
             line[n++] = MakeCrossing(ends.first, ends.last, e);
         }
     }
-    if (y < Window.y1) return;
+    if (y < Limits.first) return;
     // a few crossings with unique keys: an insertion sort gives SortCrossings' order
     for (int32_t i = 1; i < n; ++i) {
         const Crossing v = line[i];
@@ -319,7 +315,8 @@ bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     if ((y0 == y1) + (y1 == y2) + (y2 == y0) != 1) return false;
     if (SamePoint(p, 0, 1) || SamePoint(p, 1, 2) || SamePoint(p, 2, 0)) return false;
     const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-    if (top > maxY || bottom < Window.y1) return true;  // nothing on the window's lines
+    const int32_t stop = std::min(maxY, Limits.last);
+    if (top > stop || bottom < Limits.first) return true;  // nothing on the lines drawn
     // BuildEdges' list: 0 to 1 (twice when horizontal), 1 to 2 (the same), 2 to 0
     EdgeWalker walkers[4];
     int32_t count = 0, sloped[2], n = 0;
@@ -342,13 +339,13 @@ bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
         // every edge starts on the top row; the sloped ones go on to the bottom corner
         FillLineOfEdges(walkers, 0, count, top, spans);
         WalkBand(walkers[sloped[0]], walkers[sloped[1]], top + 1,
-                 std::min(walkers[sloped[0]].lastY, maxY), spans);
+                 std::min(walkers[sloped[0]].lastY, stop), spans);
         return true;
     }
     // the sloped edges down to the row above the flat one, then the flat row
     // with them where it is the last line
-    WalkBand(walkers[sloped[0]], walkers[sloped[1]], top, std::min(bottom - 1, maxY), spans);
-    if (bottom <= maxY) FillLineOfEdges(walkers, 0, count, bottom, spans);
+    WalkBand(walkers[sloped[0]], walkers[sloped[1]], top, std::min(bottom - 1, stop), spans);
+    if (bottom <= stop) FillLineOfEdges(walkers, 0, count, bottom, spans);
     return true;
 }
 
@@ -375,20 +372,20 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
     int32_t next = 0;    // next edge of byTop to become active
     int32_t active = 0;  // crossings[0..active) belong to the active edges
     int32_t y = minY;
-    while (y <= w.maxY) {
+    while (y <= w.stop) {
         if (active == 0) {
             // nothing to walk before the next edge begins
             if (next == w.count) break;
             y = std::max(y, w.walkers[w.byTop[next]].yTop);
-            if (y > w.maxY) break;
+            if (y > w.stop) break;
         }
         // an edge joins on its top row; it is active there in every case
         for (; next < w.count && w.walkers[w.byTop[next]].yTop <= y; ++next)
             w.crossings[active++] = MakeCrossing(0, 0, w.byTop[next]);
-        int32_t bandEnd = next < w.count ? w.walkers[w.byTop[next]].yTop - 1 : w.maxY;
+        int32_t bandEnd = next < w.count ? w.walkers[w.byTop[next]].yTop - 1 : w.stop;
         for (int32_t i = 0; i < active; ++i)
             bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
-        bandEnd = std::min(bandEnd, w.maxY);
+        bandEnd = std::min(bandEnd, w.stop);
         if (active == 2) {
             // the usual band: two edges, one span per line
             WalkPair(w.walkers, w.crossings[0], w.crossings[1], y, bandEnd, spans);
@@ -399,7 +396,7 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
                 const int32_t edge = EdgeOf(w.crossings[i]);
                 w.crossings[i] = Walk(w.walkers[edge], y, edge);
             }
-            if (y >= Window.y1) {
+            if (y >= Limits.first) {
                 SortCrossings(w.crossings, active);
                 DrawSpans(w.crossings, active, static_cast<int16_t>(y), spans);
             }
@@ -417,9 +414,9 @@ template <class Spans>
 void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     // a triangle needs no work area; it takes the path only when the general
     // one would have had room for all three points
-    if (count == 3 && HeapMaxAvail() >= 3 * BytesPerPoint) {
+    if (count == 3 && Limits.heapFree >= 3 * BytesPerPoint) {
         const int32_t maxY = std::min<int32_t>(
-            std::max<int32_t>({Window.y1, points[1], points[3], points[5]}), Window.y2);
+            std::max<int32_t>({Limits.y1, points[1], points[3], points[5]}), Limits.y2);
         // each takes only triangles the other turns down: with or without a row of two points
         const bool flat =
             points[1] == points[3] || points[3] == points[5] || points[5] == points[1];
@@ -428,21 +425,21 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     }
     WorkArea w;
     SmallWorkArea small;
-    if (count <= SmallPolygonPoints && HeapMaxAvail() >= count * BytesPerPoint)
+    if (count <= SmallPolygonPoints && Limits.heapFree >= count * BytesPerPoint)
         UseSmallWorkArea(w, small, count);
     else
         count = OpenWorkArea(w, count);  // low memory shortens the point list
     if (count == 0) return;
-    int32_t minY = Window.y2, maxY = Window.y1;
+    int32_t minY = Limits.y2, maxY = Limits.y1;
     for (uint16_t i = 0; i < count; ++i) {
         if (points[2 * i] == Separator) continue;
         minY = std::min<int32_t>(minY, points[2 * i + 1]);
         maxY = std::max<int32_t>(maxY, points[2 * i + 1]);
     }
-    w.maxY = std::min<int32_t>(maxY, Window.y2);
+    w.maxY = std::min<int32_t>(maxY, Limits.y2);
+    w.stop = std::min(w.maxY, Limits.last);
     BuildEdges(w, count, points);
     ScanEdges(w, minY, spans);
-    CloseWorkArea(w);
 }
 
 // The columns of the points (first > last: no points).
@@ -463,6 +460,7 @@ std::pair<int16_t, int16_t> ColumnsOf(uint16_t count, const int16_t* points) {
 
 void FillPolygon(uint16_t count, const int16_t* points) {
     if (count == 0 || !points) return;
+    Limits = {Window.x1, Window.x2, Window.y1, Window.y2, Window.y1, Window.y2, HeapMaxAvail()};
     DirectSpans direct;
     const auto [first, last] = ColumnsOf(count, points);
     const bool inside = Window.x1 <= first && last <= Window.x2;
@@ -470,6 +468,17 @@ void FillPolygon(uint16_t count, const int16_t* points) {
         FillWith(count, points, WindowSpans{&direct, inside});
     else
         FillWith(count, points, DriverSpans{Drivers.Span});
+}
+
+void FillPolygonInBand(BandPainter& p, uint16_t count, const int16_t* points) {
+    if (count == 0 || !points) return;
+    const ClipWindow& w = p.frame->window;
+    Limits = {w.x1, w.x2, w.y1, w.y2, w.y1, w.y2, p.frame->heapFree};
+    Limits.first = std::max(Limits.first, p.first);  // the band's lines of the window's
+    Limits.last = std::min(Limits.last, p.last);
+    if (Limits.first > Limits.last) return;
+    const auto [first, last] = ColumnsOf(count, points);
+    FillWith(count, points, BandSpans{&p, Limits.x1 <= first && last <= Limits.x2});
 }
 
 void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {

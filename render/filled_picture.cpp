@@ -1,274 +1,30 @@
-// filled_picture.cpp -- the draw list and the filled picture.
+// filled_picture.cpp -- the filled picture: the draw list's items filled in order, on one
+// worker or in bands on several.
 #include "render/filled_picture.h"
 
 #include <algorithm>
-#include <bit>
-#include <climits>
-#include <cmath>
 #include <cstring>
 
+#include "graphics/band_fill.h"
 #include "graphics/buffered_drawing.h"
 #include "graphics/colors.h"
+#include "graphics/draw_workers.h"
 #include "graphics/polygon_fill.h"
 #include "graphics/primitives.h"
 #include "platform/machine/timing.h"
 #include "render/draw_order.h"
 #include "render/lighting.h"
 #include "render/lighting_terms.h"
+#include "render/draw_list_parts.h"
 #include "render/picture.h"
+#include "render/picture_bands.h"
 #include "render/projection.h"
 #include "render/view_state.h"
-#include "scene/transform.h"
 
 void (*MetafilePictureHook)() = nullptr;
 void (*MetafilePolygonHook)(Rgb, uint16_t, const int16_t*) = nullptr;
 
 namespace {
-
-// This picture's projections of the scene's points by point store index,
-// with their pixel positions: computed for all of a body's points before its
-// polygons are taken, what ProjectToPicture and PictureToPixel give. While
-// the body's polygons are taken, `done` stands for the ScreenDone of its own
-// points (cleared first); the points get their Screen and ScreenDone when the
-// body is finished.
-struct ProjectedPoints {
-    std::vector<Point> screen;
-    std::vector<Vec> floats;  // screen as floats, for the lighting
-    std::vector<PixelXY> pixels;
-    std::vector<uint8_t> done;
-    Vec light;  // LightSource as floats
-};
-ProjectedPoints Projected;
-
-// The pixels of an item's first three corners, taken while its list was
-// built; `own` when all three are points of the item's body (the picture
-// draws another body's point at the Screen it has when the list is done).
-struct alignas(8) FirstPixels {  // 16 bytes: copied and indexed whole
-    PixelXY corner[3];
-    bool own;
-};
-
-// The list's items as built, `count` of them, with their FirstPixels; room
-// for every polygon of the scene, kept between pictures.
-struct BuiltList {
-    std::vector<DrawItem> items;
-    std::vector<FirstPixels> pixels;
-    std::size_t count = 0;
-};
-BuiltList Built;
-
-// FirstPixels of the list's items in the list's order when `sorted` (the sort
-// keeps them beside the items).
-struct ListPixels {
-    std::vector<FirstPixels> inOrder;
-    bool sorted = false;
-};
-ListPixels ItemPixels;
-
-// Makes room for every body's points (kept between pictures).
-void SizeProjectedPoints() {
-    std::size_t points = 0;
-    for (uint16_t b = 1; b <= BodyCount; ++b)
-        points =
-            std::max(points, std::size_t(Bodies[b].Points) + std::size_t(Bodies[b].PointCount));
-    if (Projected.screen.size() < points) {
-        Projected.screen.resize(points);
-        Projected.floats.resize(points);
-        Projected.pixels.resize(points);
-        Projected.done.resize(points);
-    }
-}
-
-// A body's points in the store as values, for loops that store into `done`:
-// those byte stores may alias anything, and a Body would be read again.
-struct PointRun {
-    uint32_t first, count;
-};
-PointRun PointsOf(const Body& body) {
-    return {body.Points, static_cast<uint32_t>(body.PointCount)};
-}
-bool OwnPoint(PointRun points, uint32_t point) {
-    return point - points.first < points.count;
-}
-bool OwnPoint(const Body& body, uint32_t point) {
-    return OwnPoint(PointsOf(body), point);
-}
-
-// Before the body's polygons: its points projected, none of them done.
-void StartBodyPoints(const Body& body) {
-    const std::size_t first = body.Points, count = static_cast<std::size_t>(body.PointCount);
-    ProjectPointsToPicture(body.Points, body.PointCount, &Projected.screen[first],
-                           &Projected.pixels[first]);
-    for (std::size_t i = first; i < first + count; ++i)
-        Projected.floats[i] = AsFloats(Projected.screen[i]);
-    std::fill_n(&Projected.done[first], count, uint8_t{0});
-}
-
-// After them: ScreenDone of every point of the body, Screen of those
-// projected; block by block of the store.
-void FinishBodyPoints(const Body& body) {
-    constexpr uint32_t BlockPoints = 1u << PointBlockShift;
-    const uint32_t end = body.Points + static_cast<uint32_t>(body.PointCount);
-    const uint8_t* done = Projected.done.data();  // read once: ScreenDone's stores alias
-    const Point* screen = Projected.screen.data();
-    for (uint32_t index = body.Points; index < end;) {
-        ScenePoint* block = &PointAt(index);
-        const uint32_t run = std::min(end - index, BlockPoints - (index & (BlockPoints - 1)));
-        for (uint32_t k = 0; k < run; ++k, ++index) {
-            block[k].ScreenDone = done[index];
-            if (done[index]) block[k].Screen = screen[index];
-        }
-    }
-}
-
-// The corner's point, projected (once per picture), and as floats; wasNew
-// when it was not projected yet.
-inline const Point& Project(PointRun own, const Corner& corner, bool& wasNew, Vec& floats) {
-    const uint32_t index = corner.Vertex;
-    if (OwnPoint(own, index)) {
-        wasNew = Projected.done[index] == 0;
-        Projected.done[index] = 1;
-        floats = Projected.floats[index];
-        return Projected.screen[index];
-    }
-    ScenePoint& p = PointAt(index);  // another body's point
-    wasNew = p.ScreenDone == 0;
-    if (wasNew) ProjectToPicture(p);
-    floats = AsFloats(p.Screen);
-    return p.Screen;
-}
-
-// Visibility and brightness of a polygon from its first three projected
-// corners (f: the same as floats).
-bool Visible(const Point* const (&p)[3], const Vec (&f)[3], uint8_t& brightness) {
-    if (BackFaceCulling) {
-        const Triangle t = MakeTriangle(f[0], f[1], f[2]);
-        if (FacesAwayOf(t)) return false;
-        brightness =
-            LightingOn ? static_cast<uint8_t>(128 + LightLevelOf(t, f[0], Projected.light)) : 0;
-        return true;
-    }
-    const Point &p0 = *p[0], &p1 = *p[1], &p2 = *p[2], light = LightSource;
-    if (!LightingOn) {
-        brightness = 0;
-        return true;
-    }
-    float t = 2.0f;  // no crossing: viewer and light on the same side
-    LightSideParameter(p0, p1, p2, light, t);
-    int r = std::abs(static_cast<int>(LightLevel(p0, p1, p2, light)));
-    brightness = static_cast<uint8_t>((t > 1.0f || t < 0.0f) ? 128 + r : 128 - r);
-    return true;
-}
-
-// The corners of one polygon: corner k at run[k] when the polygon lies in one
-// block of the store (run not null), else at CornerAt(first + k).
-struct CornerRun {
-    uint32_t first;
-    const Corner* run;
-    const Corner& operator[](int32_t k) const {
-        return run ? run[k] : CornerAt(first + static_cast<uint32_t>(k));
-    }
-};
-
-// The corners of the polygon from corner `first` of the body, as PolygonLength
-// counts them (at most 65535).
-CornerRun PolygonAt(const Body& body, int32_t first, int32_t& length) {
-    constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
-    const uint32_t index = body.Corners + static_cast<uint32_t>(first);
-    const Corner* block = &CornerAt(index);
-    const int32_t inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
-    const int32_t limit = std::min(body.CornerCount - first, int32_t{65535});
-    length = 0;
-    while (length < limit) {
-        const Corner& c = length < inBlock ? block[length] : CornerAt(index + length);
-        ++length;
-        if (c.Kind & CornerLast) break;
-    }
-    return {index, length <= inBlock ? block : nullptr};
-}
-
-// NearDepth, FarDepth and the extent's ax, ay from the first three projected
-// corners, taken one by one (isNew: projected by this polygon). Near and far
-// are the first corners of the smallest and largest z; the corner that is
-// neither gives ax and ay with their signs, else they are the largest |x|
-// and |y| of the new corners.
-struct FirstThree {
-    // at the 16-bit ends the start values stay: near or far is then no corner
-    static constexpr Point NoNearest{32767, 32767, 32767}, NoFarthest{-32768, -32768, -32768};
-    const Point *nearest = &NoNearest, *farthest = &NoFarthest;
-    int32_t ax = 0, ay = 0;
-
-    void Take(const Point& p, bool isNew) {
-        if (isNew) {
-            ax = std::max<int32_t>(ax, std::abs(p.x));
-            ay = std::max<int32_t>(ay, std::abs(p.y));
-        }
-        if (p.z < nearest->z) nearest = &p;
-        if (p.z > farthest->z) farthest = &p;
-    }
-    // After the three corners P: the middle one, if any, gives ax and ay.
-    void Finish(const Point* const (&P)[3]) {
-        if (*nearest == *farthest) farthest = P[1];
-        for (const Point* p : P) {
-            if (!(*p == *nearest) && !(*p == *farthest)) {
-                ax = p->x;  // the middle corner's x and y, with their signs
-                ay = p->y;
-                break;
-            }
-        }
-    }
-};
-
-// trunc(sqrt((ay² + ax²) / 2)), at most 32767. |ax|, |ay| <= 32768: the sum
-// fits in 32 unsigned bits, and the double root of an integer below 2^53
-// truncates to its integer root, as the conversion does.
-int16_t ExtentOf(int32_t ax, int32_t ay) {
-    const uint32_t sum = static_cast<uint32_t>(ay * ay) + static_cast<uint32_t>(ax * ax);
-    const auto root = static_cast<int32_t>(std::sqrt(static_cast<double>(sum >> 1)));
-    return static_cast<int16_t>(std::min(root, int32_t{32767}));
-}
-
-// The draw item of the polygon whose first corner is corner `i` of body b.
-bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners, int32_t length,
-              DrawItem& item, FirstPixels& pixels) {
-    const PointRun own = PointsOf(body);
-    const Point* P[3];
-    Vec F[3];
-    FirstThree keys;
-    for (int j = 0; j < 3; ++j) {
-        bool wasNew;
-        P[j] = &Project(own, corners[j], wasNew, F[j]);
-        keys.Take(*P[j], wasNew);
-    }
-    keys.Finish(P);
-    int16_t nearZ = keys.nearest->z, farZ = keys.farthest->z;
-    int32_t ax = keys.ax, ay = keys.ay;
-    if (!Visible(P, F, item.Brightness)) return false;
-    pixels.own = true;
-    for (int j = 0; j < 3 && pixels.own; ++j) {
-        const uint32_t point = corners[j].Vertex;
-        pixels.own = OwnPoint(own, point);
-        if (pixels.own) pixels.corner[j] = Projected.pixels[point];
-    }
-    for (int32_t j = 3; j < length; ++j) {
-        const Corner& c = corners[j];
-        if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
-        bool isNew;
-        Vec unused;
-        const Point& p = Project(own, c, isNew, unused);
-        ax = std::max<int32_t>(ax, std::abs(p.x));
-        ay = std::max<int32_t>(ay, std::abs(p.y));
-        nearZ = std::min(nearZ, p.z);
-        farZ = std::max(farZ, p.z);
-    }
-    item.BodyNumber = b;
-    item.FirstCorner = body.Corners + i;
-    item.CornerTotal = static_cast<uint16_t>(length);
-    item.NearDepth = nearZ;
-    item.FarDepth = farZ;
-    item.Extent = ExtentOf(ax, ay);
-    return true;
-}
 
 // Polygons of the scene; TotalPolygons is a 16-bit count that wraps.
 size_t ScenePolygons() {
@@ -278,210 +34,52 @@ size_t ScenePolygons() {
     return polygons;
 }
 
-uint64_t ShiftedField(uint32_t value, int shift) {
-    return shift < 64 ? static_cast<uint64_t>(value) << shift : 0;  // a field of no bits
+Rgb FillColour(const DrawItem& item) {
+    const Rgb colour = Bodies[item.BodyNumber].Colour;
+    return {static_cast<uint8_t>(item.Brightness * colour.r / 255),
+            static_cast<uint8_t>(item.Brightness * colour.g / 255),
+            static_cast<uint8_t>(item.Brightness * colour.b / 255)};
 }
 
-// Far to near through one number per item: NearDepth, FarDepth and Extent,
-// each counted down from its largest value in the bits its spread needs,
-// above the item's place counted from the end. The numbers start in that
-// place's order, so a stable sort by the key bits alone puts the later of
-// equal items first; the built items are gathered into `sorted` by the
-// sorted numbers. False, nothing written, when the numbers need more than
-// 64 bits.
-bool SortByPackedKeys(const DrawItem* items, std::size_t n, DrawItem* sorted) {
-    if (n == 0) return true;
-    int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
-            extentMin = INT16_MAX, extentMax = INT16_MIN;
-    for (std::size_t i = 0; i < n; ++i) {
-        nearMin = std::min(nearMin, items[i].NearDepth);
-        nearMax = std::max(nearMax, items[i].NearDepth);
-        farMin = std::min(farMin, items[i].FarDepth);
-        farMax = std::max(farMax, items[i].FarDepth);
-        extentMin = std::min(extentMin, items[i].Extent);
-        extentMax = std::max(extentMax, items[i].Extent);
+// The item's corners as pixels into `pixels`, and in picture units into
+// `picture` when it is not null; first: its FirstPixels, or null. Returns how
+// many (at most PixelBufferCorners). Reads only.
+uint16_t ItemCorners(const DrawItem& item, const FirstPixels* first, int16_t* pixels,
+                     int16_t* picture) {
+    const Body& body = Bodies[item.BodyNumber];
+    const uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
+    uint16_t k = 0;
+    if (first && first->own && !picture) {
+        static_assert(sizeof(first->corner) == 6 * sizeof(int16_t));  // x, y of three
+        std::memcpy(pixels, first->corner, sizeof(first->corner));
+        k = 3;
     }
-    auto bitsOf = [](int16_t low, int16_t high) {
-        return static_cast<int>(std::bit_width(static_cast<uint32_t>(high - low)));
-    };
-    const int extentShift = static_cast<int>(std::bit_width(n - 1));
-    const int farShift = extentShift + bitsOf(extentMin, extentMax);
-    const int nearShift = farShift + bitsOf(farMin, farMax);
-    const int bits = nearShift + bitsOf(nearMin, nearMax);
-    if (bits > 64) return false;
-    static std::vector<uint64_t> keys;
-    keys.resize(2 * n);
-    for (std::size_t place = 0; place < n; ++place) {
-        const DrawItem& d = items[n - 1 - place];
-        keys[place] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
-                      ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
-                      ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
-                      place;
-    }
-    const uint64_t* order = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
-    const uint64_t place = (uint64_t(1) << extentShift) - 1;          // the place bits
-    if (ItemPixels.inOrder.size() < n) ItemPixels.inOrder.resize(n);  // kept between pictures
-    const FirstPixels* pixels = Built.pixels.data();
-    FirstPixels* inOrder = ItemPixels.inOrder.data();
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t built = n - 1 - (order[j] & place);
-        sorted[j] = items[built];
-        inOrder[j] = pixels[built];
-    }
-    ItemPixels.sorted = true;
-    return true;
-}
-
-// Projected's arrays for one body's polygons, read once: the stores through
-// `done` may alias anything, and would have them read again per polygon.
-struct ProjectedArrays {
-    const Point* screen;
-    const Vec* floats;
-    const PixelXY* pixels;
-    uint8_t* done;
-    Vec light;
-};
-
-// What MakeItem gives a triangle of the body's own points with back faces
-// dropped, without its calls: true, and the item and pixels written, when
-// it is drawn. The corners' points are marked done either way.
-inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t first, const Corner* c,
-                            bool lit, bool viewer, DrawItem& item, FirstPixels& pixels) {
-    const uint32_t v0 = c[0].Vertex, v1 = c[1].Vertex, v2 = c[2].Vertex;
-    const bool old0 = at.done[v0], old1 = at.done[v1], old2 = at.done[v2];
-    at.done[v0] = at.done[v1] = at.done[v2] = 1;
-    const Vec &f0 = at.floats[v0], &f1 = at.floats[v1], &f2 = at.floats[v2];
-    const Triangle t = MakeTriangle(f0, f1, f2);
-    if (viewer && FacesAwayOfViewer(t)) return false;
-    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, f0, at.light)) : 0;
-    const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
-    int16_t nearZ, farZ;
-    int32_t ax, ay;
-    if (p0.z != p1.z && p1.z != p2.z && p0.z != p2.z) {
-        // three depths: the middle one's corner gives ax and ay
-        const Point& middle =
-            (p0.z < p1.z) == (p1.z < p2.z) ? p1 : ((p1.z < p0.z) == (p0.z < p2.z) ? p0 : p2);
-        ax = middle.x;
-        ay = middle.y;
-        nearZ = std::min({p0.z, p1.z, p2.z});
-        farZ = std::max({p0.z, p1.z, p2.z});
-    } else {
-        // a corner repeated counts as new twice or not at all: the same |x|, |y|
-        FirstThree keys;
-        keys.Take(p0, !old0);
-        keys.Take(p1, !old1);
-        keys.Take(p2, !old2);
-        keys.Finish({&p0, &p1, &p2});
-        nearZ = keys.nearest->z;
-        farZ = keys.farthest->z;
-        ax = keys.ax;
-        ay = keys.ay;
-    }
-    pixels.corner[0] = at.pixels[v0];
-    pixels.corner[1] = at.pixels[v1];
-    pixels.corner[2] = at.pixels[v2];
-    pixels.own = true;
-    item.BodyNumber = b;
-    item.FirstCorner = first;
-    item.CornerTotal = 3;
-    item.NearDepth = nearZ;
-    item.FarDepth = farZ;
-    item.Extent = ExtentOf(ax, ay);
-    return true;
-}
-
-// The items of body b's polygons, behind those built so far.
-void BuildBodyItems(uint16_t b, const Body& body) {
-    constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
-    const ProjectedArrays at{Projected.screen.data(), Projected.floats.data(),
-                             Projected.pixels.data(), Projected.done.data(), Projected.light};
-    DrawItem* items = Built.items.data();
-    FirstPixels* pixels = Built.pixels.data();
-    std::size_t n = Built.count;
-    const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
-    const PointRun points = PointsOf(body);
-    auto own = [&](const Corner* c) {  // of the three corners from c
-        return std::max({c[0].Vertex - points.first, c[1].Vertex - points.first,
-                         c[2].Vertex - points.first}) < points.count;
-    };
-    const int32_t total = body.CornerCount;
-    for (int32_t i = 0; i < total;) {
-        const uint32_t index = body.Corners + static_cast<uint32_t>(i);
-        const Corner* c = &CornerAt(index);
-        if (c->Kind != CornerStart) {  // a corner that starts no polygon
-            ++i;
-            continue;
+    for (; k < count; ++k) {
+        const Corner& c = CornerAt(item.FirstCorner + k);
+        // BuildDrawList projected the first three corners and those of
+        // kind 4 and 5 in this picture: their pixels are in Projected
+        const bool projected = k < 3 || (c.Kind & CornerKindMask) >= CornerHiddenEdge;
+        if (projected && OwnPoint(body, c.Vertex)) {
+            pixels[2 * k] = Projected.pixels[c.Vertex].x;
+            pixels[2 * k + 1] = Projected.pixels[c.Vertex].y;
+        } else {
+            const Point& s = PointAt(c.Vertex).Screen;
+            PictureToPixel(s.x, s.y, pixels[2 * k], pixels[2 * k + 1]);
         }
-        if (triangles) {
-            // with back faces dropped, the triangles of the body's own points
-            // from corner i on, as far as its block goes, take the short way
-            const auto inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
-            const int32_t run = std::min(total - i, inBlock);
-            int32_t k = 0;
-            for (; k + 2 < run && (c[k + 2].Kind & CornerLast) && !(c[k + 1].Kind & CornerLast) &&
-                   c[k].Kind == CornerStart && own(c + k);
-                 k += 3)
-                n += MakeOwnTriangle(at, b, index + static_cast<uint32_t>(k), c + k, lit, viewer,
-                                     items[n], pixels[n]);
-            if (k > 0) {
-                i += k;
-                continue;
-            }
+        if (picture) {
+            const Point& s = PointAt(c.Vertex).Screen;
+            picture[2 * k] = s.x;
+            picture[2 * k + 1] = s.y;
         }
-        int32_t length;  // any other polygon
-        const CornerRun corners = PolygonAt(body, i, length);
-        if (length >= 3) n += MakeItem(b, body, i, corners, length, items[n], pixels[n]);
-        i += length;
     }
-    Built.count = n;
+    return count;
 }
 
-}  // namespace
-
-void BuildDrawList(std::vector<DrawItem>& items) {
-    std::size_t most = 0;  // items the corners can give: three corners each at least
-    for (uint16_t b = 1; b <= BodyCount; ++b)
-        most += static_cast<std::size_t>(Bodies[b].CornerCount / 3);
-    if (Built.items.size() < most) {  // kept between pictures
-        Built.items.resize(most);
-        Built.pixels.resize(most);
-    }
-    Built.count = 0;
-    SizeProjectedPoints();
-    Projected.light = AsFloats(LightSource);
-    ItemPixels.sorted = false;
-    for (uint16_t b = 1; b <= BodyCount; ++b) {
-        const Body& body = Bodies[b];
-        StartBodyPoints(body);
-        BuildBodyItems(b, body);
-        FinishBodyPoints(body);
-    }
-    // far to near; among equal keys the later polygon first
-    const std::size_t n = Built.count;
-    items.resize(n);
-    if (SortByPackedKeys(Built.items.data(), n, items.data())) return;
-    items.resize(2 * n);  // the items, and behind them as many again for sorting
-    std::copy_n(Built.items.data(), n, items.data());
-    SortFarToNear(items.data(), items.data() + n, n);
-    items.resize(n);
-}
-
-void DrawFilledPicture() {
-    SavedDrawing saved;
-    UsePictureWindow(saved);
-    std::vector<DrawItem> items;
-    BuildDrawList(items);
-    if (ScenePolygons() < 25) Delay(500);  // small scenes would flash by
-    ClearWindow();
+// The list's items one by one, as the picture has them drawn: metafile
+// records, fill, outlines.
+void DrawItems(const std::vector<DrawItem>& items, const FirstPixels* first) {
     std::vector<int16_t> pixels(2 * PixelBufferCorners);
-    std::vector<int16_t> picture;
-    if (MetafileOpen) {
-        picture.resize(2 * PixelBufferCorners);
-        if (MetafilePictureHook) MetafilePictureHook();
-    }
-    if (ClockOn) DrawClockDial();
-    // the first three corners' pixels beside the items, where the sort kept them
-    const FirstPixels* first = ItemPixels.sorted ? ItemPixels.inOrder.data() : nullptr;
+    std::vector<int16_t> picture(MetafileOpen ? 2 * PixelBufferCorners : 0);
     // an item whose first three pixels are ready needs its corners only for
     // more (read once: this only decides which records are fetched early)
     const bool everyCorner = !first || MetafileOpen || !LightingOn;
@@ -504,42 +102,15 @@ void DrawFilledPicture() {
             }
         }
         const DrawItem& item = items[n];
-        const Body& body = Bodies[item.BodyNumber];
-        const Rgb colour = body.Colour;
-        Rgb fill{static_cast<uint8_t>(item.Brightness * colour.r / 255),
-                 static_cast<uint8_t>(item.Brightness * colour.g / 255),
-                 static_cast<uint8_t>(item.Brightness * colour.b / 255)};
-        uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
-        uint16_t k = 0;
-        if (first && first[n].own && !MetafileOpen) {
-            static_assert(sizeof(first[n].corner) == 6 * sizeof(int16_t));  // x, y of three
-            std::memcpy(pixels.data(), first[n].corner, sizeof(first[n].corner));
-            k = 3;
-        }
-        for (; k < count; ++k) {
-            const Corner& c = CornerAt(item.FirstCorner + k);
-            // BuildDrawList projected the first three corners and those of
-            // kind 4 and 5 in this picture: their pixels are in Projected
-            const bool projected = k < 3 || (c.Kind & CornerKindMask) >= CornerHiddenEdge;
-            if (projected && OwnPoint(body, c.Vertex)) {
-                pixels[2 * k] = Projected.pixels[c.Vertex].x;
-                pixels[2 * k + 1] = Projected.pixels[c.Vertex].y;
-            } else {
-                const Point& s = PointAt(c.Vertex).Screen;
-                PictureToPixel(s.x, s.y, pixels[2 * k], pixels[2 * k + 1]);
-            }
-            if (MetafileOpen) {
-                const Point& s = PointAt(c.Vertex).Screen;
-                picture[2 * k] = s.x;
-                picture[2 * k + 1] = s.y;
-            }
-        }
+        const Rgb fill = FillColour(item);
+        const uint16_t count = ItemCorners(item, first ? &first[n] : nullptr, pixels.data(),
+                                           MetafileOpen ? picture.data() : nullptr);
         if (MetafileOpen && MetafilePolygonHook) MetafilePolygonHook(fill, count, picture.data());
         SetDrawColor(fill);
         FillPolygon(count, pixels.data());
         if (!LightingOn) {
             SetLineWidth(0, 0, 1);
-            SetDrawColor(colour);
+            SetDrawColor(Bodies[item.BodyNumber].Colour);
             for (uint16_t k = 0; k < count; ++k) {
                 uint8_t kind = CornerAt(item.FirstCorner + k).Kind & CornerKindMask;
                 if (kind == CornerVisibleEdge)
@@ -550,7 +121,61 @@ void DrawFilledPicture() {
             LineTo(pixels[0], pixels[1]);  // the closing edge is always drawn
         }
     }
+}
+
+// The same on several workers: the metafile's records first, in list order,
+// then the fills in bands. Lit pictures only (the outlines go through LineTo).
+struct ListOfItems {
+    const DrawItem* items;
+    const FirstPixels* first;
+};
+uint16_t BandItem(const void* context, std::size_t n, int16_t* pixels, Rgb& fill) {
+    const auto& list = *static_cast<const ListOfItems*>(context);
+    fill = FillColour(list.items[n]);
+    return ItemCorners(list.items[n], list.first ? &list.first[n] : nullptr, pixels, nullptr);
+}
+
+void DrawItemsInBands(const std::vector<DrawItem>& items, const FirstPixels* first,
+                      const BandFrame& frame, int workers) {
+    if (MetafileOpen && MetafilePolygonHook) {
+        std::vector<int16_t> pixels(2 * PixelBufferCorners), picture(2 * PixelBufferCorners);
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            const uint16_t count = ItemCorners(items[n], nullptr, pixels.data(), picture.data());
+            MetafilePolygonHook(FillColour(items[n]), count, picture.data());
+        }
+    }
+    const ListOfItems list{items.data(), first};
+    FillInBands(frame, workers, items.size(), BandItem, &list);
+}
+
+BandFrame Frame;                     // the bank windows of the picture drawn in bands
+std::vector<DrawItem> PictureItems;  // the picture's list, kept between pictures
+
+}  // namespace
+
+void DrawFilledPicture() {
+    SavedDrawing saved;
+    UsePictureWindow(saved);
+    std::vector<DrawItem>& items = PictureItems;
+    BuildDrawList(items);
+    if (ScenePolygons() < 25) Delay(500);  // small scenes would flash by
+    ClearWindow();
+    if (MetafileOpen && MetafilePictureHook) MetafilePictureHook();
+    if (ClockOn) DrawClockDial();
+    // the first three corners' pixels beside the items, where the sort kept them
+    const FirstPixels* first = ItemPixels.sorted ? ItemPixels.inOrder.data() : nullptr;
+    // several workers for lit pictures in the packed modes (the planar ones
+    // draw through the card's registers, the outlines through LineTo)
+    const int workers = LightingOn ? DrawWorkers() : 1;
+    if (workers > 1 && items.size() > 1 && OpenBandFrame(Frame))
+        DrawItemsInBands(items, first, Frame, workers);
+    else
+        DrawItems(items, first);
     if (StatusFieldOn) DrawStatusAngles();
     RestoreWindow(saved);
     if (BufferedDrawing) FlushBuffer();
+}
+
+std::size_t FilledPictureBytes() {
+    return DrawListBytes() + PictureItems.capacity() * sizeof(DrawItem) + PictureBandsBytes();
 }

@@ -8,6 +8,7 @@
 // PictureWindow, black with outlines when lighting is off.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct DrawItem {
 void BuildDrawList(std::vector<DrawItem>& items);
 
 void DrawFilledPicture();
+
+// Bytes the filled pictures keep from one to the next (the draw list's
+// arrays, the workers' bands), for the benchmarks.
+std::size_t FilledPictureBytes();
 
 // Metafile output while MetafileOpen: the picture line, then per polygon its
 // fill colour and corners in picture units. Null: nothing is written.

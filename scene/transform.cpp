@@ -114,7 +114,8 @@ RowSum ChooseRowSum(const Matrix& m, IntegerRows& rows) {
     return kind;
 }
 
-// The way of the last two matrices seen (a body's and a rotation's).
+// The way of the last two matrices seen (a body's and a rotation's), each
+// thread's own: several may rotate parts of one run at once.
 [[gnu::always_inline]] inline const IntegerRows* CachedRowSum(const Matrix& m, RowSum& kind) {
     struct Entry {
         Matrix matrix;
@@ -122,8 +123,8 @@ RowSum ChooseRowSum(const Matrix& m, IntegerRows& rows) {
         IntegerRows rows;
         bool used = false;
     };
-    static Entry entries[2];
-    static int next = 0;
+    thread_local Entry entries[2];
+    thread_local int next = 0;
     for (const Entry& e : entries)
         if (e.used && std::memcmp(&e.matrix, &m, sizeof m) == 0) {
             kind = e.kind;

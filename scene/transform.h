@@ -34,7 +34,8 @@ Point TransformPoint(const Matrix& m, Point offset, Point p);
 // q[r] = round(M[r][0]·p.x + M[r][1]·p.y + M[r][2]·p.z), 16-bit.
 Point RotatePoint(const Matrix& m, Point p);
 // out[i] = RotatePoint(m, World of point store index first + i) for i < count;
-// how the matrix's rows are summed is chosen once for all of them.
+// how the matrix's rows are summed is chosen once for all of them. Several
+// threads may rotate parts of one run at once.
 void RotateWorldPoints(const Matrix& m, uint32_t first, int32_t count, Point* out);
 
 // Round half to even of an extended value, kept to its low 16 bits (NaN: 0).

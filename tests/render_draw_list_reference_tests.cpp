@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "graphics/draw_workers.h"
 #include "render/filled_picture.h"
 #include "render/lighting.h"
 #include "render/projection.h"
@@ -312,6 +314,49 @@ TEST_F(DrawListReference, RandomScenesMatch) {
         ViewMatrix = view;
         ExpectSameAsReference("random");
     }
+}
+
+// A body large enough to be taken in parts by several workers: triangles on
+// a coarse grid (ties of depth), some longer polygons, a few points shared by
+// corners all over the body and triangles with a corner repeated; then a
+// second body that borrows points of the first (taken whole).
+TEST_F(DrawListReference, LargeBodiesTakenInPartsMatch) {
+    std::mt19937 random(77);
+    auto grid = [&](int steps, int step) {
+        return static_cast<int16_t>((static_cast<int>(random() % (2 * steps + 1)) - steps) * step);
+    };
+    for (int b = 0; b < 2; ++b) {
+        ASSERT_TRUE(StartBody());
+        for (int n = 0; n < 120000; ++n) {
+            const int corners = random() % 20 == 0 ? 4 + static_cast<int>(random() % 3) : 3;
+            CornerList list;
+            for (int k = 0; k < corners; ++k)
+                list.push_back(
+                    {k == 0 ? Start : (random() % 2 ? Seen : Hidden),
+                     {grid(8, 120), grid(8, 120), static_cast<int16_t>(Z + grid(2, 60))}});
+            AddTestPolygon(list);
+        }
+    }
+    // body 1: corners of a few points everywhere, and triangles of two points
+    const Body& first = Bodies[1];
+    for (int n = 0; n < 60000; ++n) {
+        const uint32_t corner = first.Corners + static_cast<uint32_t>(random() % first.CornerCount);
+        CornerAt(corner).Vertex = first.Points + static_cast<uint32_t>(random() % 500);
+        if (n % 3 == 0 && corner + 1 < first.Corners + static_cast<uint32_t>(first.CornerCount))
+            CornerAt(corner + 1).Vertex = CornerAt(corner).Vertex;
+    }
+    for (int n = 0; n < 50; ++n)
+        CornerAt(Bodies[2].Corners + static_cast<uint32_t>(random() % Bodies[2].CornerCount))
+            .Vertex = Bodies[1].Points + static_cast<uint32_t>(random() % Bodies[1].PointCount);
+    Matrix view = IdentityMatrix;
+    RotateX(view, 0.3f);
+    RotateY(view, 0.8f);
+    ViewMatrix = view;
+    for (int workers : {2, 3, 7}) {
+        SetDrawWorkers(workers);
+        ExpectSameAsReference(("large, workers " + std::to_string(workers)).c_str());
+    }
+    SetDrawWorkers(0);
 }
 
 }  // namespace
