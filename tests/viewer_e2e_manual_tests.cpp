@@ -375,6 +375,16 @@ TEST_F(Manual, LightSourceAndFixpointAreTypedOnTheBottomLine) {
     EXPECT_TRUE(TextAt(Shot("fix.png"), 0, GroupY, "X-Koordinate des Fixpunktes: ", prompt));
 }
 
+// A button held when the script ends can never be let go headless: the
+// program that waits for its release ends as by Ctrl-Break, in manual control
+// and in the title menu, instead of waiting for ever.
+TEST_F(Manual, AButtonHeldAfterTheScriptEndsAsByCtrlBreak) {
+    for (const std::string& keys : {IntoManual + " button:left", std::string("button:left")}) {
+        RunResult run = Run(House, keys);
+        EXPECT_EQ(run.exitCode, 255) << keys << "\n" << run.out;
+    }
+}
+
 TEST_F(Manual, MouseMotionTurnsAndButtonsGiveTheirKeys) {
     struct Case {
         std::string mouse, keys;

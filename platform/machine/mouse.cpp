@@ -29,9 +29,17 @@ int32_t Clamp16(int32_t v) {
     return std::clamp<int32_t>(v, -32768, 32767);
 }
 
+// Reads of held buttons with nobody to let them go (headless, the script
+// used up) before the program ends as by Ctrl-Break, as a key wait does.
+constexpr int UnattendedHeldReads = 1000;
+int unattendedReads = 0;
+
 // 03h: a program that loops here waits for a button to be let go.
 void ReadButtons(Registers& regs) {
     uint64_t until = 0;
+    const bool unattended = Mouse.buttons != 0 && !Host.interactive() && Host.scriptExhausted();
+    unattendedReads = unattended ? unattendedReads + 1 : 0;
+    if (unattendedReads >= UnattendedHeldReads) HaltThroughHost(255);
     if (Mouse.buttons != 0) {
         if (VirtualClockOn() && Host.scriptWaitActive(until))
             AdvanceVirtualClockTo(until);
