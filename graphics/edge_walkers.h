@@ -196,33 +196,6 @@ template <bool Steep>
     return {first + swap, last - swap};
 }
 
-// StepLine for a walker of a known kind: steep, flat, or flat stepping right
-// or left (the line's ends in order without a swap).
-enum class LineKind { Steep, Flat, FlatRight, FlatLeft };
-
-LineKind KindOf(const LineStepper& s) {
-    return s.steep ? LineKind::Steep : s.xStep > 0 ? LineKind::FlatRight : LineKind::FlatLeft;
-}
-
-template <LineKind Kind>
-[[gnu::always_inline]] inline Ends StepLineOf(LineStepper& s) {
-    const int32_t more = -int32_t(s.err < s.r);  // all bits when the line takes q + 1 steps
-    const int32_t first = s.x;
-    s.err += s.stepErr + (s.dy & more);
-    if (Kind == LineKind::Steep) {
-        s.x += s.xStep & more;
-        return {first, first};
-    }
-    if (Kind == LineKind::Flat) {
-        s.x += s.stepX + (s.xStep & more);
-        const int32_t last = s.x - s.xStep, swap = (last - first) & (s.xStep >> 31);
-        return {first + swap, last - swap};
-    }
-    s.x += Kind == LineKind::FlatRight ? s.stepX - more : s.stepX + more;
-    if (Kind == LineKind::FlatRight) return {first, s.x - 1};
-    return {s.x + 1, first};
-}
-
 // The walker after `lines` lines of the stepper from line y.
 void StoreStepper(const LineStepper& s, EdgeWalker& e, int32_t y, int32_t lines) {
     e.x = s.x, e.err = s.err, e.y = y + lines;

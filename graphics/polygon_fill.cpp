@@ -62,22 +62,6 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     return usable;
 }
 
-// A small polygon's work area on the stack, taken where OpenWorkArea would
-// have had room for all its points.
-constexpr uint16_t SmallPolygonPoints = 8;
-struct SmallWorkArea {
-    Crossing crossings[2 * SmallPolygonPoints];
-    EdgeWalker walkers[2 * SmallPolygonPoints];
-    int32_t byTop[2 * SmallPolygonPoints];
-};
-
-void UseSmallWorkArea(WorkArea& w, SmallWorkArea& small, uint16_t points) {
-    w.crossings = small.crossings;
-    w.walkers = small.walkers;
-    w.byTop = small.byTop;
-    w.capacity = 2 * points;
-}
-
 // Adds the edge from (x0, y0) to (x1, y1); on equal rows (x0, y0) is the upper end.
 void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
@@ -120,26 +104,9 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
     if (start < count && !SamePoint(p, count - 1, start)) AddEdgeBetween(w, p, count - 1, start);
 }
 
-// Insertion sort, since the list keeps the previous line's order and is
-// nearly sorted; a list far from sorted (many joining edges) goes to std::sort.
-// Keys are unique, so both give the order of a stable sort by first value.
+// Keys are unique: the order of a stable sort by first value.
 void SortCrossings(Crossing* c, int32_t n) {
-    if (n == 2) {  // the usual case: one span
-        if (c[1] < c[0]) std::swap(c[0], c[1]);
-        return;
-    }
-    int64_t budget = 4 * int64_t(n) + 64;
-    for (int32_t i = 1; i < n; ++i) {
-        const Crossing v = c[i];
-        int32_t j = i;
-        for (; j > 0 && v < c[j - 1]; --j) c[j] = c[j - 1];
-        c[j] = v;
-        budget -= i - j;
-        if (budget < 0) {
-            std::sort(c, c + n);
-            return;
-        }
-    }
+    std::sort(c, c + n);
 }
 
 // Spans between crossings 1 and 2, 3 and 4, ... clamped to the window.
@@ -152,10 +119,14 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
     }
 }
 
-// One line's span of the pair: from the smaller x to the larger x of the
-// crossing that sorts second -- the one with the larger smaller x, b on a tie.
+// Line y of a pair of walkers, a's edge first in the list, walked and its
+// span drawn: from the smaller x to the larger x of the crossing that sorts
+// second -- the one with the larger smaller x, b on a tie.
 template <class Spans>
-[[gnu::always_inline]] inline void PairSpan(const Ends& a, const Ends& b, int32_t y, Spans spans) {
+[[gnu::always_inline]] inline void WalkLine(EdgeWalker& ea, EdgeWalker& eb, int32_t y,
+                                            Spans spans) {
+    const Ends a = WalkEnds(ea, y), b = WalkEnds(eb, y);
+    if (y < Limits.first) return;
     const int32_t loA = std::min(a.first, a.last), hiA = std::max(a.first, a.last);
     const int32_t loB = std::min(b.first, b.last), hiB = std::max(b.first, b.last);
     const int32_t x1 = std::max<int32_t>(std::min(loA, loB), Limits.x1);
@@ -163,25 +134,13 @@ template <class Spans>
     if (x1 <= x2) spans(x1, x2, y);
 }
 
-// Line y of a pair of walkers walked and its span drawn; the line's ends
-// left in endsA and endsB.
+// Lines y .. last of a pair of walkers, a's edge first in the list: stepped
+// in chunks where both are steady, else walked.
 template <class Spans>
-[[gnu::always_inline]] inline void WalkLine(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA,
-                                            Ends& endsB, int32_t y, Spans spans) {
-    endsA = WalkEnds(ea, y);
-    endsB = WalkEnds(eb, y);
-    if (y >= Limits.first) PairSpan(endsA, endsB, y, spans);
-}
-
-// Lines y .. last of a pair of walkers with a and b their edges, a < b:
-// stepped in chunks where both are steady, else walked. Leaves the last
-// line's ends in endsA and endsB.
-template <class Spans>
-void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y,
-                   int32_t last, Spans spans) {
+void WalkLines(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, Spans spans) {
     if (last - y < ShortBandLines) {
         // too few lines to pay for the steppers
-        for (; y <= last; ++y) WalkLine(ea, eb, endsA, endsB, y, spans);
+        for (; y <= last; ++y) WalkLine(ea, eb, y, spans);
         return;
     }
     while (y <= last) {
@@ -189,46 +148,15 @@ void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int
         const int32_t n = std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
         if (a.steady && b.steady && n > 0) {
             // a stepped line lies within its edges' ends: inside the points' columns
-            StepAndWrite(spans, a, b, y, n, endsA, endsB);
+            StepAndWrite(spans, a, b, y, n);
             StoreStepper(a, ea, y, n);
             StoreStepper(b, eb, y, n);
             y += n;
             continue;
         }
-        WalkLine(ea, eb, endsA, endsB, y, spans);
+        WalkLine(ea, eb, y, spans);
         ++y;
     }
-}
-
-// Lines y .. last crossed by exactly the two edges of crossings a and b: one
-// span per line from the first value of the pair that sorts first to the
-// second value of the other. Afterwards a and b hold the last line's
-// crossings in that order.
-template <class Spans>
-void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last, Spans spans) {
-    int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
-    if (edgeB < edgeA) std::swap(edgeA, edgeB);
-    if (y <= last) {
-        Ends endsA{}, endsB{};
-        WalkPairLines(walkers[edgeA], walkers[edgeB], endsA, endsB, y, last, spans);
-        a = MakeCrossing(endsA.first, endsA.last, edgeA);
-        b = MakeCrossing(endsB.first, endsB.last, edgeB);
-    }
-    if (b < a) std::swap(a, b);
-}
-
-// Lines y .. last of a pair of walkers, a's edge first in the list: a band
-// of a few lines walked here, a longer one by WalkPairLines.
-template <class Spans>
-[[gnu::always_inline]] inline void WalkBand(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last,
-                                            Spans spans) {
-    if (last - y >= ShortBandLines) {
-        Ends endsA{}, endsB{};
-        WalkPairLines(ea, eb, endsA, endsB, y, last, spans);
-        return;
-    }
-    Ends endsA, endsB;
-    for (; y <= last; ++y) WalkLine(ea, eb, endsA, endsB, y, spans);
 }
 
 // The walker of the edge from point `from` to point `to` of p, as AddEdge
@@ -266,16 +194,16 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     const int32_t first = later == 0 ? 1 : 0, second = later == 2 ? 1 : 2;
     // the upper band ends on the line before the middle corner's row
     const int32_t upperEnd = std::min(middle - 1, stop);
-    WalkBand(walkers[first], walkers[second], top, upperEnd, spans);
+    WalkLines(walkers[first], walkers[second], top, upperEnd, spans);
     if (upperEnd == stop) return true;
     // the edge that ends in the middle corner leaves; the third joins
     const int32_t kept = walkers[first].lastY == middle - 1 ? second : first;
     // both end on the bottom corner's last line (nothing is active below it)
     const int32_t lowerEnd = std::min({walkers[kept].lastY, walkers[later].lastY, stop});
     if (kept < later)
-        WalkBand(walkers[kept], walkers[later], middle, lowerEnd, spans);
+        WalkLines(walkers[kept], walkers[later], middle, lowerEnd, spans);
     else
-        WalkBand(walkers[later], walkers[kept], middle, lowerEnd, spans);
+        WalkLines(walkers[later], walkers[kept], middle, lowerEnd, spans);
     return true;
 }
 
@@ -293,13 +221,7 @@ void FillLineOfEdges(EdgeWalker* walkers, int32_t first, int32_t end, int32_t y,
         }
     }
     if (y < Limits.first) return;
-    // a few crossings with unique keys: an insertion sort gives SortCrossings' order
-    for (int32_t i = 1; i < n; ++i) {
-        const Crossing v = line[i];
-        int32_t j = i;
-        for (; j > 0 && v < line[j - 1]; --j) line[j] = line[j - 1];
-        line[j] = v;
-    }
+    SortCrossings(line, n);
     DrawSpans(line, n, static_cast<int16_t>(y), spans);
 }
 
@@ -338,31 +260,24 @@ bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     if (flatTop) {
         // every edge starts on the top row; the sloped ones go on to the bottom corner
         FillLineOfEdges(walkers, 0, count, top, spans);
-        WalkBand(walkers[sloped[0]], walkers[sloped[1]], top + 1,
-                 std::min(walkers[sloped[0]].lastY, stop), spans);
+        WalkLines(walkers[sloped[0]], walkers[sloped[1]], top + 1,
+                  std::min(walkers[sloped[0]].lastY, stop), spans);
         return true;
     }
     // the sloped edges down to the row above the flat one, then the flat row
     // with them where it is the last line
-    WalkBand(walkers[sloped[0]], walkers[sloped[1]], top, std::min(bottom - 1, stop), spans);
+    WalkLines(walkers[sloped[0]], walkers[sloped[1]], top, std::min(bottom - 1, stop), spans);
     if (bottom <= stop) FillLineOfEdges(walkers, 0, count, bottom, spans);
     return true;
 }
 
-// Sorts the few start positions by top row (stable, so list order on ties).
+// Orders the edges by top row, in list order on ties.
 void OrderByTop(WorkArea& w) {
     for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
-    auto above = [&](int32_t a, int32_t b) {
+    std::sort(w.byTop, w.byTop + w.count, [&](int32_t a, int32_t b) {
         return w.walkers[a].yTop < w.walkers[b].yTop ||
                (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
-    };
-    if (w.count > 32) {
-        std::sort(w.byTop, w.byTop + w.count, above);
-        return;
-    }
-    for (int32_t i = 1; i < w.count; ++i)
-        for (int32_t j = i; j > 0 && above(w.byTop[j], w.byTop[j - 1]); --j)
-            std::swap(w.byTop[j], w.byTop[j - 1]);
+    });
 }
 
 // Lines are taken in bands in which no edge joins or leaves.
@@ -388,7 +303,8 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
         bandEnd = std::min(bandEnd, w.stop);
         if (active == 2) {
             // the usual band: two edges, one span per line
-            WalkPair(w.walkers, w.crossings[0], w.crossings[1], y, bandEnd, spans);
+            const int32_t a = EdgeOf(w.crossings[0]), b = EdgeOf(w.crossings[1]);
+            WalkLines(w.walkers[std::min(a, b)], w.walkers[std::max(a, b)], y, bandEnd, spans);
             y = bandEnd + 1;
         }
         for (; y <= bandEnd; ++y) {
@@ -424,11 +340,7 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
             return;
     }
     WorkArea w;
-    SmallWorkArea small;
-    if (count <= SmallPolygonPoints && Limits.heapFree >= count * BytesPerPoint)
-        UseSmallWorkArea(w, small, count);
-    else
-        count = OpenWorkArea(w, count);  // low memory shortens the point list
+    count = OpenWorkArea(w, count);  // low memory shortens the point list
     if (count == 0) return;
     int32_t minY = Limits.y2, maxY = Limits.y1;
     for (uint16_t i = 0; i < count; ++i) {
@@ -477,8 +389,7 @@ void FillPolygonInBand(BandPainter& p, uint16_t count, const int16_t* points) {
     Limits.first = std::max(Limits.first, p.first);  // the band's lines of the window's
     Limits.last = std::min(Limits.last, p.last);
     if (Limits.first > Limits.last) return;
-    const auto [first, last] = ColumnsOf(count, points);
-    FillWith(count, points, BandSpans{&p, Limits.x1 <= first && last <= Limits.x2});
+    FillWith(count, points, BandSpans{&p});
 }
 
 void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
