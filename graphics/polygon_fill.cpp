@@ -63,7 +63,8 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
 }
 
 // Adds the edge from (x0, y0) to (x1, y1); on equal rows (x0, y0) is the upper end.
-void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+[[gnu::always_inline]] inline void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1,
+                                           int16_t y1) {
     if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
     if (y1 < y0) {
         std::swap(x0, x1);
@@ -80,7 +81,8 @@ bool IsSeparator(const int16_t* p, uint32_t i) {
     return p[2 * i] == Separator;
 }
 
-void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from, uint32_t to) {
+[[gnu::always_inline]] inline void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from,
+                                                  uint32_t to) {
     AddEdge(w, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1]);
 }
 
@@ -104,9 +106,25 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
     if (start < count && !SamePoint(p, count - 1, start)) AddEdgeBetween(w, p, count - 1, start);
 }
 
-// Keys are unique: the order of a stable sort by first value.
+// Sorts the n values by `less`: the few of a small polygon by insertion,
+// more by std::sort (with unique keys both give a stable sort's order).
+template <class T, class Less>
+void SortFew(T* v, int32_t n, Less less) {
+    if (n > 16) {
+        std::sort(v, v + n, less);
+        return;
+    }
+    for (int32_t i = 1; i < n; ++i) {
+        const T x = v[i];
+        int32_t j = i;
+        for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = x;
+    }
+}
+
+// Crossings by first value; their keys are unique.
 void SortCrossings(Crossing* c, int32_t n) {
-    std::sort(c, c + n);
+    SortFew(c, n, std::less<>());
 }
 
 // Spans between crossings 1 and 2, 3 and 4, ... clamped to the window.
@@ -274,7 +292,7 @@ bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
 // Orders the edges by top row, in list order on ties.
 void OrderByTop(WorkArea& w) {
     for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
-    std::sort(w.byTop, w.byTop + w.count, [&](int32_t a, int32_t b) {
+    SortFew(w.byTop, w.count, [&](int32_t a, int32_t b) {
         return w.walkers[a].yTop < w.walkers[b].yTop ||
                (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
     });
