@@ -1,10 +1,8 @@
-// polygon_fill.cpp -- scan conversion of polygons with edge walkers; filled ellipses.
+// polygon_fill.cpp -- scan conversion of polygons with edge walkers.
 #include "graphics/polygon_fill.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,15 +10,14 @@
 #include "graphics/edge_walkers.h"
 #include "graphics/fill_spans.h"
 #include "graphics/frame_buffer_parts.h"
-#include "graphics/primitives.h"
 #include "platform/dos/heap.h"
 
 namespace {
 
 constexpr int16_t Separator = -32768;
 
-// Work area: walkers, crossings and the edges ordered by their top row, all
-// from one block with room for two edges per point.
+// Work area: walkers, crossings and the edges ordered by their top row, with
+// room for two edges per point.
 struct WorkArea {
     EdgeWalker* walkers = nullptr;
     Crossing* crossings = nullptr;
@@ -31,34 +28,22 @@ struct WorkArea {
     int32_t stop = 0;      // last scan line walked: maxY, or the band's last line
 };
 
-constexpr std::size_t BytesPerEdge = sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t);
-constexpr std::size_t BytesPerPoint = 2 * BytesPerEdge;
-
-// Creates an array of n objects at bytes and moves bytes past it.
-template <class T>
-T* CarveArray(unsigned char*& bytes, int32_t n) {
-    T* first = reinterpret_cast<T*>(bytes);
-    std::uninitialized_default_construct_n(first, n);
-    bytes += std::size_t(n) * sizeof(T);
-    return std::launder(first);
-}
+constexpr std::size_t BytesPerPoint = 2 * (sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t));
 
 // Room for `points` points, or for as many as the largest free heap block
 // holds when less is free; returns how many points it has room for. The
-// bytes are the thread's own, kept between polygons.
+// arrays are the thread's own, kept between polygons.
 uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
-    const std::size_t perPoint = BytesPerPoint;
-    const std::size_t wanted =
-        std::min<std::size_t>(std::size_t(points) * perPoint, Limits.heapFree);
-    const auto usable = static_cast<uint16_t>(wanted / perPoint);
-    if (usable == 0) return 0;
-    thread_local std::vector<uint64_t> area;  // 8-byte words: the crossings stay aligned
-    area.resize(std::max(area.size(), (usable * perPoint + 7) / 8));
+    const auto usable =
+        static_cast<uint16_t>(std::min<std::size_t>(points, Limits.heapFree / BytesPerPoint));
+    thread_local std::vector<EdgeWalker> walkers;
+    thread_local std::vector<Crossing> crossings;
+    thread_local std::vector<int32_t> byTop;
     w.capacity = 2 * usable;
-    auto* bytes = reinterpret_cast<unsigned char*>(area.data());
-    w.crossings = CarveArray<Crossing>(bytes, w.capacity);  // first: the 8-byte words stay aligned
-    w.walkers = CarveArray<EdgeWalker>(bytes, w.capacity);
-    w.byTop = CarveArray<int32_t>(bytes, w.capacity);
+    if (walkers.size() < std::size_t(w.capacity)) {
+        walkers.resize(w.capacity), crossings.resize(w.capacity), byTop.resize(w.capacity);
+    }
+    w.walkers = walkers.data(), w.crossings = crossings.data(), w.byTop = byTop.data();
     return usable;
 }
 
@@ -127,9 +112,13 @@ void SortCrossings(Crossing* c, int32_t n) {
     SortFew(c, n, std::less<>());
 }
 
-// Spans between crossings 1 and 2, 3 and 4, ... clamped to the window.
+// Line y of the n edges of crossings c: each walked, the crossings sorted,
+// the spans between crossings 1 and 2, 3 and 4, ... drawn within the window.
 template <class Spans>
-void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
+void FillLine(EdgeWalker* walkers, Crossing* c, int32_t n, int32_t y, Spans spans) {
+    for (int32_t i = 0; i < n; ++i) c[i] = Walk(walkers[EdgeOf(c[i])], y, EdgeOf(c[i]));
+    if (y < Limits.first) return;
+    SortCrossings(c, n);
     for (int32_t i = 0; i + 1 < n; i += 2) {
         const int32_t x1 = std::max<int32_t>(FirstOf(c[i]), Limits.x1);
         const int32_t x2 = std::min<int32_t>(SecondOf(c[i + 1]), Limits.x2);
@@ -232,15 +221,9 @@ template <class Spans>
 void FillLineOfEdges(EdgeWalker* walkers, int32_t first, int32_t end, int32_t y, Spans spans) {
     Crossing line[4];
     int32_t n = 0;
-    for (int32_t e = first; e < end; ++e) {
-        if (walkers[e].yTop <= y && y <= walkers[e].lastY) {
-            const Ends ends = WalkEnds(walkers[e], y);
-            line[n++] = MakeCrossing(ends.first, ends.last, e);
-        }
-    }
-    if (y < Limits.first) return;
-    SortCrossings(line, n);
-    DrawSpans(line, n, static_cast<int16_t>(y), spans);
+    for (int32_t e = first; e < end; ++e)
+        if (walkers[e].yTop <= y && y <= walkers[e].lastY) line[n++] = MakeCrossing(0, 0, e);
+    FillLine(walkers, line, n, y, spans);
 }
 
 // A triangle of three distinct points, two of them on one row and no
@@ -325,16 +308,7 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
             WalkLines(w.walkers[std::min(a, b)], w.walkers[std::max(a, b)], y, bandEnd, spans);
             y = bandEnd + 1;
         }
-        for (; y <= bandEnd; ++y) {
-            for (int32_t i = 0; i < active; ++i) {
-                const int32_t edge = EdgeOf(w.crossings[i]);
-                w.crossings[i] = Walk(w.walkers[edge], y, edge);
-            }
-            if (y >= Limits.first) {
-                SortCrossings(w.crossings, active);
-                DrawSpans(w.crossings, active, static_cast<int16_t>(y), spans);
-            }
-        }
+        for (; y <= bandEnd; ++y) FillLine(w.walkers, w.crossings, active, y, spans);
         // edges whose last line was the band's last leave
         int32_t kept = 0;
         for (int32_t i = 0; i < active; ++i)
@@ -374,9 +348,6 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
 
 // The columns of the points (first > last: no points).
 std::pair<int16_t, int16_t> ColumnsOf(uint16_t count, const int16_t* points) {
-    if (count == 3 && points[0] != Separator && points[2] != Separator && points[4] != Separator)
-        return {std::min({points[0], points[2], points[4]}),
-                std::max({points[0], points[2], points[4]})};
     int16_t first = INT16_MAX, last = INT16_MIN;
     for (uint16_t i = 0; i < count; ++i) {
         if (points[2 * i] == Separator) continue;
@@ -408,41 +379,4 @@ void FillPolygonInBand(BandPainter& p, uint16_t count, const int16_t* points) {
     Limits.last = std::min(Limits.last, p.last);
     if (Limits.first > Limits.last) return;
     FillWith(count, points, BandSpans{&p});
-}
-
-void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
-    const int32_t larger = std::max(rx, ry), smaller = std::min(rx, ry);
-    if (larger <= 0) {  // no ratio for a zero radius: the centre alone
-        ClippedSpan(cx, cx, cy);
-        return;
-    }
-    const auto ratio = static_cast<int32_t>(std::round(double(smaller) / double(larger) * 10000.0));
-    int32_t a = larger, b = 0, err = -larger;
-    int32_t sa = a * ratio / 10000, sb = 0;
-    auto span = [](int32_t x1, int32_t x2, int32_t y) {
-        ClippedSpan(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
-    };
-    bool finished;
-    do {
-        if (rx >= ry) {
-            span(cx - a, cx + a, cy + sb);
-            span(cx - a, cx + a, cy - sb);
-            span(cx - b, cx + b, cy + sa);
-            span(cx - b, cx + b, cy - sa);
-        } else {
-            span(cx - sa, cx + sa, cy + b);
-            span(cx - sa, cx + sa, cy - b);
-            span(cx - sb, cx + sb, cy + a);
-            span(cx - sb, cx + sb, cy - a);
-        }
-        finished = a <= b;
-        err += 2 * b + 1;
-        ++b;
-        if (err > 0) {
-            err -= 2 * a + 1;
-            --a;
-        }
-        sa = a * ratio / 10000;
-        sb = b * ratio / 10000;
-    } while (!finished);
 }
