@@ -214,64 +214,6 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     return true;
 }
 
-// The crossings of the edges active on line y -- those of list positions
-// first .. end - 1 that start on or above it and end on or below it --
-// walked, sorted and drawn as the general scan draws a line of many.
-template <class Spans>
-void FillLineOfEdges(EdgeWalker* walkers, int32_t first, int32_t end, int32_t y, Spans spans) {
-    Crossing line[4];
-    int32_t n = 0;
-    for (int32_t e = first; e < end; ++e)
-        if (walkers[e].yTop <= y && y <= walkers[e].lastY) line[n++] = MakeCrossing(0, 0, e);
-    FillLine(walkers, line, n, y, spans);
-}
-
-// A triangle of three distinct points, two of them on one row and no
-// separator: the general scan's edge list (a horizontal edge twice unless it
-// closes the contour), the flat row's three or four crossings sorted on that
-// line alone, the other lines between the two sloped edges. False when the
-// triangle is not of this kind.
-template <class Spans>
-bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
-    const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
-    if (p[0] == Separator || p[2] == Separator || p[4] == Separator) return false;
-    if ((y0 == y1) + (y1 == y2) + (y2 == y0) != 1) return false;
-    if (SamePoint(p, 0, 1) || SamePoint(p, 1, 2) || SamePoint(p, 2, 0)) return false;
-    const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-    const int32_t stop = std::min(maxY, Limits.last);
-    if (top > stop || bottom < Limits.first) return true;  // nothing on the lines drawn
-    // BuildEdges' list: 0 to 1 (twice when horizontal), 1 to 2 (the same), 2 to 0
-    EdgeWalker walkers[4];
-    int32_t count = 0, sloped[2], n = 0;
-    StartEdgeBetween(walkers[count++], p, 0, 1, maxY);
-    if (y0 == y1)
-        walkers[count++] = walkers[0];
-    else
-        sloped[n++] = 0;
-    StartEdgeBetween(walkers[count], p, 1, 2, maxY);
-    if (y1 == y2)
-        walkers[count + 1] = walkers[count], ++count;
-    else
-        sloped[n++] = count;
-    ++count;
-    StartEdgeBetween(walkers[count], p, 2, 0, maxY);
-    if (y2 != y0) sloped[n++] = count;
-    ++count;
-    const bool flatTop = (y0 == top) + (y1 == top) + (y2 == top) == 2;
-    if (flatTop) {
-        // every edge starts on the top row; the sloped ones go on to the bottom corner
-        FillLineOfEdges(walkers, 0, count, top, spans);
-        WalkLines(walkers[sloped[0]], walkers[sloped[1]], top + 1,
-                  std::min(walkers[sloped[0]].lastY, stop), spans);
-        return true;
-    }
-    // the sloped edges down to the row above the flat one, then the flat row
-    // with them where it is the last line
-    WalkLines(walkers[sloped[0]], walkers[sloped[1]], top, std::min(bottom - 1, stop), spans);
-    if (bottom <= stop) FillLineOfEdges(walkers, 0, count, bottom, spans);
-    return true;
-}
-
 // Orders the edges by top row, in list order on ties.
 void OrderByTop(WorkArea& w) {
     for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
@@ -325,11 +267,7 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     if (count == 3 && Limits.heapFree >= 3 * BytesPerPoint) {
         const int32_t maxY = std::min<int32_t>(
             std::max<int32_t>({Limits.y1, points[1], points[3], points[5]}), Limits.y2);
-        // each takes only triangles the other turns down: with or without a row of two points
-        const bool flat =
-            points[1] == points[3] || points[3] == points[5] || points[5] == points[1];
-        if (flat ? FillFlatTriangle(points, maxY, spans) : FillTriangle(points, maxY, spans))
-            return;
+        if (FillTriangle(points, maxY, spans)) return;
     }
     WorkArea w;
     count = OpenWorkArea(w, count);  // low memory shortens the point list
