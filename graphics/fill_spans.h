@@ -27,7 +27,7 @@ struct FillLimits {
 thread_local FillLimits Limits;  // set by every fill on entry
 
 constexpr int32_t ChunkLines = 64;     // lines stepped at a time
-constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
+constexpr int32_t ShortBandLines = 3;  // the last lines of a band, walked
 
 // Lines 0 .. n - 1 of two steady walkers a and b, a's edge first in the
 // list: line i's span (x1 > x2: none) from the smaller x to the larger x of

@@ -142,24 +142,23 @@ template <class Spans>
 }
 
 // Lines y .. last of a pair of walkers, a's edge first in the list: stepped
-// in chunks where both are steady, else walked.
+// in chunks where both are steady and enough lines are left to pay for the
+// steppers, else walked.
 template <class Spans>
 void WalkLines(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, Spans spans) {
-    if (last - y < ShortBandLines) {
-        // too few lines to pay for the steppers
-        for (; y <= last; ++y) WalkLine(ea, eb, y, spans);
-        return;
-    }
     while (y <= last) {
-        LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
-        const int32_t n = std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
-        if (a.steady && b.steady && n > 0) {
-            // a stepped line lies within its edges' ends: inside the points' columns
-            StepAndWrite(spans, a, b, y, n);
-            StoreStepper(a, ea, y, n);
-            StoreStepper(b, eb, y, n);
-            y += n;
-            continue;
+        if (last - y >= ShortBandLines) {
+            LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
+            const int32_t n =
+                std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
+            if (a.steady && b.steady && n > 0) {
+                // a stepped line lies within its edges' ends: inside the points' columns
+                StepAndWrite(spans, a, b, y, n);
+                StoreStepper(a, ea, y, n);
+                StoreStepper(b, eb, y, n);
+                y += n;
+                continue;
+            }
         }
         WalkLine(ea, eb, y, spans);
         ++y;
