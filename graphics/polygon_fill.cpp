@@ -47,17 +47,6 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     return usable;
 }
 
-// Adds the edge from (x0, y0) to (x1, y1); on equal rows (x0, y0) is the upper end.
-[[gnu::always_inline]] inline void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1,
-                                           int16_t y1) {
-    if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
-    if (y1 < y0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    StartEdge(w.walkers[w.count++], x0, y0, x1, y1, w.maxY);
-}
-
 bool SamePoint(const int16_t* p, uint16_t i, uint16_t j) {
     return p[2 * i] == p[2 * j] && p[2 * i + 1] == p[2 * j + 1];
 }
@@ -66,9 +55,18 @@ bool IsSeparator(const int16_t* p, uint32_t i) {
     return p[2 * i] == Separator;
 }
 
+// The walker of the edge from point `from` to point `to` of p; on equal rows
+// `from` is the upper end.
+[[gnu::always_inline]] inline void StartEdgeBetween(EdgeWalker& e, const int16_t* p, int32_t from,
+                                                    int32_t to, int32_t maxY) {
+    if (p[2 * to + 1] < p[2 * from + 1]) std::swap(from, to);
+    StartEdge(e, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1], maxY);
+}
+
 [[gnu::always_inline]] inline void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from,
                                                   uint32_t to) {
-    AddEdge(w, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1]);
+    if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
+    StartEdgeBetween(w.walkers[w.count++], p, int32_t(from), int32_t(to), w.maxY);
 }
 
 // Edge list of the contours: horizontal edges doubled, closing edges single.
@@ -164,14 +162,6 @@ void WalkLines(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, Spans sp
         WalkLine(ea, eb, y, spans);
         ++y;
     }
-}
-
-// The walker of the edge from point `from` to point `to` of p, as AddEdge
-// starts it.
-[[gnu::always_inline]] inline void StartEdgeBetween(EdgeWalker& e, const int16_t* p, int32_t from,
-                                                    int32_t to, int32_t maxY) {
-    if (p[2 * to + 1] < p[2 * from + 1]) std::swap(from, to);
-    StartEdge(e, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1], maxY);
 }
 
 // A triangle with three distinct rows and no separator: on every line from its
