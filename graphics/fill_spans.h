@@ -1,6 +1,7 @@
-// fill_spans.h -- where the polygon fill's spans go: the span driver, or
-// straight into the write window, whole chunks of lines at a time (included by
-// polygon_fill.cpp alone: everything here has internal linkage).
+// fill_spans.h -- where the polygon fill's spans go: the span driver, straight
+// into the write window (whole chunks of lines at a time) or into a band's
+// frame (included by polygon_fill.cpp alone: everything here has internal
+// linkage).
 #pragma once
 
 #include <algorithm>
@@ -27,7 +28,7 @@ struct FillLimits {
 thread_local FillLimits Limits;  // set by every fill on entry
 
 constexpr int32_t ChunkLines = 64;     // lines stepped at a time
-constexpr int32_t ShortBandLines = 3;  // the last lines of a band, walked
+constexpr int32_t ShortBandLines = 3;  // a band's last lines, walked: too few for the steppers
 
 // Lines 0 .. n - 1 of two steady walkers a and b, a's edge first in the
 // list: line i's span (x1 > x2: none) from the smaller x to the larger x of
