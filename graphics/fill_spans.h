@@ -1,6 +1,7 @@
-// fill_spans.h -- where the polygon fill's spans go: the span driver, or
-// straight into the write window, whole chunks of lines at a time (included by
-// polygon_fill.cpp alone: everything here has internal linkage).
+// fill_spans.h -- where the polygon fill's spans go: the span driver, straight
+// into the write window (whole chunks of lines at a time) or into a band's
+// frame (included by polygon_fill.cpp alone: everything here has internal
+// linkage).
 #pragma once
 
 #include <algorithm>
@@ -27,54 +28,42 @@ struct FillLimits {
 thread_local FillLimits Limits;  // set by every fill on entry
 
 constexpr int32_t ChunkLines = 64;     // lines stepped at a time
-constexpr int32_t ShortBandLines = 3;  // bands of at most this many lines are walked
+constexpr int32_t ShortBandLines = 3;  // a band's last lines, walked: too few for the steppers
 
 // Lines 0 .. n - 1 of two steady walkers a and b, a's edge first in the
-// list: each line's span (x1 > x2: none) from the smaller x to the larger x
-// of the crossing that sorts second -- the one with the larger smaller x, b
-// on a tie -- cut to the window's columns. Leaves the last line's ranges in
-// endsA and endsB.
-template <bool SteepA, bool SteepB>
-void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
-                   Ends& endsB) {
-    const int32_t left = Limits.x1, right = Limits.x2;
-    // locals: the stores to x1 and x2 cannot reach them
+// list: line i's span (x1 > x2: none) from the smaller x to the larger x of
+// the crossing that sorts second -- the one with the larger smaller x, b on
+// a tie -- handed to span(i, x1, x2).
+template <bool SteepA, bool SteepB, class Span>
+void StepPair(LineStepper& a, LineStepper& b, int32_t n, Span span) {
+    // locals: the span's stores cannot reach them
     LineStepper sa = a, sb = b;
-    Ends lineA{}, lineB{};
     for (int32_t i = 0; i < n; ++i) {
-        lineA = StepLine<SteepA>(sa);
-        lineB = StepLine<SteepB>(sb);
-        x1[i] = std::max(std::min(lineA.first, lineB.first), left);
-        x2[i] = std::min(lineA.first <= lineB.first ? lineB.last : lineA.last, right);
+        const Ends lineA = StepLine<SteepA>(sa), lineB = StepLine<SteepB>(sb);
+        span(i, std::min(lineA.first, lineB.first),
+             lineA.first <= lineB.first ? lineB.last : lineA.last);
     }
     a = sa, b = sb;
-    endsA = lineA, endsB = lineB;
 }
 
-void StepPairLines(LineStepper& a, LineStepper& b, int32_t n, int32_t* x1, int32_t* x2, Ends& endsA,
-                   Ends& endsB) {
+template <class Span>
+void StepPair(LineStepper& a, LineStepper& b, int32_t n, Span span) {
     if (a.steep && b.steep)
-        StepPairLines<true, true>(a, b, n, x1, x2, endsA, endsB);
+        StepPair<true, true>(a, b, n, span);
     else if (a.steep)
-        StepPairLines<true, false>(a, b, n, x1, x2, endsA, endsB);
+        StepPair<true, false>(a, b, n, span);
     else if (b.steep)
-        StepPairLines<false, true>(a, b, n, x1, x2, endsA, endsB);
+        StepPair<false, true>(a, b, n, span);
     else
-        StepPairLines<false, false>(a, b, n, x1, x2, endsA, endsB);
+        StepPair<false, false>(a, b, n, span);
 }
 
-// Where the spans go: the span driver, or straight into the write window.
-// Lines takes the spans of lines y .. y + n - 1, x1[i] .. x2[i] on line
-// y + i (none where x1[i] > x2[i]), all inside the columns of the polygon's
-// points.
+// Where the spans go: the span driver, straight into the write window, or
+// into a band's frame. spans(x1, x2, y) draws one span inside the window.
 struct DriverSpans {
     void (*span)(int16_t, int16_t, int16_t);
     void operator()(int32_t x1, int32_t x2, int32_t y) const {
         span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
-    }
-    void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
-        for (int32_t i = 0; i < n; ++i)
-            if (x1[i] <= x2[i]) (*this)(x1[i], x2[i], y + i);
     }
 };
 struct WindowSpans {
@@ -84,10 +73,18 @@ struct WindowSpans {
         WriteDirectSpan(*direct, static_cast<int16_t>(x1), static_cast<int16_t>(x2),
                         static_cast<int16_t>(y));
     }
-    void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
-        WriteDirectSpans(*direct, y, n, x1, x2);
-    }
 };
+
+// The spans of lines y .. y + n - 1, x1[i] .. x2[i] on line y + i (none
+// where x1[i] > x2[i]), all inside the columns of the polygon's points.
+template <class Spans>
+void WriteLines(Spans spans, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
+    for (int32_t i = 0; i < n; ++i)
+        if (x1[i] <= x2[i]) spans(x1[i], x2[i], y + i);
+}
+void WriteLines(WindowSpans spans, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
+    WriteDirectSpans(*spans.direct, y, n, x1, x2);
+}
 
 // Bytes first .. first + count - 1 of line y's pattern in p's colour to `to`:
 // from the units, or for a long run from the rows repeating them (built as
@@ -123,140 +120,21 @@ inline void WriteBandSpan(BandPainter& p, int32_t x1, int32_t x2, int32_t y) {
 
 struct BandSpans {
     BandPainter* painter;
-    bool insideColumns;  // the points' columns inside the window's
     void operator()(int32_t x1, int32_t x2, int32_t y) const { WriteBandSpan(*painter, x1, x2, y); }
-    void Lines(int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) const {
-        for (int32_t i = 0; i < n; ++i)
-            if (x1[i] <= x2[i]) WriteBandSpan(*painter, x1[i], x2[i], y + i);
-    }
 };
 
-// The write window of a chunk of lines: line y at window + lineAt (wrapping
-// below the window when the bank begins within the line).
-struct ChunkWindow {
-    uint8_t* window;
-    uint32_t lineAt, lineBytes;
-};
-
-// StepPairLines with each line's span written straight into the window:
-// lines y .. y + n - 1, all of them inside the window's lines, their spans'
-// bytes inside the bank paged in and the polygon inside the window's
-// columns (a stepped line's span is never empty there, and never cut).
-template <LineKind KindA, LineKind KindB, uint32_t Bytes, class Write>
-void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
-                   Write write, Ends& endsA, Ends& endsB) {
-    // locals: the window's bytes may alias anything in memory
-    LineStepper sa = a, sb = b;
-    Ends lineA{}, lineB{};
-    for (int32_t i = 0; i < n; ++i, to.lineAt += to.lineBytes) {
-        lineA = StepLineOf<KindA>(sa);
-        lineB = StepLineOf<KindB>(sb);
-        const int32_t x1 = std::min(lineA.first, lineB.first);
-        const int32_t x2 = lineA.first <= lineB.first ? lineB.last : lineA.last;
-        const uint32_t start = static_cast<uint32_t>(x1) * Bytes;
-        write(to.window + (to.lineAt + start), y + i, start,
-              static_cast<uint32_t>(x2 - x1 + 1) * Bytes);
-    }
-    a = sa, b = sb;
-    endsA = lineA, endsB = lineB;
-}
-
-// The kinds of b: by direction in the 8-bit modes, where it pays; steep or
-// flat in the others.
-template <LineKind KindA, uint32_t Bytes, class Write>
-void StepPairSpansWith(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
-                       Write write, Ends& endsA, Ends& endsB) {
-    switch (Bytes == 1 ? KindOf(b) : b.steep ? LineKind::Steep : LineKind::Flat) {
-        case LineKind::Steep:
-            return StepPairSpans<KindA, LineKind::Steep, Bytes>(a, b, y, n, to, write, endsA,
-                                                                endsB);
-        case LineKind::Flat:
-            if constexpr (Bytes != 1)
-                return StepPairSpans<KindA, LineKind::Flat, Bytes>(a, b, y, n, to, write, endsA,
-                                                                   endsB);
-            break;
-        case LineKind::FlatRight:
-            if constexpr (Bytes == 1)
-                return StepPairSpans<KindA, LineKind::FlatRight, Bytes>(a, b, y, n, to, write,
-                                                                        endsA, endsB);
-            break;
-        case LineKind::FlatLeft:
-            if constexpr (Bytes == 1)
-                return StepPairSpans<KindA, LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
-                                                                       endsB);
-            break;
-    }
-}
-
-template <uint32_t Bytes, class Write>
-void StepPairSpans(LineStepper& a, LineStepper& b, int32_t y, int32_t n, ChunkWindow to,
-                   Write write, Ends& endsA, Ends& endsB) {
-    switch (Bytes == 1 ? KindOf(a) : a.steep ? LineKind::Steep : LineKind::Flat) {
-        case LineKind::Steep:
-            return StepPairSpansWith<LineKind::Steep, Bytes>(a, b, y, n, to, write, endsA, endsB);
-        case LineKind::Flat:
-            if constexpr (Bytes != 1)
-                return StepPairSpansWith<LineKind::Flat, Bytes>(a, b, y, n, to, write, endsA,
-                                                                endsB);
-            break;
-        case LineKind::FlatRight:
-            if constexpr (Bytes == 1)
-                return StepPairSpansWith<LineKind::FlatRight, Bytes>(a, b, y, n, to, write, endsA,
-                                                                     endsB);
-            break;
-        case LineKind::FlatLeft:
-            if constexpr (Bytes == 1)
-                return StepPairSpansWith<LineKind::FlatLeft, Bytes>(a, b, y, n, to, write, endsA,
-                                                                    endsB);
-            break;
-    }
-}
-
-template <uint32_t Bytes>
-void StepPairRows(const DirectSpans& d, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
-                  ChunkWindow to, Ends& endsA, Ends& endsB) {
-    StepPairSpans<Bytes>(a, b, y, n, to, RowBytesOf(d), endsA, endsB);
-}
-
-// The steady lines y .. y + n - 1 of a and b stepped and their spans written
-// (lines above the window stepped only), as StepPairLines and Lines would.
+// The steady lines y .. y + n - 1 of a and b stepped and their spans
+// written (lines above the window stepped only).
 template <class Spans>
-void StepThenWrite(Spans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n, Ends& endsA,
-                   Ends& endsB) {
+void StepAndWrite(Spans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n) {
     int32_t x1[ChunkLines], x2[ChunkLines];
-    StepPairLines(a, b, n, x1, x2, endsA, endsB);
+    const int32_t left = Limits.x1, right = Limits.x2;
+    StepPair(a, b, n, [&x1, &x2, left, right](int32_t i, int32_t from, int32_t to) {
+        x1[i] = std::max(from, left);
+        x2[i] = std::min(to, right);
+    });
     const int32_t first = std::max(0, Limits.first - y);
-    if (first < n) spans.Lines(y + first, n - first, x1 + first, x2 + first);
-}
-void StepAndWrite(DriverSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
-                  Ends& endsA, Ends& endsB) {
-    StepThenWrite(spans, a, b, y, n, endsA, endsB);
-}
-// A span's bytes from the painter's pattern.
-struct BandBytes {
-    BandPainter* painter;
-    void operator()(uint8_t* to, int32_t line, uint32_t start, uint32_t count) const {
-        CopyBandPattern(*painter, to, line, start, count);
-    }
-};
-
-// In a band: stepped and written in one loop where the lines are drawn and
-// the polygon lies inside the window's columns, else as StepPairLines and Lines.
-void StepAndWrite(BandSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
-                  Ends& endsA, Ends& endsB) {
-    const BandFrame& f = *spans.painter->frame;
-    if (!spans.insideColumns || y < Limits.first) {
-        StepThenWrite(spans, a, b, y, n, endsA, endsB);
-        return;
-    }
-    const ChunkWindow to{f.linear, static_cast<uint32_t>(y) * f.lineBytes, f.lineBytes};
-    const BandBytes write{spans.painter};
-    if (f.pixelBytes == 1)
-        StepPairSpans<1>(a, b, y, n, to, write, endsA, endsB);
-    else if (f.pixelBytes == 2)
-        StepPairSpans<2>(a, b, y, n, to, write, endsA, endsB);
-    else
-        StepPairSpans<3>(a, b, y, n, to, write, endsA, endsB);
+    if (first < n) WriteLines(spans, y + first, n - first, x1 + first, x2 + first);
 }
 
 // How many of the n lines from y can go fused, their bank paged in: none when
@@ -281,30 +159,45 @@ int32_t FusedLines(WindowSpans spans, int32_t y, int32_t n) {
     return m;
 }
 
-// Lines y .. y + n - 1 of FusedLines stepped and written in one loop.
-void StepFused(const DirectSpans& d, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
-               Ends& endsA, Ends& endsB) {
-    const ChunkWindow to{d.window, static_cast<uint32_t>(y) * d.lineBytes - (d.bank << 16),
-                         d.lineBytes};
-    if (!d.rows[0])
-        StepPairSpans<1>(a, b, y, n, to, SolidBytes{d.solid}, endsA, endsB);
-    else if (d.pixelBytes == 1)
-        StepPairRows<1>(d, a, b, y, n, to, endsA, endsB);
-    else if (d.pixelBytes == 2)
-        StepPairRows<2>(d, a, b, y, n, to, endsA, endsB);
-    else
-        StepPairRows<3>(d, a, b, y, n, to, endsA, endsB);
+// A fused line's span put into the window: line y + i at window + lineAt
+// (wrapping below the window when the bank begins within the line). Inside
+// the window's columns a stepped line's span is never empty, and never cut.
+template <uint32_t Bytes, class Write>
+struct FusedSpans {
+    uint8_t* window;
+    uint32_t lineAt, lineBytes;
+    int32_t y;
+    Write write;
+    void operator()(int32_t i, int32_t x1, int32_t x2) {
+        const uint32_t start = static_cast<uint32_t>(x1) * Bytes;
+        write(window + (lineAt + start), y + i, start, static_cast<uint32_t>(x2 - x1 + 1) * Bytes);
+        lineAt += lineBytes;
+    }
+};
+
+template <uint32_t Bytes, class Write>
+void StepFused(const DirectSpans& d, Write write, LineStepper& a, LineStepper& b, int32_t y,
+               int32_t n) {
+    const uint32_t lineAt = static_cast<uint32_t>(y) * d.lineBytes - (d.bank << 16);
+    StepPair(a, b, n, FusedSpans<Bytes, Write>{d.window, lineAt, d.lineBytes, y, write});
 }
 
-// In the window: fused where FusedLines lets, else as StepPairLines and Lines.
-void StepAndWrite(WindowSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n,
-                  Ends& endsA, Ends& endsB) {
+// In the window: stepped and written in one loop where FusedLines lets, else
+// as the other spans. Fused: 14 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
+void StepAndWrite(WindowSpans spans, LineStepper& a, LineStepper& b, int32_t y, int32_t n) {
+    const DirectSpans& d = *spans.direct;
     while (n > 0) {
         const int32_t m = FusedLines(spans, y, n);
-        if (m > 0)
-            StepFused(*spans.direct, a, b, y, m, endsA, endsB);
+        if (m <= 0)
+            StepAndWrite<WindowSpans>(spans, a, b, y, -m);
+        else if (!d.rows[0])
+            StepFused<1>(d, SolidBytes{d.solid}, a, b, y, m);
+        else if (d.pixelBytes == 1)
+            StepFused<1>(d, RowBytesOf(d), a, b, y, m);
+        else if (d.pixelBytes == 2)
+            StepFused<2>(d, RowBytesOf(d), a, b, y, m);
         else
-            StepThenWrite(spans, a, b, y, -m, endsA, endsB);
+            StepFused<3>(d, RowBytesOf(d), a, b, y, m);
         y += std::abs(m), n -= std::abs(m);
     }
 }

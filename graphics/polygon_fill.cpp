@@ -1,10 +1,8 @@
-// polygon_fill.cpp -- scan conversion of polygons with edge walkers; filled ellipses.
+// polygon_fill.cpp -- scan conversion of polygons with edge walkers.
 #include "graphics/polygon_fill.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,15 +10,14 @@
 #include "graphics/edge_walkers.h"
 #include "graphics/fill_spans.h"
 #include "graphics/frame_buffer_parts.h"
-#include "graphics/primitives.h"
 #include "platform/dos/heap.h"
 
 namespace {
 
 constexpr int16_t Separator = -32768;
 
-// Work area: walkers, crossings and the edges ordered by their top row, all
-// from one block with room for two edges per point.
+// Work area: walkers, crossings and the edges ordered by their top row, with
+// room for two edges per point.
 struct WorkArea {
     EdgeWalker* walkers = nullptr;
     Crossing* crossings = nullptr;
@@ -31,61 +28,23 @@ struct WorkArea {
     int32_t stop = 0;      // last scan line walked: maxY, or the band's last line
 };
 
-constexpr std::size_t BytesPerEdge = sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t);
-constexpr std::size_t BytesPerPoint = 2 * BytesPerEdge;
-
-// Creates an array of n objects at bytes and moves bytes past it.
-template <class T>
-T* CarveArray(unsigned char*& bytes, int32_t n) {
-    T* first = reinterpret_cast<T*>(bytes);
-    std::uninitialized_default_construct_n(first, n);
-    bytes += std::size_t(n) * sizeof(T);
-    return std::launder(first);
-}
+constexpr std::size_t BytesPerPoint = 2 * (sizeof(EdgeWalker) + sizeof(Crossing) + sizeof(int32_t));
 
 // Room for `points` points, or for as many as the largest free heap block
 // holds when less is free; returns how many points it has room for. The
-// bytes are the thread's own, kept between polygons.
+// arrays are the thread's own, kept between polygons.
 uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
-    const std::size_t perPoint = BytesPerPoint;
-    const std::size_t wanted =
-        std::min<std::size_t>(std::size_t(points) * perPoint, Limits.heapFree);
-    const auto usable = static_cast<uint16_t>(wanted / perPoint);
-    if (usable == 0) return 0;
-    thread_local std::vector<uint64_t> area;  // 8-byte words: the crossings stay aligned
-    area.resize(std::max(area.size(), (usable * perPoint + 7) / 8));
+    const auto usable =
+        static_cast<uint16_t>(std::min<std::size_t>(points, Limits.heapFree / BytesPerPoint));
+    thread_local std::vector<EdgeWalker> walkers;
+    thread_local std::vector<Crossing> crossings;
+    thread_local std::vector<int32_t> byTop;
     w.capacity = 2 * usable;
-    auto* bytes = reinterpret_cast<unsigned char*>(area.data());
-    w.crossings = CarveArray<Crossing>(bytes, w.capacity);  // first: the 8-byte words stay aligned
-    w.walkers = CarveArray<EdgeWalker>(bytes, w.capacity);
-    w.byTop = CarveArray<int32_t>(bytes, w.capacity);
-    return usable;
-}
-
-// A small polygon's work area on the stack, taken where OpenWorkArea would
-// have had room for all its points.
-constexpr uint16_t SmallPolygonPoints = 8;
-struct SmallWorkArea {
-    Crossing crossings[2 * SmallPolygonPoints];
-    EdgeWalker walkers[2 * SmallPolygonPoints];
-    int32_t byTop[2 * SmallPolygonPoints];
-};
-
-void UseSmallWorkArea(WorkArea& w, SmallWorkArea& small, uint16_t points) {
-    w.crossings = small.crossings;
-    w.walkers = small.walkers;
-    w.byTop = small.byTop;
-    w.capacity = 2 * points;
-}
-
-// Adds the edge from (x0, y0) to (x1, y1); on equal rows (x0, y0) is the upper end.
-void AddEdge(WorkArea& w, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-    if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
-    if (y1 < y0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
+    if (walkers.size() < std::size_t(w.capacity)) {
+        walkers.resize(w.capacity), crossings.resize(w.capacity), byTop.resize(w.capacity);
     }
-    StartEdge(w.walkers[w.count++], x0, y0, x1, y1, w.maxY);
+    w.walkers = walkers.data(), w.crossings = crossings.data(), w.byTop = byTop.data();
+    return usable;
 }
 
 bool SamePoint(const int16_t* p, uint16_t i, uint16_t j) {
@@ -96,8 +55,18 @@ bool IsSeparator(const int16_t* p, uint32_t i) {
     return p[2 * i] == Separator;
 }
 
-void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from, uint32_t to) {
-    AddEdge(w, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1]);
+// The walker of the edge from point `from` to point `to` of p; on equal rows
+// `from` is the upper end.
+[[gnu::always_inline]] inline void StartEdgeBetween(EdgeWalker& e, const int16_t* p, int32_t from,
+                                                    int32_t to, int32_t maxY) {
+    if (p[2 * to + 1] < p[2 * from + 1]) std::swap(from, to);
+    StartEdge(e, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1], maxY);
+}
+
+[[gnu::always_inline]] inline void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from,
+                                                  uint32_t to) {
+    if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
+    StartEdgeBetween(w.walkers[w.count++], p, int32_t(from), int32_t(to), w.maxY);
 }
 
 // Edge list of the contours: horizontal edges doubled, closing edges single.
@@ -120,31 +89,35 @@ void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
     if (start < count && !SamePoint(p, count - 1, start)) AddEdgeBetween(w, p, count - 1, start);
 }
 
-// Insertion sort, since the list keeps the previous line's order and is
-// nearly sorted; a list far from sorted (many joining edges) goes to std::sort.
-// Keys are unique, so both give the order of a stable sort by first value.
-void SortCrossings(Crossing* c, int32_t n) {
-    if (n == 2) {  // the usual case: one span
-        if (c[1] < c[0]) std::swap(c[0], c[1]);
+// Sorts the n values by `less`: the few of a small polygon by insertion,
+// more by std::sort (with unique keys both give a stable sort's order).
+// Insertion: 5 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles.
+template <class T, class Less>
+void SortFew(T* v, int32_t n, Less less) {
+    if (n > 16) {
+        std::sort(v, v + n, less);
         return;
     }
-    int64_t budget = 4 * int64_t(n) + 64;
     for (int32_t i = 1; i < n; ++i) {
-        const Crossing v = c[i];
+        const T x = v[i];
         int32_t j = i;
-        for (; j > 0 && v < c[j - 1]; --j) c[j] = c[j - 1];
-        c[j] = v;
-        budget -= i - j;
-        if (budget < 0) {
-            std::sort(c, c + n);
-            return;
-        }
+        for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = x;
     }
 }
 
-// Spans between crossings 1 and 2, 3 and 4, ... clamped to the window.
+// Crossings by first value; their keys are unique.
+void SortCrossings(Crossing* c, int32_t n) {
+    SortFew(c, n, std::less<>());
+}
+
+// Line y of the n edges of crossings c: each walked, the crossings sorted,
+// the spans between crossings 1 and 2, 3 and 4, ... drawn within the window.
 template <class Spans>
-void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
+void FillLine(EdgeWalker* walkers, Crossing* c, int32_t n, int32_t y, Spans spans) {
+    for (int32_t i = 0; i < n; ++i) c[i] = Walk(walkers[EdgeOf(c[i])], y, EdgeOf(c[i]));
+    if (y < Limits.first) return;
+    SortCrossings(c, n);
     for (int32_t i = 0; i + 1 < n; i += 2) {
         const int32_t x1 = std::max<int32_t>(FirstOf(c[i]), Limits.x1);
         const int32_t x2 = std::min<int32_t>(SecondOf(c[i + 1]), Limits.x2);
@@ -152,10 +125,14 @@ void DrawSpans(const Crossing* c, int32_t n, int16_t y, Spans spans) {
     }
 }
 
-// One line's span of the pair: from the smaller x to the larger x of the
-// crossing that sorts second -- the one with the larger smaller x, b on a tie.
+// Line y of a pair of walkers, a's edge first in the list, walked and its
+// span drawn: from the smaller x to the larger x of the crossing that sorts
+// second -- the one with the larger smaller x, b on a tie.
 template <class Spans>
-[[gnu::always_inline]] inline void PairSpan(const Ends& a, const Ends& b, int32_t y, Spans spans) {
+[[gnu::always_inline]] inline void WalkLine(EdgeWalker& ea, EdgeWalker& eb, int32_t y,
+                                            Spans spans) {
+    const Ends a = WalkEnds(ea, y), b = WalkEnds(eb, y);
+    if (y < Limits.first) return;
     const int32_t loA = std::min(a.first, a.last), hiA = std::max(a.first, a.last);
     const int32_t loB = std::min(b.first, b.last), hiB = std::max(b.first, b.last);
     const int32_t x1 = std::max<int32_t>(std::min(loA, loB), Limits.x1);
@@ -163,80 +140,28 @@ template <class Spans>
     if (x1 <= x2) spans(x1, x2, y);
 }
 
-// Line y of a pair of walkers walked and its span drawn; the line's ends
-// left in endsA and endsB.
+// Lines y .. last of a pair of walkers, a's edge first in the list: stepped
+// in chunks where both are steady and enough lines are left to pay for the
+// steppers, else walked. Stepped: 18 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
 template <class Spans>
-[[gnu::always_inline]] inline void WalkLine(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA,
-                                            Ends& endsB, int32_t y, Spans spans) {
-    endsA = WalkEnds(ea, y);
-    endsB = WalkEnds(eb, y);
-    if (y >= Limits.first) PairSpan(endsA, endsB, y, spans);
-}
-
-// Lines y .. last of a pair of walkers with a and b their edges, a < b:
-// stepped in chunks where both are steady, else walked. Leaves the last
-// line's ends in endsA and endsB.
-template <class Spans>
-void WalkPairLines(EdgeWalker& ea, EdgeWalker& eb, Ends& endsA, Ends& endsB, int32_t y,
-                   int32_t last, Spans spans) {
-    if (last - y < ShortBandLines) {
-        // too few lines to pay for the steppers
-        for (; y <= last; ++y) WalkLine(ea, eb, endsA, endsB, y, spans);
-        return;
-    }
+void WalkLines(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, Spans spans) {
     while (y <= last) {
-        LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
-        const int32_t n = std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
-        if (a.steady && b.steady && n > 0) {
-            // a stepped line lies within its edges' ends: inside the points' columns
-            StepAndWrite(spans, a, b, y, n, endsA, endsB);
-            StoreStepper(a, ea, y, n);
-            StoreStepper(b, eb, y, n);
-            y += n;
-            continue;
+        if (last - y >= ShortBandLines) {
+            LineStepper a = StepperOf(ea, y), b = StepperOf(eb, y);
+            const int32_t n =
+                std::min(std::min({last, a.lastLine, b.lastLine}) - y + 1, ChunkLines);
+            if (a.steady && b.steady && n > 0) {
+                // a stepped line lies within its edges' ends: inside the points' columns
+                StepAndWrite(spans, a, b, y, n);
+                StoreStepper(a, ea, y, n);
+                StoreStepper(b, eb, y, n);
+                y += n;
+                continue;
+            }
         }
-        WalkLine(ea, eb, endsA, endsB, y, spans);
+        WalkLine(ea, eb, y, spans);
         ++y;
     }
-}
-
-// Lines y .. last crossed by exactly the two edges of crossings a and b: one
-// span per line from the first value of the pair that sorts first to the
-// second value of the other. Afterwards a and b hold the last line's
-// crossings in that order.
-template <class Spans>
-void WalkPair(EdgeWalker* walkers, Crossing& a, Crossing& b, int32_t y, int32_t last, Spans spans) {
-    int32_t edgeA = EdgeOf(a), edgeB = EdgeOf(b);
-    if (edgeB < edgeA) std::swap(edgeA, edgeB);
-    if (y <= last) {
-        Ends endsA{}, endsB{};
-        WalkPairLines(walkers[edgeA], walkers[edgeB], endsA, endsB, y, last, spans);
-        a = MakeCrossing(endsA.first, endsA.last, edgeA);
-        b = MakeCrossing(endsB.first, endsB.last, edgeB);
-    }
-    if (b < a) std::swap(a, b);
-}
-
-// Lines y .. last of a pair of walkers, a's edge first in the list: a band
-// of a few lines walked here, a longer one by WalkPairLines.
-template <class Spans>
-[[gnu::always_inline]] inline void WalkBand(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last,
-                                            Spans spans) {
-    if (last - y >= ShortBandLines) {
-        Ends endsA{}, endsB{};
-        WalkPairLines(ea, eb, endsA, endsB, y, last, spans);
-        return;
-    }
-    Ends endsA, endsB;
-    for (; y <= last; ++y) WalkLine(ea, eb, endsA, endsB, y, spans);
-}
-
-// The walker of the edge from point `from` to point `to` of p, as AddEdge
-// starts it.
-[[gnu::always_inline]] inline void StartEdgeBetween(EdgeWalker& e, const int16_t* p, int32_t from,
-                                                    int32_t to, int32_t maxY) {
-    if (p[2 * to + 1] < p[2 * from + 1]) std::swap(from, to);
-    StartEdge(e, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1], maxY);
 }
 
 // A triangle with three distinct rows and no separator: on every line from its
@@ -266,103 +191,26 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans spans) {
     const int32_t first = later == 0 ? 1 : 0, second = later == 2 ? 1 : 2;
     // the upper band ends on the line before the middle corner's row
     const int32_t upperEnd = std::min(middle - 1, stop);
-    WalkBand(walkers[first], walkers[second], top, upperEnd, spans);
+    WalkLines(walkers[first], walkers[second], top, upperEnd, spans);
     if (upperEnd == stop) return true;
     // the edge that ends in the middle corner leaves; the third joins
     const int32_t kept = walkers[first].lastY == middle - 1 ? second : first;
     // both end on the bottom corner's last line (nothing is active below it)
     const int32_t lowerEnd = std::min({walkers[kept].lastY, walkers[later].lastY, stop});
     if (kept < later)
-        WalkBand(walkers[kept], walkers[later], middle, lowerEnd, spans);
+        WalkLines(walkers[kept], walkers[later], middle, lowerEnd, spans);
     else
-        WalkBand(walkers[later], walkers[kept], middle, lowerEnd, spans);
+        WalkLines(walkers[later], walkers[kept], middle, lowerEnd, spans);
     return true;
 }
 
-// The crossings of the edges active on line y -- those of list positions
-// first .. end - 1 that start on or above it and end on or below it --
-// walked, sorted and drawn as the general scan draws a line of many.
-template <class Spans>
-void FillLineOfEdges(EdgeWalker* walkers, int32_t first, int32_t end, int32_t y, Spans spans) {
-    Crossing line[4];
-    int32_t n = 0;
-    for (int32_t e = first; e < end; ++e) {
-        if (walkers[e].yTop <= y && y <= walkers[e].lastY) {
-            const Ends ends = WalkEnds(walkers[e], y);
-            line[n++] = MakeCrossing(ends.first, ends.last, e);
-        }
-    }
-    if (y < Limits.first) return;
-    // a few crossings with unique keys: an insertion sort gives SortCrossings' order
-    for (int32_t i = 1; i < n; ++i) {
-        const Crossing v = line[i];
-        int32_t j = i;
-        for (; j > 0 && v < line[j - 1]; --j) line[j] = line[j - 1];
-        line[j] = v;
-    }
-    DrawSpans(line, n, static_cast<int16_t>(y), spans);
-}
-
-// A triangle of three distinct points, two of them on one row and no
-// separator: the general scan's edge list (a horizontal edge twice unless it
-// closes the contour), the flat row's three or four crossings sorted on that
-// line alone, the other lines between the two sloped edges. False when the
-// triangle is not of this kind.
-template <class Spans>
-bool FillFlatTriangle(const int16_t* p, int32_t maxY, Spans spans) {
-    const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
-    if (p[0] == Separator || p[2] == Separator || p[4] == Separator) return false;
-    if ((y0 == y1) + (y1 == y2) + (y2 == y0) != 1) return false;
-    if (SamePoint(p, 0, 1) || SamePoint(p, 1, 2) || SamePoint(p, 2, 0)) return false;
-    const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-    const int32_t stop = std::min(maxY, Limits.last);
-    if (top > stop || bottom < Limits.first) return true;  // nothing on the lines drawn
-    // BuildEdges' list: 0 to 1 (twice when horizontal), 1 to 2 (the same), 2 to 0
-    EdgeWalker walkers[4];
-    int32_t count = 0, sloped[2], n = 0;
-    StartEdgeBetween(walkers[count++], p, 0, 1, maxY);
-    if (y0 == y1)
-        walkers[count++] = walkers[0];
-    else
-        sloped[n++] = 0;
-    StartEdgeBetween(walkers[count], p, 1, 2, maxY);
-    if (y1 == y2)
-        walkers[count + 1] = walkers[count], ++count;
-    else
-        sloped[n++] = count;
-    ++count;
-    StartEdgeBetween(walkers[count], p, 2, 0, maxY);
-    if (y2 != y0) sloped[n++] = count;
-    ++count;
-    const bool flatTop = (y0 == top) + (y1 == top) + (y2 == top) == 2;
-    if (flatTop) {
-        // every edge starts on the top row; the sloped ones go on to the bottom corner
-        FillLineOfEdges(walkers, 0, count, top, spans);
-        WalkBand(walkers[sloped[0]], walkers[sloped[1]], top + 1,
-                 std::min(walkers[sloped[0]].lastY, stop), spans);
-        return true;
-    }
-    // the sloped edges down to the row above the flat one, then the flat row
-    // with them where it is the last line
-    WalkBand(walkers[sloped[0]], walkers[sloped[1]], top, std::min(bottom - 1, stop), spans);
-    if (bottom <= stop) FillLineOfEdges(walkers, 0, count, bottom, spans);
-    return true;
-}
-
-// Sorts the few start positions by top row (stable, so list order on ties).
+// Orders the edges by top row, in list order on ties.
 void OrderByTop(WorkArea& w) {
     for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
-    auto above = [&](int32_t a, int32_t b) {
+    SortFew(w.byTop, w.count, [&](int32_t a, int32_t b) {
         return w.walkers[a].yTop < w.walkers[b].yTop ||
                (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
-    };
-    if (w.count > 32) {
-        std::sort(w.byTop, w.byTop + w.count, above);
-        return;
-    }
-    for (int32_t i = 1; i < w.count; ++i)
-        for (int32_t j = i; j > 0 && above(w.byTop[j], w.byTop[j - 1]); --j)
-            std::swap(w.byTop[j], w.byTop[j - 1]);
+    });
 }
 
 // Lines are taken in bands in which no edge joins or leaves.
@@ -388,19 +236,11 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
         bandEnd = std::min(bandEnd, w.stop);
         if (active == 2) {
             // the usual band: two edges, one span per line
-            WalkPair(w.walkers, w.crossings[0], w.crossings[1], y, bandEnd, spans);
+            const int32_t a = EdgeOf(w.crossings[0]), b = EdgeOf(w.crossings[1]);
+            WalkLines(w.walkers[std::min(a, b)], w.walkers[std::max(a, b)], y, bandEnd, spans);
             y = bandEnd + 1;
         }
-        for (; y <= bandEnd; ++y) {
-            for (int32_t i = 0; i < active; ++i) {
-                const int32_t edge = EdgeOf(w.crossings[i]);
-                w.crossings[i] = Walk(w.walkers[edge], y, edge);
-            }
-            if (y >= Limits.first) {
-                SortCrossings(w.crossings, active);
-                DrawSpans(w.crossings, active, static_cast<int16_t>(y), spans);
-            }
-        }
+        for (; y <= bandEnd; ++y) FillLine(w.walkers, w.crossings, active, y, spans);
         // edges whose last line was the band's last leave
         int32_t kept = 0;
         for (int32_t i = 0; i < active; ++i)
@@ -417,18 +257,11 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
     if (count == 3 && Limits.heapFree >= 3 * BytesPerPoint) {
         const int32_t maxY = std::min<int32_t>(
             std::max<int32_t>({Limits.y1, points[1], points[3], points[5]}), Limits.y2);
-        // each takes only triangles the other turns down: with or without a row of two points
-        const bool flat =
-            points[1] == points[3] || points[3] == points[5] || points[5] == points[1];
-        if (flat ? FillFlatTriangle(points, maxY, spans) : FillTriangle(points, maxY, spans))
-            return;
+        // FillTriangle: 13 % on BM_FillPolygon_Et4000_640x480x256_Triangles
+        if (FillTriangle(points, maxY, spans)) return;
     }
     WorkArea w;
-    SmallWorkArea small;
-    if (count <= SmallPolygonPoints && Limits.heapFree >= count * BytesPerPoint)
-        UseSmallWorkArea(w, small, count);
-    else
-        count = OpenWorkArea(w, count);  // low memory shortens the point list
+    count = OpenWorkArea(w, count);  // low memory shortens the point list
     if (count == 0) return;
     int32_t minY = Limits.y2, maxY = Limits.y1;
     for (uint16_t i = 0; i < count; ++i) {
@@ -444,9 +277,6 @@ void FillWith(uint16_t count, const int16_t* points, Spans spans) {
 
 // The columns of the points (first > last: no points).
 std::pair<int16_t, int16_t> ColumnsOf(uint16_t count, const int16_t* points) {
-    if (count == 3 && points[0] != Separator && points[2] != Separator && points[4] != Separator)
-        return {std::min({points[0], points[2], points[4]}),
-                std::max({points[0], points[2], points[4]})};
     int16_t first = INT16_MAX, last = INT16_MIN;
     for (uint16_t i = 0; i < count; ++i) {
         if (points[2 * i] == Separator) continue;
@@ -464,6 +294,7 @@ void FillPolygon(uint16_t count, const int16_t* points) {
     DirectSpans direct;
     const auto [first, last] = ColumnsOf(count, points);
     const bool inside = Window.x1 <= first && last <= Window.x2;
+    // straight into the window: 17 % on BM_FillOnly and BM_FillPolygon_Vesa640x480x24_TinyTriangles
     if (OpenDirectSpans(direct, std::max(first, Window.x1), std::min(last, Window.x2)))
         FillWith(count, points, WindowSpans{&direct, inside});
     else
@@ -477,43 +308,5 @@ void FillPolygonInBand(BandPainter& p, uint16_t count, const int16_t* points) {
     Limits.first = std::max(Limits.first, p.first);  // the band's lines of the window's
     Limits.last = std::min(Limits.last, p.last);
     if (Limits.first > Limits.last) return;
-    const auto [first, last] = ColumnsOf(count, points);
-    FillWith(count, points, BandSpans{&p, Limits.x1 <= first && last <= Limits.x2});
-}
-
-void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
-    const int32_t larger = std::max(rx, ry), smaller = std::min(rx, ry);
-    if (larger <= 0) {  // no ratio for a zero radius: the centre alone
-        ClippedSpan(cx, cx, cy);
-        return;
-    }
-    const auto ratio = static_cast<int32_t>(std::round(double(smaller) / double(larger) * 10000.0));
-    int32_t a = larger, b = 0, err = -larger;
-    int32_t sa = a * ratio / 10000, sb = 0;
-    auto span = [](int32_t x1, int32_t x2, int32_t y) {
-        ClippedSpan(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
-    };
-    bool finished;
-    do {
-        if (rx >= ry) {
-            span(cx - a, cx + a, cy + sb);
-            span(cx - a, cx + a, cy - sb);
-            span(cx - b, cx + b, cy + sa);
-            span(cx - b, cx + b, cy - sa);
-        } else {
-            span(cx - sa, cx + sa, cy + b);
-            span(cx - sa, cx + sa, cy - b);
-            span(cx - sb, cx + sb, cy + a);
-            span(cx - sb, cx + sb, cy - a);
-        }
-        finished = a <= b;
-        err += 2 * b + 1;
-        ++b;
-        if (err > 0) {
-            err -= 2 * a + 1;
-            --a;
-        }
-        sa = a * ratio / 10000;
-        sb = b * ratio / 10000;
-    } while (!finished);
+    FillWith(count, points, BandSpans{&p});
 }
