@@ -7,6 +7,7 @@
 #include "import/mesh_precheck.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/host/host_memory.h"
 
 namespace {
 
@@ -101,8 +102,12 @@ int ReadInChild(void* context) {
     return sent ? 0 : 1;
 }
 
+// Large arrays are filled here twice (zeroed, then read): huge pages make
+// that cheaper.
 template <typename T>
 bool Receive(ChildProcess& child, std::vector<T>& items, uint64_t count) {
+    items.reserve(static_cast<size_t>(count));
+    AdviseLargeArray(items.data(), static_cast<size_t>(count) * sizeof(T));
     items.resize(static_cast<size_t>(count));
     return ReadFromChild(child, items.data(), items.size() * sizeof(T));
 }

@@ -1,0 +1,25 @@
+// host_memory.cpp -- transparent huge pages asked for large arrays.
+#include "platform/host/host_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr uintptr_t HugePage = uintptr_t{2} << 20;
+constexpr uintptr_t SmallPage = 4096;
+
+}  // namespace
+
+void AdviseLargeArray(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + SmallPage - 1) & ~(SmallPage - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data) + bytes;
+    if (end < start + HugePage) return;  // not even one huge page inside
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
