@@ -55,7 +55,6 @@ void SizeProjectedPoints() {
             std::max(points, std::size_t(Bodies[b].Points) + std::size_t(Bodies[b].PointCount));
     if (Projected.screen.size() < points) {
         Projected.screen.resize(points);
-        Projected.floats.resize(points);
         Projected.pixels.resize(points);
         Projected.done.resize(points);
     }
@@ -106,8 +105,6 @@ void StartBodyPoints(const Body& body) {
     InParts(first, first + count, PartPoints, [](std::size_t begin, std::size_t end) {
         ProjectPointsToPicture(static_cast<uint32_t>(begin), static_cast<int32_t>(end - begin),
                                &Projected.screen[begin], &Projected.pixels[begin]);
-        for (std::size_t i = begin; i < end; ++i)
-            Projected.floats[i] = AsFloats(Projected.screen[i]);
         std::fill_n(&Projected.done[begin], end - begin, uint8_t{0});
     });
 }
@@ -176,7 +173,7 @@ inline const Point& Project(PointRun own, const Corner& corner, bool& wasNew, Ve
     if (OwnPoint(own, index)) {
         wasNew = !marks.Test(index);
         marks.Set(index);
-        floats = Projected.floats[index];
+        floats = AsFloats(Projected.screen[index]);
         return Projected.screen[index];
     }
     if constexpr (Marks::Part) {
@@ -434,7 +431,6 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
 // `done` may alias anything, and would have them read again per polygon.
 struct ProjectedArrays {
     const Point* screen;
-    const Vec* floats;
     const PixelXY* pixels;
     Vec light;
 };
@@ -449,11 +445,11 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
     const uint32_t v0 = c[0].Vertex, v1 = c[1].Vertex, v2 = c[2].Vertex;
     const bool old0 = marks.Test(v0), old1 = marks.Test(v1), old2 = marks.Test(v2);
     marks.Set(v0), marks.Set(v1), marks.Set(v2);
-    const Vec &f0 = at.floats[v0], &f1 = at.floats[v1], &f2 = at.floats[v2];
-    const Triangle t = MakeTriangle(f0, f1, f2);
+    const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
+    const Vec f0 = AsFloats(p0);
+    const Triangle t = MakeTriangle(f0, AsFloats(p1), AsFloats(p2));
     if (viewer && FacesAwayOfViewer(t)) return false;
     item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, f0, at.light)) : 0;
-    const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
     int16_t nearZ, farZ;
     int32_t ax, ay;
     if (p0.z != p1.z && p1.z != p2.z && p0.z != p2.z) {
@@ -504,8 +500,7 @@ template <class Marks>
 std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t to, DrawItem* items,
                            FirstPixels* pixels, std::size_t slot, Marks& marks) {
     constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
-    const ProjectedArrays at{Projected.screen.data(), Projected.floats.data(),
-                             Projected.pixels.data(), Projected.light};
+    const ProjectedArrays at{Projected.screen.data(), Projected.pixels.data(), Projected.light};
     std::size_t n = 0;
     const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
     const PointRun points = PointsOf(body);
@@ -653,9 +648,9 @@ std::size_t BytesOf(const std::vector<T>& v) {
 }  // namespace
 
 std::size_t DrawListBytes() {
-    std::size_t bytes = BytesOf(Projected.screen) + BytesOf(Projected.floats) +
-                        BytesOf(Projected.pixels) + BytesOf(Projected.done) + BytesOf(Built.items) +
-                        BytesOf(Built.pixels) + BytesOf(ItemPixels.inOrder) + BytesOf(Built.keys);
+    std::size_t bytes = BytesOf(Projected.screen) + BytesOf(Projected.pixels) +
+                        BytesOf(Projected.done) + BytesOf(Built.items) + BytesOf(Built.pixels) +
+                        BytesOf(ItemPixels.inOrder) + BytesOf(Built.keys);
     for (int w = 0; w < MaxParts; ++w)
         bytes += BytesOf(Parts.bits[w]) + BytesOf(Parts.unsettled[w]);
     return bytes;

@@ -17,7 +17,6 @@
 // body is finished.
 struct ProjectedPoints {
     std::vector<Point> screen;
-    std::vector<Vec> floats;  // screen as floats, for the lighting
     std::vector<PixelXY> pixels;
     std::vector<uint8_t> done;
     Vec light;  // LightSource as floats

@@ -2,7 +2,6 @@
 #include "platform/host/terminal_cells.h"
 
 #include <chafa.h>
-
 #include <sched.h>
 
 #include <cstring>

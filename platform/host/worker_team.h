@@ -24,9 +24,8 @@ public:
     // Calls job(i, slot) for i in [0, count), spread over the team; returns when all are done.
     template <class Job>
     void Run(int count, Job& job) {
-        Start(count, &job, [](void* context, int i, int slot) {
-            (*static_cast<Job*>(context))(i, slot);
-        });
+        Start(count, &job,
+              [](void* context, int i, int slot) { (*static_cast<Job*>(context))(i, slot); });
     }
 
 private:
