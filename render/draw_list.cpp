@@ -17,7 +17,6 @@
 #include "scene/transform.h"
 
 ProjectedPoints Projected;
-ListPixels ItemPixels;
 
 namespace {
 
@@ -355,32 +354,25 @@ void FromTheEnd(std::size_t begin, std::size_t end, F f) {
     }
 }
 
-// Far to near through one number per item: NearDepth, FarDepth and Extent,
-// each counted down from its largest value in the bits its spread needs,
-// above the item's place in Built counted from the end. The numbers start
-// in that place's order, so a stable sort by the key bits alone puts the
-// later of equal items first; Built's n items are gathered into `sorted` by
-// the sorted numbers. False, nothing written, when the numbers need more
-// than 64 bits.
-bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
-    if (n == 0) return true;
+// The spread of each key, worker by worker, then together.
+struct Spread {
+    int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
+            extentMin = INT16_MAX, extentMax = INT16_MIN;
+    void Take(const DrawItem& d) {
+        nearMin = std::min(nearMin, d.NearDepth), nearMax = std::max(nearMax, d.NearDepth);
+        farMin = std::min(farMin, d.FarDepth), farMax = std::max(farMax, d.FarDepth);
+        extentMin = std::min(extentMin, d.Extent), extentMax = std::max(extentMax, d.Extent);
+    }
+    void Take(const Spread& o) {
+        nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
+        farMin = std::min(farMin, o.farMin), farMax = std::max(farMax, o.farMax);
+        extentMin = std::min(extentMin, o.extentMin);
+        extentMax = std::max(extentMax, o.extentMax);
+    }
+};
+
+Spread SpreadOf(std::size_t n) {
     const DrawItem* items = Built.items.data();
-    // the spread of each key, worker by worker, then together
-    struct Spread {
-        int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
-                extentMin = INT16_MAX, extentMax = INT16_MIN;
-        void Take(const DrawItem& d) {
-            nearMin = std::min(nearMin, d.NearDepth), nearMax = std::max(nearMax, d.NearDepth);
-            farMin = std::min(farMin, d.FarDepth), farMax = std::max(farMax, d.FarDepth);
-            extentMin = std::min(extentMin, d.Extent), extentMax = std::max(extentMax, d.Extent);
-        }
-        void Take(const Spread& o) {
-            nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
-            farMin = std::min(farMin, o.farMin), farMax = std::max(farMax, o.farMax);
-            extentMin = std::min(extentMin, o.extentMin);
-            extentMax = std::max(extentMax, o.extentMax);
-        }
-    };
     Spread parts[MaxParts];
     std::atomic<int> partsUsed{0};
     InParts(0, n, PartItems, [&](std::size_t begin, std::size_t end) {
@@ -390,41 +382,64 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
     });
     Spread all;
     for (int i = 0; i < partsUsed.load(); ++i) all.Take(parts[i]);
-    const int16_t nearMax = all.nearMax, farMax = all.farMax, extentMax = all.extentMax;
+    return all;
+}
+
+// Far to near through one number per item: NearDepth, FarDepth and Extent,
+// each counted down from its largest value in the bits its spread needs,
+// above the item's place in Built counted from the end. The numbers start
+// in that place's order, so a stable sort by the key bits alone puts the
+// later of equal items first. Where the keys and the place need more than
+// 64 bits, Extent is sorted first and NearDepth and FarDepth then, above
+// each item's rank in that order (a stable sort by the lower keys first
+// is the sort by all). The sorted numbers end with the places.
+ListOrder SortBuilt(std::size_t n) {
+    const std::size_t end = Built.count;  // places run up to end - 1
+    ListOrder list{Built.items.data(), Built.pixels.data(), nullptr, 0, end - 1, n};
+    if (n == 0) return list;
+    const DrawItem* items = Built.items.data();
+    const Spread all = SpreadOf(n);
     auto bitsOf = [](int16_t low, int16_t high) {
         return static_cast<int>(std::bit_width(static_cast<uint32_t>(high - low)));
     };
-    const std::size_t end = Built.count;  // places run up to end - 1
-    const int extentShift = static_cast<int>(std::bit_width(end - 1));
-    const int farShift = extentShift + bitsOf(all.extentMin, extentMax);
-    const int nearShift = farShift + bitsOf(all.farMin, farMax);
-    const int bits = nearShift + bitsOf(all.nearMin, nearMax);
-    if (bits > 64) return false;
+    const int placeBits = static_cast<int>(std::bit_width(end - 1));
+    const int extentBits = bitsOf(all.extentMin, all.extentMax),
+              depthBits = bitsOf(all.farMin, all.farMax) + bitsOf(all.nearMin, all.nearMax);
+    const bool oneRound = placeBits + extentBits + depthBits <= 64;
     std::vector<uint64_t>& keys = Built.keys;
-    keys.resize(2 * n);
+    keys.resize((oneRound ? 2 : 3) * n);
+    // the depths above `low` bits; the extent above the place bits in one round
+    auto depthKey = [&](const DrawItem& d, int low) {
+        const int farShift = low, nearShift = farShift + bitsOf(all.farMin, all.farMax);
+        return ShiftedField(static_cast<uint32_t>(all.nearMax - d.NearDepth), nearShift) |
+               ShiftedField(static_cast<uint32_t>(all.farMax - d.FarDepth), farShift);
+    };
     InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
         FromTheEnd(begin, last, [&](std::size_t k, std::size_t built) {
             const DrawItem& d = items[built];
-            keys[k] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
-                      ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
-                      ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
-                      (end - 1 - built);
+            const uint64_t key =
+                ShiftedField(static_cast<uint32_t>(all.extentMax - d.Extent), placeBits) |
+                (end - 1 - built);
+            keys[k] = oneRound ? key | depthKey(d, placeBits + extentBits) : key;
         });
     });
-    const uint64_t* order = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
-    const uint64_t place = (uint64_t(1) << extentShift) - 1;          // the place bits
-    if (ItemPixels.inOrder.size() < n) ItemPixels.inOrder.resize(n);  // kept between pictures
-    const FirstPixels* pixels = Built.pixels.data();
-    FirstPixels* inOrder = ItemPixels.inOrder.data();
-    InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
-        for (std::size_t j = begin; j < last; ++j) {
-            const std::size_t built = end - 1 - (order[j] & place);
-            sorted[j] = items[built];
-            inOrder[j] = pixels[built];
-        }
-    });
-    ItemPixels.sorted = true;
-    return true;
+    uint64_t* order = SortKeys(keys.data(), keys.data() + n, n, placeBits,
+                               placeBits + extentBits + (oneRound ? depthBits : 0));
+    if (!oneRound) {
+        const int rankBits = static_cast<int>(std::bit_width(n - 1));
+        const uint64_t rankMask = (uint64_t(1) << rankBits) - 1,
+                       placeMask = (uint64_t(1) << placeBits) - 1;
+        uint64_t* ranked = order == keys.data() ? keys.data() + n : keys.data();
+        uint64_t* scratch = keys.data() + 2 * n;
+        for (std::size_t k = 0; k < n; ++k)
+            ranked[k] = depthKey(items[end - 1 - (order[k] & placeMask)], rankBits) | k;
+        uint64_t* byDepth = SortKeys(ranked, scratch, n, rankBits, rankBits + depthBits);
+        for (std::size_t j = 0; j < n; ++j) byDepth[j] = order[byDepth[j] & rankMask];
+        order = byDepth;
+    }
+    list.sorted = order;
+    list.placeMask = (uint64_t(1) << placeBits) - 1;
+    return list;
 }
 
 // Projected's arrays for one body's polygons, read once: the stores through
@@ -650,13 +665,13 @@ std::size_t BytesOf(const std::vector<T>& v) {
 std::size_t DrawListBytes() {
     std::size_t bytes = BytesOf(Projected.screen) + BytesOf(Projected.pixels) +
                         BytesOf(Projected.done) + BytesOf(Built.items) + BytesOf(Built.pixels) +
-                        BytesOf(ItemPixels.inOrder) + BytesOf(Built.keys);
+                        BytesOf(Built.keys);
     for (int w = 0; w < MaxParts; ++w)
         bytes += BytesOf(Parts.bits[w]) + BytesOf(Parts.unsettled[w]);
     return bytes;
 }
 
-void BuildDrawList(std::vector<DrawItem>& items) {
+ListOrder SortDrawList() {
     std::size_t most = 0;  // items the corners can give: three corners each at least
     for (uint16_t b = 1; b <= BodyCount; ++b)
         most += static_cast<std::size_t>(Bodies[b].CornerCount / 3);
@@ -668,7 +683,6 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     Built.runs.clear();
     SizeProjectedPoints();
     Projected.light = AsFloats(LightSource);
-    ItemPixels.sorted = false;
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         StartBodyPoints(body);
@@ -676,15 +690,11 @@ void BuildDrawList(std::vector<DrawItem>& items) {
         FinishBodyPoints(body);
     }
     // far to near; among equal keys the later polygon first
-    const std::size_t n = Built.Items();
-    items.resize(n);
-    if (SortByPackedKeys(n, items.data())) return;
-    items.resize(2 * n);  // the items, and behind them as many again for sorting
-    std::size_t k = 0;
-    for (const BuiltList::Run& run : Built.runs)
-        k = static_cast<std::size_t>(
-            std::copy_n(Built.items.data() + run.first, run.count, items.data() + k) -
-            items.data());
-    SortFarToNear(items.data(), items.data() + n, n);
-    items.resize(n);
+    return SortBuilt(Built.Items());
+}
+
+void BuildDrawList(std::vector<DrawItem>& items) {
+    const ListOrder list = SortDrawList();
+    items.resize(list.count);
+    for (std::size_t j = 0; j < list.count; ++j) items[j] = list.items[list.At(j)];
 }

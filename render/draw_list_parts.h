@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/filled_picture.h"
 #include "render/lighting_terms.h"
 #include "render/projection.h"
 #include "scene/scene_model.h"
@@ -31,13 +32,20 @@ struct alignas(8) FirstPixels {  // 16 bytes: copied and indexed whole
     bool own;
 };
 
-// FirstPixels of the list's items in the list's order when `sorted` (the sort
-// keeps them beside the items).
-struct ListPixels {
-    std::vector<FirstPixels> inOrder;
-    bool sorted = false;
+// The draw list in its order as the sort leaves it: the j-th item to draw is
+// items[At(j)], with its FirstPixels at pixels[At(j)].
+struct ListOrder {
+    const DrawItem* items;
+    const FirstPixels* pixels;
+    const uint64_t* sorted;  // the places in the low bits
+    uint64_t placeMask;
+    std::size_t last;  // places count down from here
+    std::size_t count;
+    std::size_t At(std::size_t j) const { return last - (sorted[j] & placeMask); }
 };
-extern ListPixels ItemPixels;
+
+// BuildDrawList without the copy of the items: valid until the next call.
+ListOrder SortDrawList();
 
 // True when `point` is one of the body's own points.
 inline bool OwnPoint(const Body& body, uint32_t point) {
