@@ -302,12 +302,10 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
     int16_t nearZ = keys.nearest->z, farZ = keys.farthest->z;
     int32_t restX = INT32_MIN, restY = INT32_MIN;
     if (marks.foreign || !Visible(P, F, item.Brightness)) return false;
-    pixels.own = true;
-    for (int j = 0; j < 3 && pixels.own; ++j) {
-        const uint32_t point = corners[j].Vertex;
-        pixels.own = OwnPoint(own, point);
-        if (pixels.own) pixels.corner[j] = Projected.pixels[point];
-    }
+    pixels = NotOwn;
+    if (OwnPoint(own, corners[0].Vertex) && OwnPoint(own, corners[1].Vertex) &&
+        OwnPoint(own, corners[2].Vertex))
+        for (int j = 0; j < 3; ++j) pixels.corner[j] = Projected.pixels[corners[j].Vertex];
     for (int32_t j = 3; j < length; ++j) {
         const Corner& c = corners[j];
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
@@ -498,7 +496,6 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
     pixels.corner[0] = at.pixels[v0];
     pixels.corner[1] = at.pixels[v1];
     pixels.corner[2] = at.pixels[v2];
-    pixels.own = true;
     item.BodyNumber = b;
     item.FirstCorner = first;
     item.CornerTotal = 3;

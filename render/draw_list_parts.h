@@ -25,12 +25,15 @@ struct ProjectedPoints {
 extern ProjectedPoints Projected;
 
 // The pixels of an item's first three corners, taken while its list was
-// built; `own` when all three are points of the item's body (the picture
-// draws another body's point at the Screen it has when the list is done).
-struct alignas(8) FirstPixels {  // 16 bytes: copied and indexed whole
+// built, when all three are points of the item's body (the picture draws
+// another body's point at the Screen it has when the list is done); else
+// NotOwn. Own pixels that happen to be NotOwn's are taken the long way, to
+// the same pixels.
+struct FirstPixels {
     PixelXY corner[3];
-    bool own;
+    bool Own() const { return corner[0].x != INT16_MIN || corner[0].y != INT16_MIN; }
 };
+inline constexpr FirstPixels NotOwn{{{INT16_MIN, INT16_MIN}, {}, {}}};
 
 // The draw list in its order as the sort leaves it: the j-th item to draw is
 // items[At(j)], with its FirstPixels at pixels[At(j)].

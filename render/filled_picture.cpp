@@ -48,7 +48,7 @@ uint16_t ItemCorners(const DrawItem& item, const FirstPixels* first, int16_t* pi
     const Body& body = Bodies[item.BodyNumber];
     const uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
     uint16_t k = 0;
-    if (first && first->own && !picture) {
+    if (first && first->Own() && !picture) {
         static_assert(sizeof(first->corner) == 6 * sizeof(int16_t));  // x, y of three
         std::memcpy(pixels, first->corner, sizeof(first->corner));
         k = 3;
@@ -83,7 +83,7 @@ void DrawItems(const ListOrder& list) {
     // more (read once: this only decides which records are fetched early)
     const bool everyCorner = MetafileOpen || !LightingOn;
     auto needsCorners = [&](std::size_t at) {
-        return everyCorner || !list.pixels[at].own || list.items[at].CornerTotal > 3;
+        return everyCorner || !list.pixels[at].Own() || list.items[at].CornerTotal > 3;
     };
     for (std::size_t n = 0; n < list.count; ++n) {
         // The list is in depth order, its items and their polygons' records
