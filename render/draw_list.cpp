@@ -459,10 +459,9 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
     const bool old0 = marks.Test(v0), old1 = marks.Test(v1), old2 = marks.Test(v2);
     marks.Set(v0), marks.Set(v1), marks.Set(v2);
     const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
-    const Vec f0 = AsFloats(p0);
-    const Triangle t = MakeTriangle(f0, AsFloats(p1), AsFloats(p2));
+    const Triangle t = MakeTriangle(p0, p1, p2);
     if (viewer && FacesAwayOfViewer(t)) return false;
-    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, f0, at.light)) : 0;
+    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, AsFloats(p0), at.light)) : 0;
     int16_t nearZ, farZ;
     int32_t ax, ay;
     if (p0.z != p1.z && p1.z != p2.z && p0.z != p2.z) {
@@ -636,7 +635,7 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
 }
 
 // The items of body b's polygons, behind those built so far.
-void BuildBodyItems(uint16_t b, const Body& body) {
+[[gnu::noinline]] void BuildBodyItems(uint16_t b, const Body& body) {
     const int32_t most = body.CornerCount / PartCorners;  // parts of PartCorners at least
     const int workers = std::min<int>(DrawWorkers(), most);
     if (workers > 1 && BuildBodyInParts(b, body, std::min(2 * workers, most), workers)) return;
@@ -693,5 +692,8 @@ ListOrder SortDrawList() {
 void BuildDrawList(std::vector<DrawItem>& items) {
     const ListOrder list = SortDrawList();
     items.resize(list.count);
-    for (std::size_t j = 0; j < list.count; ++j) items[j] = list.items[list.At(j)];
+    for (std::size_t j = 0; j < list.count; ++j) {
+        if (j + 16 < list.count) __builtin_prefetch(&list.items[list.At(j + 16)]);
+        items[j] = list.items[list.At(j)];
+    }
 }
