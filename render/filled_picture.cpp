@@ -87,19 +87,19 @@ void DrawItems(const ListOrder& list) {
     };
     for (std::size_t n = 0; n < list.count; ++n) {
         // The list is in depth order, its items and their polygons' records
-        // anywhere: the item 24 places on, the corners of the one 16 places
-        // on and the points of the one 8 places on are fetched into the cache
+        // anywhere: the item 64 places on, the corners of the one 32 places
+        // on and the points of the one 16 places on are fetched into the cache
         // now. (Written out here: a function of prefetches alone counts as
         // pure, and its call goes.)
-        if (n + 24 < list.count) {
-            const std::size_t at = list.At(n + 24);
+        if (n + 64 < list.count) {
+            const std::size_t at = list.At(n + 64);
             __builtin_prefetch(&list.items[at]);
             __builtin_prefetch(&list.pixels[at]);
         }
-        if (n + 16 < list.count && needsCorners(list.At(n + 16)))
-            __builtin_prefetch(&CornerAt(list.items[list.At(n + 16)].FirstCorner));
-        if (n + 8 < list.count && needsCorners(list.At(n + 8))) {
-            const DrawItem& later = list.items[list.At(n + 8)];
+        if (n + 32 < list.count && needsCorners(list.At(n + 32)))
+            __builtin_prefetch(&CornerAt(list.items[list.At(n + 32)].FirstCorner));
+        if (n + 16 < list.count && needsCorners(list.At(n + 16))) {
+            const DrawItem& later = list.items[list.At(n + 16)];
             const uint16_t corners = std::min<uint16_t>(later.CornerTotal, 4);
             for (uint16_t k = 0; k < corners; ++k) {
                 const uint32_t point = CornerAt(later.FirstCorner + k).Vertex;
