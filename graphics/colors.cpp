@@ -94,8 +94,18 @@ void StoreUnit(uint8_t* unit, const uint64_t (&words)[3]) {
     for (uint32_t at = 0; at < UnitBytes; at += 8) std::memcpy(unit + at, &words[at / 8 % 3], 8);
 }
 
+// A colour as one number, red in the low byte, and back: an Rgb passed on
+// is put together on the stack and read back whole, a stall on every colour.
+uint32_t AsNumber(const Rgb& c) {
+    return uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16;
+}
+Rgb FromNumber(uint32_t n) {
+    return {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16)};
+}
+
 // Row j's unit into units[j]; in 24 bits units[0] alone (all rows alike).
-void BuildUnitsInto(Rgb c, uint8_t (&units)[4][UnitBytes]) {
+void BuildUnitsInto(uint32_t colour, uint8_t (&units)[4][UnitBytes]) {
+    const Rgb c = FromNumber(colour);
     if (PhysicalBits == 24) {
         // eight pixels of three bytes in three words
         const uint64_t v = Pack24(c), six = v | v << 24 | v << 48;
@@ -120,8 +130,8 @@ void BuildUnitsInto(Rgb c, uint8_t (&units)[4][UnitBytes]) {
     }
 }
 
-void BuildUnits(Rgb c) {
-    BuildUnitsInto(c, Units);
+void BuildUnits(const Rgb& c) {
+    BuildUnitsInto(AsNumber(c), Units);
 }
 
 void EnsureUnits(Rgb c) {
@@ -215,7 +225,7 @@ void PatternUnits(const uint8_t* (&rows)[4]) {
 }
 
 void BuildPatternUnits(Rgb c, uint8_t (&units)[4][PatternUnitBytes]) {
-    BuildUnitsInto(c, units);
+    BuildUnitsInto(AsNumber(c), units);
     if (PhysicalBits == 24)
         for (int j = 1; j < 4; ++j) std::memcpy(units[j], units[0], UnitBytes);
 }

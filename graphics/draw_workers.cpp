@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -64,6 +65,17 @@ void Serve(int worker) {
     }
 }
 
+// Starts the pool's thread for `worker` (1, 2, ...) with the lock held;
+// false when the system has no thread (or memory) to give.
+bool StartThread(int worker) {
+    try {
+        Workers.threads.emplace_back(Serve, worker);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int DrawWorkers() {
@@ -76,21 +88,24 @@ void SetDrawWorkers(int workers) {
 
 void RunOnWorkers(int n, void (*job)(void*, int), void* context) {
     n = std::clamp(n, 1, MaxDrawWorkers);
+    int threaded = 1;  // workers with a thread of their own, the caller included
     if (n > 1) {
         std::unique_lock<std::mutex> hold(Workers.lock);
-        while (static_cast<int>(Workers.threads.size()) < n - 1) {
-            const int worker = static_cast<int>(Workers.threads.size()) + 1;
-            Workers.threads.emplace_back(Serve, worker);
+        while (static_cast<int>(Workers.threads.size()) < n - 1 &&
+               StartThread(static_cast<int>(Workers.threads.size()) + 1)) {
         }
+        threaded = std::min(n, static_cast<int>(Workers.threads.size()) + 1);
         Workers.job = job;
         Workers.context = context;
-        Workers.parts = n;
-        Workers.running = n - 1;
+        Workers.parts = threaded;
+        Workers.running = threaded - 1;
         ++Workers.round;
         hold.unlock();
         Workers.start.notify_all();
     }
     job(context, 0);
+    // the workers no thread could be started for run on the caller, after its own part
+    for (int worker = threaded; worker < n; ++worker) job(context, worker);
     if (n > 1) {
         std::unique_lock<std::mutex> hold(Workers.lock);
         Workers.finished.wait(hold, [] { return Workers.running == 0; });

@@ -4,7 +4,8 @@
 // 1 on (read once), else the machine's cores; SetDrawWorkers overrides it (tests,
 // benchmarks). RunOnWorkers(n, job, context) calls job(context, i) for i = 0 ..
 // n - 1, i = 0 on the calling thread and the others on threads kept for the
-// next call, and returns when all have returned. Jobs must not touch the
+// next call (those the system gives no thread for on the calling thread
+// after its own), and returns when all have returned. Jobs must not touch the
 // emulated machine: only the calling thread does.
 #pragma once
 

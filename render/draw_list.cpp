@@ -17,7 +17,6 @@
 #include "scene/transform.h"
 
 ProjectedPoints Projected;
-ListPixels ItemPixels;
 
 namespace {
 
@@ -55,7 +54,6 @@ void SizeProjectedPoints() {
             std::max(points, std::size_t(Bodies[b].Points) + std::size_t(Bodies[b].PointCount));
     if (Projected.screen.size() < points) {
         Projected.screen.resize(points);
-        Projected.floats.resize(points);
         Projected.pixels.resize(points);
         Projected.done.resize(points);
     }
@@ -106,8 +104,6 @@ void StartBodyPoints(const Body& body) {
     InParts(first, first + count, PartPoints, [](std::size_t begin, std::size_t end) {
         ProjectPointsToPicture(static_cast<uint32_t>(begin), static_cast<int32_t>(end - begin),
                                &Projected.screen[begin], &Projected.pixels[begin]);
-        for (std::size_t i = begin; i < end; ++i)
-            Projected.floats[i] = AsFloats(Projected.screen[i]);
         std::fill_n(&Projected.done[begin], end - begin, uint8_t{0});
     });
 }
@@ -176,7 +172,7 @@ inline const Point& Project(PointRun own, const Corner& corner, bool& wasNew, Ve
     if (OwnPoint(own, index)) {
         wasNew = !marks.Test(index);
         marks.Set(index);
-        floats = Projected.floats[index];
+        floats = AsFloats(Projected.screen[index]);
         return Projected.screen[index];
     }
     if constexpr (Marks::Part) {
@@ -306,12 +302,10 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
     int16_t nearZ = keys.nearest->z, farZ = keys.farthest->z;
     int32_t restX = INT32_MIN, restY = INT32_MIN;
     if (marks.foreign || !Visible(P, F, item.Brightness)) return false;
-    pixels.own = true;
-    for (int j = 0; j < 3 && pixels.own; ++j) {
-        const uint32_t point = corners[j].Vertex;
-        pixels.own = OwnPoint(own, point);
-        if (pixels.own) pixels.corner[j] = Projected.pixels[point];
-    }
+    pixels = NotOwn;
+    if (OwnPoint(own, corners[0].Vertex) && OwnPoint(own, corners[1].Vertex) &&
+        OwnPoint(own, corners[2].Vertex))
+        for (int j = 0; j < 3; ++j) pixels.corner[j] = Projected.pixels[corners[j].Vertex];
     for (int32_t j = 3; j < length; ++j) {
         const Corner& c = corners[j];
         if ((c.Kind & CornerKindMask) < CornerHiddenEdge) continue;
@@ -358,32 +352,25 @@ void FromTheEnd(std::size_t begin, std::size_t end, F f) {
     }
 }
 
-// Far to near through one number per item: NearDepth, FarDepth and Extent,
-// each counted down from its largest value in the bits its spread needs,
-// above the item's place in Built counted from the end. The numbers start
-// in that place's order, so a stable sort by the key bits alone puts the
-// later of equal items first; Built's n items are gathered into `sorted` by
-// the sorted numbers. False, nothing written, when the numbers need more
-// than 64 bits.
-bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
-    if (n == 0) return true;
+// The spread of each key, worker by worker, then together.
+struct Spread {
+    int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
+            extentMin = INT16_MAX, extentMax = INT16_MIN;
+    void Take(const DrawItem& d) {
+        nearMin = std::min(nearMin, d.NearDepth), nearMax = std::max(nearMax, d.NearDepth);
+        farMin = std::min(farMin, d.FarDepth), farMax = std::max(farMax, d.FarDepth);
+        extentMin = std::min(extentMin, d.Extent), extentMax = std::max(extentMax, d.Extent);
+    }
+    void Take(const Spread& o) {
+        nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
+        farMin = std::min(farMin, o.farMin), farMax = std::max(farMax, o.farMax);
+        extentMin = std::min(extentMin, o.extentMin);
+        extentMax = std::max(extentMax, o.extentMax);
+    }
+};
+
+Spread SpreadOf(std::size_t n) {
     const DrawItem* items = Built.items.data();
-    // the spread of each key, worker by worker, then together
-    struct Spread {
-        int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
-                extentMin = INT16_MAX, extentMax = INT16_MIN;
-        void Take(const DrawItem& d) {
-            nearMin = std::min(nearMin, d.NearDepth), nearMax = std::max(nearMax, d.NearDepth);
-            farMin = std::min(farMin, d.FarDepth), farMax = std::max(farMax, d.FarDepth);
-            extentMin = std::min(extentMin, d.Extent), extentMax = std::max(extentMax, d.Extent);
-        }
-        void Take(const Spread& o) {
-            nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
-            farMin = std::min(farMin, o.farMin), farMax = std::max(farMax, o.farMax);
-            extentMin = std::min(extentMin, o.extentMin);
-            extentMax = std::max(extentMax, o.extentMax);
-        }
-    };
     Spread parts[MaxParts];
     std::atomic<int> partsUsed{0};
     InParts(0, n, PartItems, [&](std::size_t begin, std::size_t end) {
@@ -393,48 +380,70 @@ bool SortByPackedKeys(std::size_t n, DrawItem* sorted) {
     });
     Spread all;
     for (int i = 0; i < partsUsed.load(); ++i) all.Take(parts[i]);
-    const int16_t nearMax = all.nearMax, farMax = all.farMax, extentMax = all.extentMax;
+    return all;
+}
+
+// Far to near through one number per item: NearDepth, FarDepth and Extent,
+// each counted down from its largest value in the bits its spread needs,
+// above the item's place in Built counted from the end. The numbers start
+// in that place's order, so a stable sort by the key bits alone puts the
+// later of equal items first. Where the keys and the place need more than
+// 64 bits, Extent is sorted first and NearDepth and FarDepth then, above
+// each item's rank in that order (a stable sort by the lower keys first
+// is the sort by all). The sorted numbers end with the places.
+ListOrder SortBuilt(std::size_t n) {
+    const std::size_t end = Built.count;  // places run up to end - 1
+    ListOrder list{Built.items.data(), Built.pixels.data(), nullptr, 0, end - 1, n};
+    if (n == 0) return list;
+    const DrawItem* items = Built.items.data();
+    const Spread all = SpreadOf(n);
     auto bitsOf = [](int16_t low, int16_t high) {
         return static_cast<int>(std::bit_width(static_cast<uint32_t>(high - low)));
     };
-    const std::size_t end = Built.count;  // places run up to end - 1
-    const int extentShift = static_cast<int>(std::bit_width(end - 1));
-    const int farShift = extentShift + bitsOf(all.extentMin, extentMax);
-    const int nearShift = farShift + bitsOf(all.farMin, farMax);
-    const int bits = nearShift + bitsOf(all.nearMin, nearMax);
-    if (bits > 64) return false;
+    const int placeBits = static_cast<int>(std::bit_width(end - 1));
+    const int extentBits = bitsOf(all.extentMin, all.extentMax),
+              depthBits = bitsOf(all.farMin, all.farMax) + bitsOf(all.nearMin, all.nearMax);
+    const bool oneRound = placeBits + extentBits + depthBits <= 64;
     std::vector<uint64_t>& keys = Built.keys;
-    keys.resize(2 * n);
+    keys.resize((oneRound ? 2 : 3) * n);
+    // the depths above `low` bits; the extent above the place bits in one round
+    auto depthKey = [&](const DrawItem& d, int low) {
+        const int farShift = low, nearShift = farShift + bitsOf(all.farMin, all.farMax);
+        return ShiftedField(static_cast<uint32_t>(all.nearMax - d.NearDepth), nearShift) |
+               ShiftedField(static_cast<uint32_t>(all.farMax - d.FarDepth), farShift);
+    };
     InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
         FromTheEnd(begin, last, [&](std::size_t k, std::size_t built) {
             const DrawItem& d = items[built];
-            keys[k] = ShiftedField(static_cast<uint32_t>(nearMax - d.NearDepth), nearShift) |
-                      ShiftedField(static_cast<uint32_t>(farMax - d.FarDepth), farShift) |
-                      ShiftedField(static_cast<uint32_t>(extentMax - d.Extent), extentShift) |
-                      (end - 1 - built);
+            const uint64_t key =
+                ShiftedField(static_cast<uint32_t>(all.extentMax - d.Extent), placeBits) |
+                (end - 1 - built);
+            keys[k] = oneRound ? key | depthKey(d, placeBits + extentBits) : key;
         });
     });
-    const uint64_t* order = SortKeys(keys.data(), keys.data() + n, n, extentShift, bits);
-    const uint64_t place = (uint64_t(1) << extentShift) - 1;          // the place bits
-    if (ItemPixels.inOrder.size() < n) ItemPixels.inOrder.resize(n);  // kept between pictures
-    const FirstPixels* pixels = Built.pixels.data();
-    FirstPixels* inOrder = ItemPixels.inOrder.data();
-    InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
-        for (std::size_t j = begin; j < last; ++j) {
-            const std::size_t built = end - 1 - (order[j] & place);
-            sorted[j] = items[built];
-            inOrder[j] = pixels[built];
-        }
-    });
-    ItemPixels.sorted = true;
-    return true;
+    uint64_t* order = SortKeys(keys.data(), keys.data() + n, n, placeBits,
+                               placeBits + extentBits + (oneRound ? depthBits : 0));
+    if (!oneRound) {
+        const int rankBits = static_cast<int>(std::bit_width(n - 1));
+        const uint64_t rankMask = (uint64_t(1) << rankBits) - 1,
+                       placeMask = (uint64_t(1) << placeBits) - 1;
+        uint64_t* ranked = order == keys.data() ? keys.data() + n : keys.data();
+        uint64_t* scratch = keys.data() + 2 * n;
+        for (std::size_t k = 0; k < n; ++k)
+            ranked[k] = depthKey(items[end - 1 - (order[k] & placeMask)], rankBits) | k;
+        uint64_t* byDepth = SortKeys(ranked, scratch, n, rankBits, rankBits + depthBits);
+        for (std::size_t j = 0; j < n; ++j) byDepth[j] = order[byDepth[j] & rankMask];
+        order = byDepth;
+    }
+    list.sorted = order;
+    list.placeMask = (uint64_t(1) << placeBits) - 1;
+    return list;
 }
 
 // Projected's arrays for one body's polygons, read once: the stores through
 // `done` may alias anything, and would have them read again per polygon.
 struct ProjectedArrays {
     const Point* screen;
-    const Vec* floats;
     const PixelXY* pixels;
     Vec light;
 };
@@ -449,51 +458,33 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
     const uint32_t v0 = c[0].Vertex, v1 = c[1].Vertex, v2 = c[2].Vertex;
     const bool old0 = marks.Test(v0), old1 = marks.Test(v1), old2 = marks.Test(v2);
     marks.Set(v0), marks.Set(v1), marks.Set(v2);
-    const Vec &f0 = at.floats[v0], &f1 = at.floats[v1], &f2 = at.floats[v2];
-    const Triangle t = MakeTriangle(f0, f1, f2);
-    if (viewer && FacesAwayOfViewer(t)) return false;
-    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, f0, at.light)) : 0;
     const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
-    int16_t nearZ, farZ;
-    int32_t ax, ay;
-    if (p0.z != p1.z && p1.z != p2.z && p0.z != p2.z) {
-        // three depths: the middle one's corner gives ax and ay
-        const Point& middle =
-            (p0.z < p1.z) == (p1.z < p2.z) ? p1 : ((p1.z < p0.z) == (p0.z < p2.z) ? p0 : p2);
-        ax = middle.x;
-        ay = middle.y;
-        nearZ = std::min({p0.z, p1.z, p2.z});
-        farZ = std::max({p0.z, p1.z, p2.z});
-    } else {
-        // a corner repeated counts as new twice or not at all: the same |x|, |y|
-        FirstThree keys;
-        keys.Take(p0, !old0);
-        keys.Take(p1, !old1);
-        keys.Take(p2, !old2);
-        if constexpr (Marks::Part)
-            if (!keys.Finish({&p0, &p1, &p2}))
-                marks.unsettled->push_back(
-                    {slot,
-                     {v0, v1, v2},
-                     static_cast<uint8_t>(int{!old0} | int{!old1} << 1 | int{!old2} << 2),
-                     INT32_MIN,
-                     INT32_MIN});
-        if constexpr (!Marks::Part) keys.Finish({&p0, &p1, &p2});
-        nearZ = keys.nearest->z;
-        farZ = keys.farthest->z;
-        ax = keys.ax;
-        ay = keys.ay;
-    }
+    const Triangle t = MakeTriangle(p0, p1, p2);
+    if (viewer && FacesAwayOfViewer(t)) return false;
+    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, AsFloats(p0), at.light)) : 0;
+    // a corner repeated counts as new twice or not at all: the same |x|, |y|
+    FirstThree keys;
+    keys.Take(p0, !old0);
+    keys.Take(p1, !old1);
+    keys.Take(p2, !old2);
+    const bool middle = keys.Finish({&p0, &p1, &p2});
+    if constexpr (Marks::Part)
+        if (!middle)
+            marks.unsettled->push_back(
+                {slot,
+                 {v0, v1, v2},
+                 static_cast<uint8_t>(int{!old0} | int{!old1} << 1 | int{!old2} << 2),
+                 INT32_MIN,
+                 INT32_MIN});
     pixels.corner[0] = at.pixels[v0];
     pixels.corner[1] = at.pixels[v1];
     pixels.corner[2] = at.pixels[v2];
-    pixels.own = true;
     item.BodyNumber = b;
     item.FirstCorner = first;
     item.CornerTotal = 3;
-    item.NearDepth = nearZ;
-    item.FarDepth = farZ;
-    item.Extent = ExtentOf(ax, ay);
+    item.NearDepth = keys.nearest->z;
+    item.FarDepth = keys.farthest->z;
+    item.Extent = ExtentOf(keys.ax, keys.ay);
     return true;
 }
 
@@ -504,8 +495,7 @@ template <class Marks>
 std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t to, DrawItem* items,
                            FirstPixels* pixels, std::size_t slot, Marks& marks) {
     constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
-    const ProjectedArrays at{Projected.screen.data(), Projected.floats.data(),
-                             Projected.pixels.data(), Projected.light};
+    const ProjectedArrays at{Projected.screen.data(), Projected.pixels.data(), Projected.light};
     std::size_t n = 0;
     const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
     const PointRun points = PointsOf(body);
@@ -520,7 +510,7 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
             ++i;
             continue;
         }
-        if (triangles) {
+        if (triangles) {  // earns 25 % on BM_TorusDrawList
             // with back faces dropped, the triangles of the body's own points
             // from corner i on, as far as its block goes, take the short way
             const auto inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
@@ -629,7 +619,8 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
 }
 
 // The items of body b's polygons, behind those built so far.
-void BuildBodyItems(uint16_t b, const Body& body) {
+// (not inlined: inside SortDrawList its loop spills registers)
+[[gnu::noinline]] void BuildBodyItems(uint16_t b, const Body& body) {
     const int32_t most = body.CornerCount / PartCorners;  // parts of PartCorners at least
     const int workers = std::min<int>(DrawWorkers(), most);
     if (workers > 1 && BuildBodyInParts(b, body, std::min(2 * workers, most), workers)) return;
@@ -653,15 +644,15 @@ std::size_t BytesOf(const std::vector<T>& v) {
 }  // namespace
 
 std::size_t DrawListBytes() {
-    std::size_t bytes = BytesOf(Projected.screen) + BytesOf(Projected.floats) +
-                        BytesOf(Projected.pixels) + BytesOf(Projected.done) + BytesOf(Built.items) +
-                        BytesOf(Built.pixels) + BytesOf(ItemPixels.inOrder) + BytesOf(Built.keys);
+    std::size_t bytes = BytesOf(Projected.screen) + BytesOf(Projected.pixels) +
+                        BytesOf(Projected.done) + BytesOf(Built.items) + BytesOf(Built.pixels) +
+                        BytesOf(Built.keys);
     for (int w = 0; w < MaxParts; ++w)
         bytes += BytesOf(Parts.bits[w]) + BytesOf(Parts.unsettled[w]);
     return bytes;
 }
 
-void BuildDrawList(std::vector<DrawItem>& items) {
+ListOrder SortDrawList() {
     std::size_t most = 0;  // items the corners can give: three corners each at least
     for (uint16_t b = 1; b <= BodyCount; ++b)
         most += static_cast<std::size_t>(Bodies[b].CornerCount / 3);
@@ -673,7 +664,6 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     Built.runs.clear();
     SizeProjectedPoints();
     Projected.light = AsFloats(LightSource);
-    ItemPixels.sorted = false;
     for (uint16_t b = 1; b <= BodyCount; ++b) {
         const Body& body = Bodies[b];
         StartBodyPoints(body);
@@ -681,15 +671,14 @@ void BuildDrawList(std::vector<DrawItem>& items) {
         FinishBodyPoints(body);
     }
     // far to near; among equal keys the later polygon first
-    const std::size_t n = Built.Items();
-    items.resize(n);
-    if (SortByPackedKeys(n, items.data())) return;
-    items.resize(2 * n);  // the items, and behind them as many again for sorting
-    std::size_t k = 0;
-    for (const BuiltList::Run& run : Built.runs)
-        k = static_cast<std::size_t>(
-            std::copy_n(Built.items.data() + run.first, run.count, items.data() + k) -
-            items.data());
-    SortFarToNear(items.data(), items.data() + n, n);
-    items.resize(n);
+    return SortBuilt(Built.Items());
+}
+
+void BuildDrawList(std::vector<DrawItem>& items) {
+    const ListOrder list = SortDrawList();
+    items.resize(list.count);
+    for (std::size_t j = 0; j < list.count; ++j) {
+        if (j + 64 < list.count) __builtin_prefetch(&list.items[list.At(j + 64)]);
+        items[j] = list.items[list.At(j)];
+    }
 }

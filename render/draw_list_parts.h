@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/filled_picture.h"
 #include "render/lighting_terms.h"
 #include "render/projection.h"
 #include "scene/scene_model.h"
@@ -17,7 +18,6 @@
 // body is finished.
 struct ProjectedPoints {
     std::vector<Point> screen;
-    std::vector<Vec> floats;  // screen as floats, for the lighting
     std::vector<PixelXY> pixels;
     std::vector<uint8_t> done;
     Vec light;  // LightSource as floats
@@ -25,20 +25,30 @@ struct ProjectedPoints {
 extern ProjectedPoints Projected;
 
 // The pixels of an item's first three corners, taken while its list was
-// built; `own` when all three are points of the item's body (the picture
-// draws another body's point at the Screen it has when the list is done).
-struct alignas(8) FirstPixels {  // 16 bytes: copied and indexed whole
+// built, when all three are points of the item's body (the picture draws
+// another body's point at the Screen it has when the list is done); else
+// NotOwn. Own pixels that happen to be NotOwn's are taken the long way, to
+// the same pixels.
+struct FirstPixels {
     PixelXY corner[3];
-    bool own;
+    bool Own() const { return corner[0].x != INT16_MIN || corner[0].y != INT16_MIN; }
+};
+inline constexpr FirstPixels NotOwn{{{INT16_MIN, INT16_MIN}, {}, {}}};
+
+// The draw list in its order as the sort leaves it: the j-th item to draw is
+// items[At(j)], with its FirstPixels at pixels[At(j)].
+struct ListOrder {
+    const DrawItem* items;
+    const FirstPixels* pixels;
+    const uint64_t* sorted;  // the places in the low bits
+    uint64_t placeMask;
+    std::size_t last;  // places count down from here
+    std::size_t count;
+    std::size_t At(std::size_t j) const { return last - (sorted[j] & placeMask); }
 };
 
-// FirstPixels of the list's items in the list's order when `sorted` (the sort
-// keeps them beside the items).
-struct ListPixels {
-    std::vector<FirstPixels> inOrder;
-    bool sorted = false;
-};
-extern ListPixels ItemPixels;
+// BuildDrawList without the copy of the items: valid until the next call.
+ListOrder SortDrawList();
 
 // True when `point` is one of the body's own points.
 inline bool OwnPoint(const Body& body, uint32_t point) {

@@ -13,7 +13,6 @@
 #include "graphics/primitives.h"
 #include "platform/machine/timing.h"
 #include "render/draw_list_parts.h"
-#include "render/draw_order.h"
 #include "render/lighting.h"
 #include "render/lighting_terms.h"
 #include "render/picture.h"
@@ -49,7 +48,7 @@ uint16_t ItemCorners(const DrawItem& item, const FirstPixels* first, int16_t* pi
     const Body& body = Bodies[item.BodyNumber];
     const uint16_t count = std::min(item.CornerTotal, PixelBufferCorners);
     uint16_t k = 0;
-    if (first && first->own && !picture) {
+    if (first && first->Own() && !picture) {  // earns 20 % on BM_FilledPictureWorkers/.../1
         static_assert(sizeof(first->corner) == 6 * sizeof(int16_t));  // x, y of three
         std::memcpy(pixels, first->corner, sizeof(first->corner));
         k = 3;
@@ -77,33 +76,40 @@ uint16_t ItemCorners(const DrawItem& item, const FirstPixels* first, int16_t* pi
 
 // The list's items one by one, as the picture has them drawn: metafile
 // records, fill, outlines.
-void DrawItems(const std::vector<DrawItem>& items, const FirstPixels* first) {
+void DrawItems(const ListOrder& list) {
     std::vector<int16_t> pixels(2 * PixelBufferCorners);
     std::vector<int16_t> picture(MetafileOpen ? 2 * PixelBufferCorners : 0);
     // an item whose first three pixels are ready needs its corners only for
     // more (read once: this only decides which records are fetched early)
-    const bool everyCorner = !first || MetafileOpen || !LightingOn;
-    auto needsCorners = [&](std::size_t n) {
-        return everyCorner || !first[n].own || items[n].CornerTotal > 3;
+    const bool everyCorner = MetafileOpen || !LightingOn;
+    auto needsCorners = [&](std::size_t at) {
+        return everyCorner || !list.pixels[at].Own() || list.items[at].CornerTotal > 3;
     };
-    for (std::size_t n = 0; n < items.size(); ++n) {
-        // The list is in depth order, its polygons' records anywhere in the
-        // stores: the corners of the item 16 places on and the points of the
-        // item 8 places on are fetched into the cache now. (Written out here:
-        // a function of prefetches alone counts as pure, and its call goes.)
-        if (n + 16 < items.size() && needsCorners(n + 16))
-            __builtin_prefetch(&CornerAt(items[n + 16].FirstCorner));
-        if (n + 8 < items.size() && needsCorners(n + 8)) {
-            const DrawItem& later = items[n + 8];
+    for (std::size_t n = 0; n < list.count; ++n) {
+        // The list is in depth order, its items and their polygons' records
+        // anywhere: the item 64 places on, the corners of the one 32 places
+        // on and the points of the one 16 places on are fetched into the cache
+        // now. (Written out here: a function of prefetches alone counts as
+        // pure, and its call goes.)
+        if (n + 64 < list.count) {
+            const std::size_t at = list.At(n + 64);
+            __builtin_prefetch(&list.items[at]);
+            __builtin_prefetch(&list.pixels[at]);
+        }
+        if (n + 32 < list.count && needsCorners(list.At(n + 32)))
+            __builtin_prefetch(&CornerAt(list.items[list.At(n + 32)].FirstCorner));
+        if (n + 16 < list.count && needsCorners(list.At(n + 16))) {
+            const DrawItem& later = list.items[list.At(n + 16)];
             const uint16_t corners = std::min<uint16_t>(later.CornerTotal, 4);
             for (uint16_t k = 0; k < corners; ++k) {
                 const uint32_t point = CornerAt(later.FirstCorner + k).Vertex;
                 if (point < Projected.pixels.size()) __builtin_prefetch(&Projected.pixels[point]);
             }
         }
-        const DrawItem& item = items[n];
+        const std::size_t at = list.At(n);
+        const DrawItem& item = list.items[at];
         const Rgb fill = FillColour(item);
-        const uint16_t count = ItemCorners(item, first ? &first[n] : nullptr, pixels.data(),
+        const uint16_t count = ItemCorners(item, &list.pixels[at], pixels.data(),
                                            MetafileOpen ? picture.data() : nullptr);
         if (MetafileOpen && MetafilePolygonHook) MetafilePolygonHook(fill, count, picture.data());
         SetDrawColor(fill);
@@ -125,57 +131,49 @@ void DrawItems(const std::vector<DrawItem>& items, const FirstPixels* first) {
 
 // The same on several workers: the metafile's records first, in list order,
 // then the fills in bands. Lit pictures only (the outlines go through LineTo).
-struct ListOfItems {
-    const DrawItem* items;
-    const FirstPixels* first;
-};
 uint16_t BandItem(const void* context, std::size_t n, int16_t* pixels, Rgb& fill) {
-    const auto& list = *static_cast<const ListOfItems*>(context);
-    fill = FillColour(list.items[n]);
-    return ItemCorners(list.items[n], list.first ? &list.first[n] : nullptr, pixels, nullptr);
+    const auto& list = *static_cast<const ListOrder*>(context);
+    const std::size_t at = list.At(n);
+    fill = FillColour(list.items[at]);
+    return ItemCorners(list.items[at], &list.pixels[at], pixels, nullptr);
 }
 
-void DrawItemsInBands(const std::vector<DrawItem>& items, const FirstPixels* first,
-                      const BandFrame& frame, int workers) {
+void DrawItemsInBands(const ListOrder& list, const BandFrame& frame, int workers) {
     if (MetafileOpen && MetafilePolygonHook) {
         std::vector<int16_t> pixels(2 * PixelBufferCorners), picture(2 * PixelBufferCorners);
-        for (std::size_t n = 0; n < items.size(); ++n) {
-            const uint16_t count = ItemCorners(items[n], nullptr, pixels.data(), picture.data());
-            MetafilePolygonHook(FillColour(items[n]), count, picture.data());
+        for (std::size_t n = 0; n < list.count; ++n) {
+            const DrawItem& item = list.items[list.At(n)];
+            const uint16_t count = ItemCorners(item, nullptr, pixels.data(), picture.data());
+            MetafilePolygonHook(FillColour(item), count, picture.data());
         }
     }
-    const ListOfItems list{items.data(), first};
-    FillInBands(frame, workers, items.size(), BandItem, &list);
+    FillInBands(frame, workers, list.count, BandItem, &list);
 }
 
-BandFrame Frame;                     // the bank windows of the picture drawn in bands
-std::vector<DrawItem> PictureItems;  // the picture's list, kept between pictures
+BandFrame Frame;  // the bank windows of the picture drawn in bands
 
 }  // namespace
 
 void DrawFilledPicture() {
     SavedDrawing saved;
     UsePictureWindow(saved);
-    std::vector<DrawItem>& items = PictureItems;
-    BuildDrawList(items);
+    const ListOrder list = SortDrawList();
     if (ScenePolygons() < 25) Delay(500);  // small scenes would flash by
     ClearWindow();
     if (MetafileOpen && MetafilePictureHook) MetafilePictureHook();
     if (ClockOn) DrawClockDial();
-    // the first three corners' pixels beside the items, where the sort kept them
-    const FirstPixels* first = ItemPixels.sorted ? ItemPixels.inOrder.data() : nullptr;
     // several workers for lit pictures in the packed modes (the planar ones
     // draw through the card's registers, the outlines through LineTo)
     const int workers = LightingOn ? DrawWorkers() : 1;
-    if (workers > 1 && items.size() > 1 && OpenBandFrame(Frame))
-        DrawItemsInBands(items, first, Frame, workers);
+    if (workers > 1 && list.count > 1 && OpenBandFrame(Frame))
+        DrawItemsInBands(list, Frame, workers);
     else
-        DrawItems(items, first);
+        DrawItems(list);
     if (StatusFieldOn) DrawStatusAngles();
     RestoreWindow(saved);
     if (BufferedDrawing) FlushBuffer();
 }
 
 std::size_t FilledPictureBytes() {
-    return DrawListBytes() + PictureItems.capacity() * sizeof(DrawItem) + PictureBandsBytes();
+    return DrawListBytes() + PictureBandsBytes();
 }

@@ -42,14 +42,29 @@ struct Triangle {
     float gram;
 };
 
-// From the corners as floats (exact: they are 16-bit integers).
-inline Triangle MakeTriangle(const Vec& p0, const Vec& p1, const Vec& p2) {
+// The rest of the terms from A and B.
+inline Triangle TriangleOf(Vec a, Vec b) {
     Triangle t;
-    t.a = Minus(p1, p0);
-    t.b = Minus(p2, p0);
+    t.a = a;
+    t.b = b;
     t.normal = Cross(t.a, t.b);
     t.gram = GramDenominator(t.a, t.b);
     return t;
+}
+
+// From the corners as floats (exact: they are 16-bit integers).
+inline Triangle MakeTriangle(const Vec& p0, const Vec& p1, const Vec& p2) {
+    return TriangleOf(Minus(p1, p0), Minus(p2, p0));
+}
+
+// The same from the corners: their differences are below 2^17, so the
+// integer difference as a float is the difference of the floats.
+inline Triangle MakeTriangle(const Point& p0, const Point& p1, const Point& p2) {
+    auto minus = [](const Point& p, const Point& q) {
+        return Vec{static_cast<float>(p.x - q.x), static_cast<float>(p.y - q.y),
+                   static_cast<float>(p.z - q.z)};
+    };
+    return TriangleOf(minus(p1, p0), minus(p2, p0));
 }
 
 // s = (V · (A × B)) / (|V|² gram) < 0 with V = (0, 0, -d), by signs alone. Every
