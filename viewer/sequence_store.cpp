@@ -102,7 +102,6 @@ SequenceResult AppendToSequence(const std::string& name, bool* changed) {
               DosWrite(file, picture.data(), static_cast<uint32_t>(picture.size()), written) == 0 &&
               written == picture.size();
     if (ok && LastSequenceNotes.ignoredBytes > picture.size()) ok = DosTruncate(file) == 0;
-    if (ok) ok = DosCommit(file) == 0;
     if (!ok && DosSeek(file, oldSize) == 0) DosTruncate(file);  // no half picture stays behind
     if (DosClose(file) != 0) ok = false;
     if (!ok) return SequenceResult::WriteFailed;
