@@ -15,6 +15,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_io.h"
+#include "platform/host/key_words.h"
 #include "platform/host/system.h"
 #include "platform/host/window_fit.h"
 #include "platform/machine/video.h"
@@ -39,48 +40,49 @@ struct WindowState {
     int shotNumber = 0;                     // last number tried for Ctrl+F5 pictures
 } Win;
 
-// Keys without a character: plain, with Shift, with Ctrl, with Alt (0: as plain).
+// Keys without a character, by SDL's key codes.
 struct SpecialKey {
     SDL_Keycode sym;
-    uint16_t plain, shift, ctrl, alt;
+    KeyWords words;
 };
 
 constexpr SpecialKey SpecialKeys[] = {
-    {SDLK_UP, 0x4800, 0, 0x8D00, 0},
-    {SDLK_DOWN, 0x5000, 0, 0x9100, 0},
-    {SDLK_LEFT, 0x4B00, 0, 0x7300, 0},
-    {SDLK_RIGHT, 0x4D00, 0, 0x7400, 0},
-    {SDLK_HOME, 0x4700, 0, 0x7700, 0},
-    {SDLK_END, 0x4F00, 0, 0x7500, 0},
-    {SDLK_PAGEUP, 0x4900, 0, 0x8400, 0},
-    {SDLK_PAGEDOWN, 0x5100, 0, 0x7600, 0},
-    {SDLK_INSERT, 0x5200, 0, 0x9200, 0},
-    {SDLK_DELETE, 0x5300, 0, 0x9300, 0},
-    {SDLK_RETURN, 0x1C0D, 0, 0x1C0A, 0},
-    {SDLK_KP_ENTER, 0x1C0D, 0, 0x1C0A, 0},
-    {SDLK_ESCAPE, 0x011B, 0, 0, 0},
-    {SDLK_TAB, 0x0F09, 0x0F00, 0x9400, 0},
-    {SDLK_BACKSPACE, 0x0E08, 0, 0x0E7F, 0},
-    {SDLK_F1, 0x3B00, 0x5400, 0x5E00, 0x6800},
-    {SDLK_F2, 0x3C00, 0x5500, 0x5F00, 0x6900},
-    {SDLK_F3, 0x3D00, 0x5600, 0x6000, 0x6A00},
-    {SDLK_F4, 0x3E00, 0x5700, 0x6100, 0x6B00},
-    {SDLK_F5, 0x3F00, 0x5800, 0x6200, 0x6C00},
-    {SDLK_F6, 0x4000, 0x5900, 0x6300, 0x6D00},
-    {SDLK_F7, 0x4100, 0x5A00, 0x6400, 0x6E00},
-    {SDLK_F8, 0x4200, 0x5B00, 0x6500, 0x6F00},
-    {SDLK_F9, 0x4300, 0x5C00, 0x6600, 0x7000},
-    {SDLK_F10, 0x4400, 0x5D00, 0x6700, 0x7100},
-    {SDLK_F11, 0x8500, 0x8700, 0x8900, 0x8B00},
-    {SDLK_F12, 0x8600, 0x8800, 0x8A00, 0x8C00},
+    {SDLK_UP, Keys::Up},
+    {SDLK_DOWN, Keys::Down},
+    {SDLK_LEFT, Keys::Left},
+    {SDLK_RIGHT, Keys::Right},
+    {SDLK_HOME, Keys::Home},
+    {SDLK_END, Keys::End},
+    {SDLK_PAGEUP, Keys::PageUp},
+    {SDLK_PAGEDOWN, Keys::PageDown},
+    {SDLK_INSERT, Keys::Insert},
+    {SDLK_DELETE, Keys::Delete},
+    {SDLK_RETURN, Keys::Enter},
+    {SDLK_KP_ENTER, Keys::Enter},
+    {SDLK_ESCAPE, Keys::Escape},
+    {SDLK_TAB, Keys::Tab},
+    {SDLK_BACKSPACE, Keys::Backspace},
+    {SDLK_F1, Keys::F1},
+    {SDLK_F2, Keys::F2},
+    {SDLK_F3, Keys::F3},
+    {SDLK_F4, Keys::F4},
+    {SDLK_F5, Keys::F5},
+    {SDLK_F6, Keys::F6},
+    {SDLK_F7, Keys::F7},
+    {SDLK_F8, Keys::F8},
+    {SDLK_F9, Keys::F9},
+    {SDLK_F10, Keys::F10},
+    {SDLK_F11, Keys::F11},
+    {SDLK_F12, Keys::F12},
 };
 
-// The keypad's cursor block, when Num Lock is off.
+// The keypad's cursor block, when Num Lock is off: the plain words only.
 constexpr SpecialKey KeypadKeys[] = {
-    {SDLK_KP_8, 0x4800, 0, 0, 0},      {SDLK_KP_2, 0x5000, 0, 0, 0}, {SDLK_KP_4, 0x4B00, 0, 0, 0},
-    {SDLK_KP_6, 0x4D00, 0, 0, 0},      {SDLK_KP_7, 0x4700, 0, 0, 0}, {SDLK_KP_1, 0x4F00, 0, 0, 0},
-    {SDLK_KP_9, 0x4900, 0, 0, 0},      {SDLK_KP_3, 0x5100, 0, 0, 0}, {SDLK_KP_0, 0x5200, 0, 0, 0},
-    {SDLK_KP_PERIOD, 0x5300, 0, 0, 0},
+    {SDLK_KP_8, {Keys::Up.plain, 0, 0, 0}},     {SDLK_KP_2, {Keys::Down.plain, 0, 0, 0}},
+    {SDLK_KP_4, {Keys::Left.plain, 0, 0, 0}},   {SDLK_KP_6, {Keys::Right.plain, 0, 0, 0}},
+    {SDLK_KP_7, {Keys::Home.plain, 0, 0, 0}},   {SDLK_KP_1, {Keys::End.plain, 0, 0, 0}},
+    {SDLK_KP_9, {Keys::PageUp.plain, 0, 0, 0}}, {SDLK_KP_3, {Keys::PageDown.plain, 0, 0, 0}},
+    {SDLK_KP_0, {Keys::Insert.plain, 0, 0, 0}}, {SDLK_KP_PERIOD, {Keys::Delete.plain, 0, 0, 0}},
 };
 
 std::string ProgramName() {
@@ -148,11 +150,7 @@ uint16_t LookUp(const SpecialKey* table, size_t count, SDL_Keycode sym, Uint16 m
     for (size_t i = 0; i < count; ++i) {
         const SpecialKey& k = table[i];
         if (k.sym != sym) continue;
-        uint16_t word = (mod & KMOD_ALT)     ? k.alt
-                        : (mod & KMOD_CTRL)  ? k.ctrl
-                        : (mod & KMOD_SHIFT) ? k.shift
-                                             : 0;
-        return word ? word : k.plain;
+        return k.words.With(mod & KMOD_SHIFT, mod & KMOD_CTRL, mod & KMOD_ALT);
     }
     return 0;
 }
