@@ -45,9 +45,14 @@ static_assert(std::is_trivially_copyable_v<MeshPart> && std::is_trivially_copyab
 
 constexpr uint32_t MaxRemarkBytes = 4096;
 
-template <typename T>
-bool Send(const std::vector<T>& items) {
-    return ChildWrite(items.data(), items.size() * sizeof(T));
+// Arrays of this size and more go over the lanes (ChildWriteSpread).
+constexpr size_t SpreadBytes = size_t{1} << 20;
+
+template <typename Array>
+bool Send(const Array& items) {
+    const size_t bytes = items.size() * sizeof(items[0]);
+    return bytes >= SpreadBytes ? ChildWriteSpread(items.data(), bytes)
+                                : ChildWrite(items.data(), bytes);
 }
 
 bool SendTexts(const std::vector<std::string>& texts) {
@@ -102,14 +107,16 @@ int ReadInChild(void* context) {
     return sent ? 0 : 1;
 }
 
-// Large arrays are filled here twice (zeroed, then read): huge pages make
-// that cheaper.
-template <typename T>
-bool Receive(ChildProcess& child, std::vector<T>& items, uint64_t count) {
+// Huge pages make the large arrays' page faults fewer; the two largest are
+// not zeroed before they are read (FilledLaterVector).
+template <typename Array>
+bool Receive(ChildProcess& child, Array& items, uint64_t count) {
+    const size_t bytes = static_cast<size_t>(count) * sizeof(typename Array::value_type);
     items.reserve(static_cast<size_t>(count));
-    AdviseLargeArray(items.data(), static_cast<size_t>(count) * sizeof(T));
+    AdviseLargeArray(items.data(), bytes);
     items.resize(static_cast<size_t>(count));
-    return ReadFromChild(child, items.data(), items.size() * sizeof(T));
+    return bytes >= SpreadBytes ? ReadSpreadFromChild(child, items.data(), bytes)
+                                : ReadFromChild(child, items.data(), bytes);
 }
 
 bool ReceiveTexts(ChildProcess& child, std::vector<std::string>& texts, uint32_t count) {

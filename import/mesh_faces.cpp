@@ -95,7 +95,7 @@ bool SpansPlane(Point* corners, size_t count) {
 }  // namespace
 
 bool AppendPolygon(const unsigned* indices, unsigned n, const Vertices& vertices, MeshScene& mesh) {
-    std::vector<Point>& corners = mesh.corners;
+    FilledLaterVector<Point>& corners = mesh.corners;
     const size_t start = corners.size();
     for (unsigned j = n; j-- > 0;) {
         const unsigned index = indices[j];

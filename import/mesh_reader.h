@@ -42,6 +42,7 @@
 
 #include "graphics/rgb.h"
 #include "platform/dos/dos.h"
+#include "platform/host/host_memory.h"
 #include "scene/scene_model.h"
 
 inline constexpr double MeshFraming = 0.9;  // share of the picture the projected box spans
@@ -76,8 +77,9 @@ struct MeshAnimation {
 struct MeshScene {
     std::vector<MeshBody> bodies;
     std::vector<MeshPart> parts;
-    std::vector<uint32_t> polygonSizes;  // corners of each polygon, parts in order
-    std::vector<Point> corners;          // body-local corners of all polygons in order
+    // The two large arrays: resize leaves new elements unset (they are filled at once).
+    FilledLaterVector<uint32_t> polygonSizes;  // corners of each polygon, parts in order
+    FilledLaterVector<Point> corners;          // body-local corners of all polygons in order
     std::vector<std::string> remarks;    // remark texts for the scene (code page 437)
     std::vector<std::string> notes;      // lines for the host's stderr (code page 437)
     uint32_t meshCount = 0;              // meshes placed in the file, before joining

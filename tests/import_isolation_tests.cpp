@@ -378,24 +378,43 @@ TEST_F(HostileModels, EachExhaustedLimitHasItsReason) {
     }
 }
 
+// A grid of `side` × `side` squares, each two triangles.
+std::string ObjGrid(int side) {
+    std::ostringstream obj;
+    for (int r = 0; r <= side; ++r)
+        for (int c = 0; c <= side; ++c) obj << "v " << c << ' ' << r << ' ' << (c * r) % 7 << '\n';
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const int a = r * (side + 1) + c + 1, b = a + side + 1;
+            obj << "f " << a << ' ' << a + 1 << ' ' << b << "\nf " << a + 1 << ' ' << b + 1 << ' '
+                << b << '\n';
+        }
+    return obj.str();
+}
+
+// A quad, and a grid whose arrays are large enough to travel over the lanes.
 TEST_F(HostileModels, AGoodModelComesBackWhole) {
-    const fs::path file = Make("quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
-    MeshScene isolated, direct;
-    std::string detail, reason;
-    ASSERT_EQ(ReadMeshIsolated(file.string(), MeshReadOptions{}, isolated, detail, reason),
-              MeshError::None)
-        << detail;
-    ASSERT_EQ(ReadMesh(file.string(), MeshReadOptions{}, direct, detail), MeshError::None);
-    FinishMeshRead();
-    EXPECT_EQ(isolated.polygonSizes, direct.polygonSizes);
-    ASSERT_EQ(isolated.corners.size(), direct.corners.size());
-    for (size_t i = 0; i < direct.corners.size(); ++i)
-        EXPECT_TRUE(isolated.corners[i].x == direct.corners[i].x &&
-                    isolated.corners[i].y == direct.corners[i].y &&
-                    isolated.corners[i].z == direct.corners[i].z);
-    EXPECT_EQ(isolated.remarks, direct.remarks);
-    EXPECT_EQ(isolated.bodies.size(), direct.bodies.size());
-    EXPECT_EQ(isolated.scale, direct.scale);
+    const struct {
+        const char* name;
+        std::string obj;
+    } models[] = {{"quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n"},
+                  {"grid.obj", ObjGrid(400)}};
+    for (const auto& model : models) {
+        SCOPED_TRACE(model.name);
+        const fs::path file = Make(model.name, model.obj);
+        MeshScene isolated, direct;
+        std::string detail, reason;
+        ASSERT_EQ(ReadMeshIsolated(file.string(), MeshReadOptions{}, isolated, detail, reason),
+                  MeshError::None)
+            << detail;
+        ASSERT_EQ(ReadMesh(file.string(), MeshReadOptions{}, direct, detail), MeshError::None);
+        FinishMeshRead();
+        EXPECT_TRUE(isolated.polygonSizes == direct.polygonSizes);
+        EXPECT_TRUE(isolated.corners == direct.corners);
+        EXPECT_EQ(isolated.remarks, direct.remarks);
+        EXPECT_EQ(isolated.bodies.size(), direct.bodies.size());
+        EXPECT_EQ(isolated.scale, direct.scale);
+    }
 }
 
 namespace {

@@ -44,8 +44,8 @@ const struct {
 
 struct Seen {
     std::vector<std::pair<Rgb, uint32_t>> bodies;  // colour, polygons
-    std::vector<uint32_t> sizes;
-    std::vector<Point> corners;
+    FilledLaterVector<uint32_t> sizes;
+    FilledLaterVector<Point> corners;
     uint32_t meshCount;
     double scale;
     std::vector<std::string> notes;
