@@ -45,14 +45,9 @@ static_assert(std::is_trivially_copyable_v<MeshPart> && std::is_trivially_copyab
 
 constexpr uint32_t MaxRemarkBytes = 4096;
 
-// Arrays of this size and more go over the lanes (ChildWriteSpread).
-constexpr size_t SpreadBytes = size_t{1} << 20;
-
 template <typename Array>
 bool Send(const Array& items) {
-    const size_t bytes = items.size() * sizeof(items[0]);
-    return bytes >= SpreadBytes ? ChildWriteSpread(items.data(), bytes)
-                                : ChildWrite(items.data(), bytes);
+    return ChildWrite(items.data(), items.size() * sizeof(items[0]));
 }
 
 bool SendTexts(const std::vector<std::string>& texts) {
@@ -107,16 +102,14 @@ int ReadInChild(void* context) {
     return sent ? 0 : 1;
 }
 
-// Huge pages make the large arrays' page faults fewer; the two largest are
-// not zeroed before they are read (FilledLaterVector).
+// Huge pages make the large arrays' page faults fewer.
 template <typename Array>
 bool Receive(ChildProcess& child, Array& items, uint64_t count) {
-    const size_t bytes = static_cast<size_t>(count) * sizeof(typename Array::value_type);
+    const size_t bytes = static_cast<size_t>(count) * sizeof(items[0]);
     items.reserve(static_cast<size_t>(count));
     AdviseLargeArray(items.data(), bytes);
     items.resize(static_cast<size_t>(count));
-    return bytes >= SpreadBytes ? ReadSpreadFromChild(child, items.data(), bytes)
-                                : ReadFromChild(child, items.data(), bytes);
+    return ReadFromChild(child, items.data(), bytes);
 }
 
 bool ReceiveTexts(ChildProcess& child, std::vector<std::string>& texts, uint32_t count) {

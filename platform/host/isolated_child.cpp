@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -12,12 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <thread>
 
 #include "platform/host/host_io.h"
@@ -45,10 +45,8 @@ constexpr int ExitNoMemory = 121;
 constexpr int ExitStackOverflow = 122;
 constexpr int ExitUncaught = 123;
 
-int ChildFd = -1;            // the child's end of the pipe
-int ChildLanes = 0;          // and of its lanes
-int ChildLaneFds[MaxChildLanes] = {-1, -1, -1, -1};
-uintptr_t StackLimitAt = 0;  // lowest address the child's main stack may reach
+int ChildFd = -1;               // the child's end of the pipe
+uintptr_t StackLimitBytes = 0;  // the child's main stack at most
 
 uint64_t NowMs() {
     using namespace std::chrono;
@@ -77,12 +75,54 @@ void Lower(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &lowered);
 }
 
-// A fault within a megabyte of the stack's lowest address is its overflow.
+// The end of the main stack's mapping, from /proc/self/maps; 0 when not found.
+// Read with async-signal-safe calls only: it runs in the fault handler.
+uintptr_t StackTop() {
+    const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0) return 0;
+    char buffer[4096];
+    size_t held = 0;
+    uintptr_t top = 0;
+    for (;;) {
+        const ssize_t n = read(maps, buffer + held, sizeof buffer - held);
+        if (n <= 0) break;
+        held += static_cast<size_t>(n);
+        size_t start = 0;
+        for (size_t i = 0; i < held; ++i) {
+            if (buffer[i] != '\n') continue;
+            const std::string_view line(buffer + start, i - start);
+            start = i + 1;
+            if (line.size() < 7 || line.substr(line.size() - 7) != "[stack]") continue;
+            // "low-high perms ...": the number after the '-'
+            for (size_t c = line.find('-') + 1; c < line.size(); ++c) {
+                const char d = line[c];
+                const int digit = d >= '0' && d <= '9'   ? d - '0'
+                                  : d >= 'a' && d <= 'f' ? d - 'a' + 10
+                                                         : -1;
+                if (digit < 0) break;
+                top = top * 16 + static_cast<uintptr_t>(digit);
+            }
+            close(maps);
+            return top;
+        }
+        if (start == 0 && held == sizeof buffer) held = 0;  // a line longer than the buffer
+        std::memmove(buffer, buffer + start, held - start);
+        held -= start;
+    }
+    close(maps);
+    return 0;
+}
+
+// A fault within a megabyte of the stack's lowest address is its overflow
+// (the stack's place is looked up only then).
 void OnChildFault(int signal, siginfo_t* info, void*) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
     constexpr uintptr_t Near = uintptr_t{1} << 20;
-    if (StackLimitAt != 0 && at + Near >= StackLimitAt && at <= StackLimitAt + Near)
-        _exit(ExitStackOverflow);
+    const uintptr_t top = StackLimitBytes != 0 ? StackTop() : 0;
+    if (top > StackLimitBytes) {
+        const uintptr_t lowest = top - StackLimitBytes;
+        if (at + Near >= lowest && at <= lowest + Near) _exit(ExitStackOverflow);
+    }
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -91,18 +131,11 @@ void OnChildFault(int signal, siginfo_t* info, void*) {
 }
 
 void WatchStack(uint64_t stackBytes) {
-    pthread_attr_t attr;
-    void* low = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-    pthread_attr_getstack(&attr, &low, &size);
-    pthread_attr_destroy(&attr);
-    const uintptr_t top = reinterpret_cast<uintptr_t>(low) + size;
     struct rlimit stack {};
     getrlimit(RLIMIT_STACK, &stack);
-    const uint64_t limit = stack.rlim_cur == RLIM_INFINITY ? stackBytes : stack.rlim_cur;
-    if (limit == 0 || limit >= top) return;
-    StackLimitAt = top - static_cast<uintptr_t>(limit);
+    StackLimitBytes =
+        static_cast<uintptr_t>(stack.rlim_cur == RLIM_INFINITY ? stackBytes : stack.rlim_cur);
+    if (StackLimitBytes == 0) return;
 
     static char altStack[64 * 1024];  // the handler's own stack: the main one is used up
     stack_t alt{};
@@ -138,74 +171,6 @@ void WatchStack(uint64_t stackBytes) {
     _exit(work(context));
 }
 
-// Slice `lane` of an array of `size` bytes spread over `lanes`: whole pages, the last one shorter.
-void LaneSlice(size_t size, int lanes, int lane, size_t& begin, size_t& end) {
-    const size_t chunk = (size / static_cast<size_t>(lanes) + 4095) & ~size_t{4095};
-    begin = std::min(size, chunk * static_cast<size_t>(lane));
-    end = std::min(size, begin + chunk);
-}
-
-void CloseAll(ChildProcess& child) {
-    if (child.fd >= 0) close(child.fd);
-    child.fd = -1;
-    for (int& fd : child.laneFds) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    child.lanes = 0;
-}
-
-bool WriteAll(int fd, const char* at, size_t size) {
-    while (size > 0) {
-        // large runs handed to the pipe by reference: the parent copies them once
-        iovec piece{const_cast<char*>(at), size};
-        const ssize_t n = size >= 65536 ? vmsplice(fd, &piece, 1, 0) : write(fd, at, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-enum class ReadEnd { Done, Failed, TimedOut, Break };
-
-// Exactly `size` bytes from `fd` of the child. Off the main thread the window
-// is left alone, and a break only kills the child.
-ReadEnd ReadAll(const ChildProcess& child, int fd, char* at, size_t size, bool mainThread) {
-    while (size > 0) {
-        if (BreakRequested()) {
-            ::kill(child.pid, SIGKILL);  // not waited for: its memory may take long to go
-            return ReadEnd::Break;
-        }
-        int wait = 50;  // break and window are looked at this often
-        if (child.deadline != 0) {
-            const uint64_t now = NowMs();
-            if (now >= child.deadline) return ReadEnd::TimedOut;
-            if (child.deadline - now < 50u) wait = static_cast<int>(child.deadline - now);
-        }
-        pollfd ready{fd, POLLIN, 0};
-        const int count = poll(&ready, 1, wait);
-        if (count < 0 && errno != EINTR) return ReadEnd::Failed;
-        if (count <= 0) {
-            if (mainThread) PresentIfDue();
-            continue;
-        }
-        const ssize_t n = read(fd, at, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return ReadEnd::Failed;
-        at += n;
-        size -= static_cast<size_t>(n);
-    }
-    return ReadEnd::Done;
-}
-
-bool Finish(ChildProcess& child, ReadEnd end) {
-    if (end == ReadEnd::Break) CheckBreak();
-    if (end == ReadEnd::TimedOut) child.timedOut = true;
-    return end == ReadEnd::Done;
-}
-
 }  // namespace
 
 bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* context,
@@ -214,35 +179,19 @@ bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* con
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
     fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);  // fewer rounds for a large result
-    int laneEnds[MaxChildLanes][2];
-    const int lanes = static_cast<int>(
-        std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(MaxChildLanes)));
-    while (child.lanes < lanes && pipe2(laneEnds[child.lanes], O_CLOEXEC) == 0) {
-        fcntl(laneEnds[child.lanes][0], F_SETPIPE_SZ, 1 << 20);
-        child.laneFds[child.lanes] = laneEnds[child.lanes][0];
-        ++child.lanes;
-    }
-    std::fflush(nullptr);  // nothing buffered twice
+    std::fflush(nullptr);                   // nothing buffered twice
     const pid_t pid = fork();
     if (pid < 0) {
+        close(ends[0]);
         close(ends[1]);
-        for (int lane = 0; lane < child.lanes; ++lane) close(laneEnds[lane][1]);
-        child.fd = ends[0];
-        CloseAll(child);
         return false;
     }
     if (pid == 0) {
         close(ends[0]);
         ChildFd = ends[1];
-        for (int lane = 0; lane < child.lanes; ++lane) {
-            close(laneEnds[lane][0]);
-            ChildLaneFds[lane] = laneEnds[lane][1];
-        }
-        ChildLanes = child.lanes;
         RunChild(limits, work, context);
     }
     close(ends[1]);
-    for (int lane = 0; lane < child.lanes; ++lane) close(laneEnds[lane][1]);
     child.pid = pid;
     child.fd = ends[0];
     if (limits.wallMilliseconds != 0) child.deadline = NowMs() + limits.wallMilliseconds;
@@ -250,72 +199,57 @@ bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* con
 }
 
 bool ChildWrite(const void* data, size_t size) {
-    return WriteAll(ChildFd, static_cast<const char*>(data), size);
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        // large runs handed to the pipe by reference: the parent copies them once
+        iovec piece{const_cast<char*>(at), size};
+        const ssize_t n =
+            size >= 65536 ? vmsplice(ChildFd, &piece, 1, 0) : write(ChildFd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool ReadFromChild(ChildProcess& child, void* data, size_t size) {
-    return Finish(child, ReadAll(child, child.fd, static_cast<char*>(data), size, true));
-}
-
-bool ChildWriteSpread(const void* data, size_t size) {
-    if (ChildLanes == 0) return ChildWrite(data, size);
-    const char* bytes = static_cast<const char*>(data);
-    bool written[MaxChildLanes] = {};
-    auto writeLane = [&](int lane) {
-        size_t begin = 0, end = 0;
-        LaneSlice(size, ChildLanes, lane, begin, end);
-        written[lane] = WriteAll(ChildLaneFds[lane], bytes + begin, end - begin);
-    };
-    std::thread threads[MaxChildLanes];
-    for (int lane = 1; lane < ChildLanes; ++lane) {
-        try {
-            threads[lane] = std::thread(writeLane, lane);
-        } catch (const std::exception&) {  // no thread to be had: written here after lane 0
+    char* at = static_cast<char*>(data);
+    while (size > 0) {
+        if (BreakRequested()) {
+            ::kill(child.pid, SIGKILL);  // not waited for: its memory may take long to go
+            CheckBreak();
         }
-    }
-    writeLane(0);
-    for (int lane = 1; lane < ChildLanes; ++lane) {
-        if (threads[lane].joinable())
-            threads[lane].join();
-        else
-            writeLane(lane);
-    }
-    return std::all_of(written, written + ChildLanes, [](bool ok) { return ok; });
-}
-
-bool ReadSpreadFromChild(ChildProcess& child, void* data, size_t size) {
-    if (child.lanes == 0) return ReadFromChild(child, data, size);
-    char* bytes = static_cast<char*>(data);
-    ReadEnd ends[MaxChildLanes] = {};
-    auto readLane = [&](int lane, bool mainThread) {
-        size_t begin = 0, end = 0;
-        LaneSlice(size, child.lanes, lane, begin, end);
-        ends[lane] = ReadAll(child, child.laneFds[lane], bytes + begin, end - begin, mainThread);
-    };
-    std::thread threads[MaxChildLanes];
-    for (int lane = 1; lane < child.lanes; ++lane) {
-        try {
-            threads[lane] = std::thread(readLane, lane, false);
-        } catch (const std::exception&) {  // no thread to be had: read here after lane 0
+        int wait = 50;  // break and window are looked at this often
+        if (child.deadline != 0) {
+            const uint64_t now = NowMs();
+            if (now >= child.deadline) {
+                child.timedOut = true;
+                return false;
+            }
+            if (child.deadline - now < 50u) wait = static_cast<int>(child.deadline - now);
         }
+        pollfd fd{child.fd, POLLIN, 0};
+        const int ready = poll(&fd, 1, wait);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) {
+            PresentIfDue();
+            continue;
+        }
+        const ssize_t n = read(child.fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<size_t>(n);
     }
-    readLane(0, true);
-    for (int lane = 1; lane < child.lanes; ++lane) {
-        if (threads[lane].joinable())
-            threads[lane].join();
-        else
-            readLane(lane, true);
-    }
-    // the first lane that did not finish says why
-    for (int lane = 0; lane < child.lanes; ++lane)
-        if (ends[lane] != ReadEnd::Done) return Finish(child, ends[lane]);
     return true;
 }
 
 ChildEnd EndChild(ChildProcess& child, int& code, bool kill) {
     code = 0;
     if (child.pid <= 0) return ChildEnd::NoProcess;
-    CloseAll(child);
+    if (child.fd >= 0) close(child.fd);
+    child.fd = -1;
     int status = 0;
     bool killed = false;
     for (;;) {
@@ -346,7 +280,8 @@ ChildEnd EndChild(ChildProcess& child, int& code, bool kill) {
 }
 
 void ReleaseChild(ChildProcess& child) {
-    CloseAll(child);
+    if (child.fd >= 0) close(child.fd);
+    child.fd = -1;
     const pid_t pid = child.pid;
     child.pid = -1;
     if (pid <= 0) return;

@@ -36,15 +36,9 @@ enum class ChildEnd {
     NoProcess,      // none could be started
 };
 
-// Large arrays travel over this many pipes at once, a slice each, read by as
-// many threads of the parent (copying them is most of what isolation costs).
-constexpr int MaxChildLanes = 4;
-
 struct ChildProcess {
     int pid = -1;
     int fd = -1;            // the parent's end of the pipe
-    int lanes = 0;          // pipes for large arrays (ChildWriteSpread)
-    int laneFds[MaxChildLanes] = {-1, -1, -1, -1};
     uint64_t deadline = 0;  // host milliseconds; 0: none
     bool timedOut = false;  // killed at the deadline
 };
@@ -61,12 +55,6 @@ bool ChildWrite(const void* data, size_t size);
 // In the parent: exactly `size` bytes from the child; false when the child
 // ended before, or at the deadline (the child is killed then).
 bool ReadFromChild(ChildProcess& child, void* data, size_t size);
-
-// A large array sent in slices over the lanes at once (in the child), and read
-// so (in the parent), each slice copied by a thread of its own; both sides
-// must pass the same size. Same results as ChildWrite and ReadFromChild.
-bool ChildWriteSpread(const void* data, size_t size);
-bool ReadSpreadFromChild(ChildProcess& child, void* data, size_t size);
 
 // Waits for the end of the child (killing it when past its deadline, or at
 // once when `kill` is true) and says how it ended.
