@@ -45,9 +45,33 @@ static_assert(std::is_trivially_copyable_v<MeshPart> && std::is_trivially_copyab
 
 constexpr uint32_t MaxRemarkBytes = 4096;
 
+// Arrays of this size and more are copied by the parent straight out of the
+// child's memory; only their addresses go through the pipe.
+constexpr size_t CopiedBytes = size_t{1} << 20;
+
+struct LargeArray {
+    const void* data;
+    size_t bytes;
+};
+std::vector<LargeArray> AddressesSent;  // in the child, in the order sent
+
 template <typename Array>
 bool Send(const Array& items) {
-    return ChildWrite(items.data(), items.size() * sizeof(items[0]));
+    const size_t bytes = items.size() * sizeof(items[0]);
+    if (bytes < CopiedBytes) return ChildWrite(items.data(), bytes);
+    const uint64_t address = reinterpret_cast<uintptr_t>(items.data());
+    AddressesSent.push_back({items.data(), bytes});
+    return ChildWrite(&address, sizeof address);
+}
+
+// After the end mark: the arrays themselves when the parent could not copy them.
+bool SendArraysIfAsked() {
+    char reply = 0;
+    if (AddressesSent.empty()) return true;
+    if (!ChildAwaitReply(reply)) return false;
+    for (const LargeArray& array : AddressesSent)
+        if (reply == 'S' && !ChildWrite(array.data, array.bytes)) return false;
+    return true;
 }
 
 bool SendTexts(const std::vector<std::string>& texts) {
@@ -98,18 +122,42 @@ int ReadInChild(void* context) {
     }
     sent = sent && Send(mesh.parts) && Send(mesh.polygonSizes) && Send(mesh.corners) &&
            Send(mesh.animation.poses) && SendTexts(mesh.remarks) && SendTexts(mesh.notes) &&
-           ChildWrite(&ResultEnd, sizeof ResultEnd);
+           ChildWrite(&ResultEnd, sizeof ResultEnd) && SendArraysIfAsked();
     return sent ? 0 : 1;
 }
 
-// Huge pages make the large arrays' page faults fewer.
+struct ArrayToCopy {
+    void* data;
+    size_t bytes;
+    uint64_t address;  // in the child
+};
+
+// Huge pages make the large arrays' page faults fewer; those are only noted
+// in `copies` here (CopyArrays).
 template <typename Array>
-bool Receive(ChildProcess& child, Array& items, uint64_t count) {
+bool Receive(ChildProcess& child, Array& items, uint64_t count, std::vector<ArrayToCopy>& copies) {
     const size_t bytes = static_cast<size_t>(count) * sizeof(items[0]);
     items.reserve(static_cast<size_t>(count));
     AdviseLargeArray(items.data(), bytes);
     items.resize(static_cast<size_t>(count));
-    return ReadFromChild(child, items.data(), bytes);
+    if (bytes < CopiedBytes) return ReadFromChild(child, items.data(), bytes);
+    uint64_t address = 0;
+    if (!ReadFromChild(child, &address, sizeof address)) return false;
+    copies.push_back({items.data(), bytes, address});
+    return true;
+}
+
+// The large arrays out of the child's memory, or, where the host forbids
+// that, sent by the child.
+bool CopyArrays(ChildProcess& child, const std::vector<ArrayToCopy>& copies) {
+    if (copies.empty()) return true;
+    bool copied = true;
+    for (const ArrayToCopy& copy : copies)
+        copied = copied && CopyFromChild(child, copy.address, copy.data, copy.bytes);
+    if (!ReplyToChild(child, copied ? 'D' : 'S')) return copied;
+    for (const ArrayToCopy& copy : copies)
+        if (!copied && !ReadFromChild(child, copy.data, copy.bytes)) return false;
+    return true;
 }
 
 bool ReceiveTexts(ChildProcess& child, std::vector<std::string>& texts, uint32_t count) {
@@ -152,31 +200,35 @@ bool ReceiveMesh(ChildProcess& child, uint64_t limitBytes, void (*progress)(floa
     detail.resize(head.detailBytes);
     if (!ReadFromChild(child, detail.data(), detail.size())) return false;
     mesh.bodies.resize(head.bodies);
+    std::vector<ArrayToCopy> copies;
     uint64_t polygons = 0;
     for (MeshBody& body : mesh.bodies) {
         BodyHead b;
         if (!ReadFromChild(child, &b, sizeof b) || b.parts > head.parts ||
-            !Receive(child, body.parts, b.parts))
+            !Receive(child, body.parts, b.parts, copies))
             return false;
         body.Colour = b.colour;
         body.PolygonCount = b.polygons;
         polygons += b.polygons;
-        for (uint32_t part : body.parts)
-            if (part >= head.parts) return false;
     }
-    if (!Receive(child, mesh.parts, head.parts) ||
-        !Receive(child, mesh.polygonSizes, head.polygons) ||
-        !Receive(child, mesh.corners, head.corners) ||
-        !Receive(child, mesh.animation.poses, head.poses) ||
+    if (!Receive(child, mesh.parts, head.parts, copies) ||
+        !Receive(child, mesh.polygonSizes, head.polygons, copies) ||
+        !Receive(child, mesh.corners, head.corners, copies) ||
+        !Receive(child, mesh.animation.poses, head.poses, copies) ||
         !ReceiveTexts(child, mesh.remarks, head.remarks) ||
         !ReceiveTexts(child, mesh.notes, head.notes))
         return false;
     uint32_t end = 0;
-    if (!ReadFromChild(child, &end, sizeof end) || end != ResultEnd) return false;
+    if (!ReadFromChild(child, &end, sizeof end) || end != ResultEnd || !CopyArrays(child, copies))
+        return false;
     mesh.meshCount = head.meshCount;
     mesh.scale = head.scale;
     mesh.animation.pictures = head.pictures;
-    // Counts that belong together: every part's polygons and corners inside the arrays.
+    // Counts that belong together (checked once all is here): every body's parts,
+    // every part's polygons and corners inside the arrays.
+    for (const MeshBody& body : mesh.bodies)
+        for (uint32_t part : body.parts)
+            if (part >= head.parts) return false;
     uint64_t corners = 0;
     for (uint32_t size : mesh.polygonSizes) corners += size;
     for (const MeshPart& part : mesh.parts)

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ constexpr int ExitStackOverflow = 122;
 constexpr int ExitUncaught = 123;
 
 int ChildFd = -1;               // the child's end of the pipe
+int ChildReplyFd = -1;          // and of the way back
 uintptr_t StackLimitBytes = 0;  // the child's main stack at most
 
 uint64_t NowMs() {
@@ -176,24 +178,32 @@ void WatchStack(uint64_t stackBytes) {
 bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* context,
                 ChildProcess& child) {
     child = ChildProcess{};
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    int ends[2], replies[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, replies) != 0) return false;
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        close(replies[0]);
+        close(replies[1]);
+        return false;
+    }
     fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);  // fewer rounds for a large result
     std::fflush(nullptr);                   // nothing buffered twice
     const pid_t pid = fork();
     if (pid < 0) {
-        close(ends[0]);
-        close(ends[1]);
+        for (int fd : {ends[0], ends[1], replies[0], replies[1]}) close(fd);
         return false;
     }
     if (pid == 0) {
         close(ends[0]);
+        close(replies[1]);
         ChildFd = ends[1];
+        ChildReplyFd = replies[0];
         RunChild(limits, work, context);
     }
     close(ends[1]);
+    close(replies[0]);
     child.pid = pid;
     child.fd = ends[0];
+    child.replyFd = replies[1];
     if (limits.wallMilliseconds != 0) child.deadline = NowMs() + limits.wallMilliseconds;
     return true;
 }
@@ -245,11 +255,48 @@ bool ReadFromChild(ChildProcess& child, void* data, size_t size) {
     return true;
 }
 
+bool ChildAwaitReply(char& reply) {
+    for (;;) {
+        const ssize_t n = read(ChildReplyFd, &reply, 1);
+        if (n == 1) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+bool ReplyToChild(ChildProcess& child, char reply) {
+    return send(child.replyFd, &reply, 1, MSG_NOSIGNAL) == 1;
+}
+
+bool CopyFromChild(ChildProcess& child, uint64_t address, void* data, size_t size) {
+    char* at = static_cast<char*>(data);
+    while (size > 0) {
+        iovec local{at, size}, remote{reinterpret_cast<void*>(address), size};
+        const ssize_t n = process_vm_readv(child.pid, &local, 1, &remote, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        address += static_cast<uint64_t>(n);
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+namespace {
+
+void CloseEnds(ChildProcess& child) {
+    for (int* fd : {&child.fd, &child.replyFd}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+}
+
+}  // namespace
+
 ChildEnd EndChild(ChildProcess& child, int& code, bool kill) {
     code = 0;
     if (child.pid <= 0) return ChildEnd::NoProcess;
-    if (child.fd >= 0) close(child.fd);
-    child.fd = -1;
+    CloseEnds(child);
     int status = 0;
     bool killed = false;
     for (;;) {
@@ -280,8 +327,7 @@ ChildEnd EndChild(ChildProcess& child, int& code, bool kill) {
 }
 
 void ReleaseChild(ChildProcess& child) {
-    if (child.fd >= 0) close(child.fd);
-    child.fd = -1;
+    CloseEnds(child);
     const pid_t pid = child.pid;
     child.pid = -1;
     if (pid <= 0) return;

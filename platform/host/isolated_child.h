@@ -39,6 +39,7 @@ enum class ChildEnd {
 struct ChildProcess {
     int pid = -1;
     int fd = -1;            // the parent's end of the pipe
+    int replyFd = -1;       // the parent's end of the way back to the child
     uint64_t deadline = 0;  // host milliseconds; 0: none
     bool timedOut = false;  // killed at the deadline
 };
@@ -55,6 +56,15 @@ bool ChildWrite(const void* data, size_t size);
 // In the parent: exactly `size` bytes from the child; false when the child
 // ended before, or at the deadline (the child is killed then).
 bool ReadFromChild(ChildProcess& child, void* data, size_t size);
+
+// Large arrays copied straight out of the child's memory: the child says
+// where they are (ChildWrite), then waits for the parent's one-byte reply,
+// which says whether that worked or the child should send the arrays
+// itself. False when the other side is gone; CopyFromChild is false too when
+// the host does not let this process read the child's memory.
+bool ChildAwaitReply(char& reply);
+bool ReplyToChild(ChildProcess& child, char reply);
+bool CopyFromChild(ChildProcess& child, uint64_t address, void* data, size_t size);
 
 // Waits for the end of the child (killing it when past its deadline, or at
 // once when `kill` is true) and says how it ended.
