@@ -33,11 +33,11 @@ struct Run {
 };
 
 struct ObjFile {
-    std::vector<float> xyz;                  // vertex positions
+    LargeVector<float> xyz;                  // vertex positions
     std::vector<float> rgb;                  // vertex colours, where coloured[i]
     std::vector<bool> coloured;              // kept only once a vertex has a colour
-    std::vector<unsigned> indices;           // corners of the faces, 0-based vertex numbers
-    std::vector<uint32_t> faceSizes;         // corners per face (3 or more)
+    LargeVector<unsigned> indices;           // corners of the faces, 0-based vertex numbers
+    LargeVector<uint32_t> faceSizes;         // corners per face (3 or more)
     std::vector<Run> runs;                   // parts: runs of faces
     std::vector<std::string> materialNames;  // "usemtl" names in order of first use
     std::unordered_map<std::string, int> materialIndex;

@@ -4,11 +4,13 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <new>
 
 namespace {
 
 constexpr uintptr_t HugePage = uintptr_t{2} << 20;
 constexpr uintptr_t SmallPage = 4096;
+constexpr size_t LargeArrayBytes = size_t{4} << 20;
 
 }  // namespace
 
@@ -22,4 +24,18 @@ void AdviseLargeArray(void* data, size_t bytes) {
     (void)data;
     (void)bytes;
 #endif
+}
+
+void* AllocateLargeArray(size_t bytes) {
+    if (bytes < LargeArrayBytes) return ::operator new(bytes);
+    void* data = ::operator new (bytes, std::align_val_t{HugePage});
+    AdviseLargeArray(data, bytes);
+    return data;
+}
+
+void FreeLargeArray(void* data, size_t bytes) noexcept {
+    if (bytes < LargeArrayBytes)
+        ::operator delete(data);
+    else
+        ::operator delete (data, std::align_val_t{HugePage});
 }
