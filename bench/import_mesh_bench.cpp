@@ -185,14 +185,17 @@ void BM_ImportBinaryStl(benchmark::State& state) {
 }
 
 // ReadMesh in the calling process against ReadMeshIsolated (a child process
-// under limits, the bodies sent back through a pipe), in pairs of runs
-// taken in turn. Each starts as the viewer's one import does, with no freed
-// memory of an earlier run kept in the process (which the direct read would
-// reuse and the child would have to copy page by page). Counter:
-// isolation_ratio = median isolated / median direct (target at most 1.1).
+// under limits, the bodies copied back out of it), in pairs of runs taken in
+// turn, then whole imports (which read through the isolation). Each starts as
+// the viewer's one import does, with no freed memory of an earlier run kept
+// in the process (which the direct read would reuse and the child would have
+// to copy page by page). Counters: isolation_ratio = median isolated read /
+// median direct read (target at most 1.1); isolation_share_of_import = what
+// the isolation adds / the import without it.
 void BM_IsolationObj(benchmark::State& state) {
+    QuietSceneIo();
     const std::string path = WriteObj();
-    std::vector<double> directTimes, isolatedTimes;
+    std::vector<double> directTimes, isolatedTimes, importTimes;
     for (auto _ : state) {
         MeshScene mesh;
         std::string detail, reason;
@@ -210,10 +213,20 @@ void BM_IsolationObj(benchmark::State& state) {
         isolatedTimes.push_back(isolated);
         state.SetIterationTime(isolated);
     }
+    for (int i = 0; i < 3; ++i) {  // after the pairs: the scene's memory is not around them
+        malloc_trim(0);
+        std::string name = path;
+        const auto t0 = BenchClock::now();
+        if (!ImportMesh(name)) std::abort();
+        importTimes.push_back(Seconds(t0, BenchClock::now()));
+        FreeScene();
+    }
     const double direct = Median(directTimes), isolated = Median(isolatedTimes);
+    const double added = isolated - direct, import = Median(importTimes);
     state.counters["direct_ms"] = direct * 1e3;
     state.counters["isolated_ms"] = isolated * 1e3;
     state.counters["isolation_ratio"] = isolated / direct;
+    state.counters["isolation_share_of_import"] = added / (import - added);
     std::filesystem::remove(path);
 }
 
