@@ -20,6 +20,31 @@ ProjectedPoints Projected;
 
 namespace {
 
+// The spread of each key over the items built, part by part, then together:
+// NearDepth, FarDepth - NearDepth (for equal NearDepth ordered as FarDepth)
+// and Extent.
+struct Spread {
+    int32_t nearMin = INT32_MAX, nearMax = INT32_MIN, spanMin = INT32_MAX, spanMax = INT32_MIN,
+            extentMin = INT32_MAX, extentMax = INT32_MIN;
+    void Take(const DrawItem& d) {
+        const int32_t span = int32_t{d.FarDepth} - d.NearDepth;
+        nearMin = std::min<int32_t>(nearMin, d.NearDepth);
+        nearMax = std::max<int32_t>(nearMax, d.NearDepth);
+        spanMin = std::min(spanMin, span), spanMax = std::max(spanMax, span);
+        TakeExtent(d.Extent);
+    }
+    void TakeExtent(int16_t extent) {
+        extentMin = std::min<int32_t>(extentMin, extent);
+        extentMax = std::max<int32_t>(extentMax, extent);
+    }
+    void Take(const Spread& o) {
+        nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
+        spanMin = std::min(spanMin, o.spanMin), spanMax = std::max(spanMax, o.spanMax);
+        extentMin = std::min(extentMin, o.extentMin);
+        extentMax = std::max(extentMax, o.extentMax);
+    }
+};
+
 // The list's items as built, `count` of them, with their FirstPixels; room
 // for every polygon of the scene, kept between pictures.
 struct BuiltList {
@@ -31,6 +56,7 @@ struct BuiltList {
         std::size_t first, count;
     };
     std::vector<Run> runs;  // where the items are, in the order built
+    Spread spread;          // of the items built
     std::size_t Items() const {
         std::size_t n = 0;
         for (const Run& r : runs) n += r.count;
@@ -352,39 +378,9 @@ void FromTheEnd(std::size_t begin, std::size_t end, F f) {
     }
 }
 
-// The spread of each key, worker by worker, then together.
-struct Spread {
-    int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
-            extentMin = INT16_MAX, extentMax = INT16_MIN;
-    void Take(const DrawItem& d) {
-        nearMin = std::min(nearMin, d.NearDepth), nearMax = std::max(nearMax, d.NearDepth);
-        farMin = std::min(farMin, d.FarDepth), farMax = std::max(farMax, d.FarDepth);
-        extentMin = std::min(extentMin, d.Extent), extentMax = std::max(extentMax, d.Extent);
-    }
-    void Take(const Spread& o) {
-        nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
-        farMin = std::min(farMin, o.farMin), farMax = std::max(farMax, o.farMax);
-        extentMin = std::min(extentMin, o.extentMin);
-        extentMax = std::max(extentMax, o.extentMax);
-    }
-};
-
-Spread SpreadOf(std::size_t n) {
-    const DrawItem* items = Built.items.data();
-    Spread parts[MaxParts];
-    std::atomic<int> partsUsed{0};
-    InParts(0, n, PartItems, [&](std::size_t begin, std::size_t end) {
-        Spread s;
-        FromTheEnd(begin, end, [&](std::size_t, std::size_t built) { s.Take(items[built]); });
-        parts[partsUsed.fetch_add(1)] = s;
-    });
-    Spread all;
-    for (int i = 0; i < partsUsed.load(); ++i) all.Take(parts[i]);
-    return all;
-}
-
-// Far to near through one number per item: NearDepth, FarDepth and Extent,
-// each counted down from its largest value in the bits its spread needs,
+// Far to near through one number per item: NearDepth, FarDepth - NearDepth
+// and Extent, each counted down from its largest value in the bits its
+// spread needs,
 // above the item's place in Built counted from the end. The numbers start
 // in that place's order, so a stable sort by the key bits alone puts the
 // later of equal items first. Where the keys and the place need more than
@@ -396,21 +392,22 @@ ListOrder SortBuilt(std::size_t n) {
     ListOrder list{Built.items.data(), Built.pixels.data(), nullptr, 0, end - 1, n};
     if (n == 0) return list;
     const DrawItem* items = Built.items.data();
-    const Spread all = SpreadOf(n);
-    auto bitsOf = [](int16_t low, int16_t high) {
+    const Spread all = Built.spread;
+    auto bitsOf = [](int32_t low, int32_t high) {
         return static_cast<int>(std::bit_width(static_cast<uint32_t>(high - low)));
     };
     const int placeBits = static_cast<int>(std::bit_width(end - 1));
     const int extentBits = bitsOf(all.extentMin, all.extentMax),
-              depthBits = bitsOf(all.farMin, all.farMax) + bitsOf(all.nearMin, all.nearMax);
+              depthBits = bitsOf(all.spanMin, all.spanMax) + bitsOf(all.nearMin, all.nearMax);
     const bool oneRound = placeBits + extentBits + depthBits <= 64;
     std::vector<uint64_t>& keys = Built.keys;
     keys.resize((oneRound ? 2 : 3) * n);
     // the depths above `low` bits; the extent above the place bits in one round
     auto depthKey = [&](const DrawItem& d, int low) {
-        const int farShift = low, nearShift = farShift + bitsOf(all.farMin, all.farMax);
+        const int spanShift = low, nearShift = spanShift + bitsOf(all.spanMin, all.spanMax);
+        const int32_t span = int32_t{d.FarDepth} - d.NearDepth;
         return ShiftedField(static_cast<uint32_t>(all.nearMax - d.NearDepth), nearShift) |
-               ShiftedField(static_cast<uint32_t>(all.farMax - d.FarDepth), farShift);
+               ShiftedField(static_cast<uint32_t>(all.spanMax - span), spanShift);
     };
     InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
         FromTheEnd(begin, last, [&](std::size_t k, std::size_t built) {
@@ -493,7 +490,8 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
 // (slot: the place of items[0] in Built); returns how many.
 template <class Marks>
 std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t to, DrawItem* items,
-                           FirstPixels* pixels, std::size_t slot, Marks& marks) {
+                           FirstPixels* pixels, std::size_t slot, Marks& marks, Spread& spread) {
+    Spread taken;  // a local of the loop's own, not written through per item
     constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
     const ProjectedArrays at{Projected.screen.data(), Projected.pixels.data(), Projected.light};
     std::size_t n = 0;
@@ -519,8 +517,9 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
             for (; k + 2 < run && (c[k + 2].Kind & CornerLast) && !(c[k + 1].Kind & CornerLast) &&
                    c[k].Kind == CornerStart && own(c + k);
                  k += 3)
-                n += MakeOwnTriangle(at, b, index + static_cast<uint32_t>(k), c + k, lit, viewer,
-                                     items[n], pixels[n], marks, slot + n);
+                if (MakeOwnTriangle(at, b, index + static_cast<uint32_t>(k), c + k, lit, viewer,
+                                    items[n], pixels[n], marks, slot + n))
+                    taken.Take(items[n++]);
             if (k > 0) {
                 i += k;
                 continue;
@@ -528,10 +527,11 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
         }
         int32_t length;  // any other polygon
         const CornerRun corners = PolygonAt(body, i, length);
-        if (length >= 3)
-            n += MakeItem(b, body, i, corners, length, items[n], pixels[n], marks, slot + n);
+        if (length >= 3 && MakeItem(b, body, i, corners, length, items[n], pixels[n], marks, slot + n))
+            taken.Take(items[n++]);
         i += length;
     }
+    spread.Take(taken);
     return n;
 }
 
@@ -574,12 +574,13 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
     const std::size_t words = (static_cast<std::size_t>(body.PointCount) + 63) / 64;
     std::size_t made[MaxParts];
     bool foreign[MaxParts];
+    Spread spread[MaxParts];
     auto part = [&](int w) {
         Parts.bits[w].assign(words, 0);
         Parts.unsettled[w].clear();
         DoneBits marks{Parts.bits[w].data(), body.Points, &Parts.unsettled[w]};
         made[w] = BuildBodyRange(b, body, bounds[w], bounds[w + 1], &Built.items[base[w]],
-                                 &Built.pixels[base[w]], base[w], marks);
+                                 &Built.pixels[base[w]], base[w], marks, spread[w]);
         foreign[w] = marks.foreign;
     };
     std::atomic<int> next{0};
@@ -589,6 +590,7 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
     RunOnWorkers(workers, work);
     for (int w = 0; w < parts; ++w)
         if (foreign[w]) return false;
+    for (int w = 0; w < parts; ++w) Built.spread.Take(spread[w]);
     // an Extent that depended on points new to its part, now from all before
     for (int w = 1; w < parts; ++w)
         for (const Unsettled& u : Parts.unsettled[w]) {
@@ -601,6 +603,7 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
             keys.Finish(P);
             Built.items[u.slot].Extent =
                 ExtentOf(std::max(keys.ax, u.restX), std::max(keys.ay, u.restY));
+            Built.spread.TakeExtent(Built.items[u.slot].Extent);
         }
     // the points done by any part
     uint8_t* done = Projected.done.data() + body.Points;
@@ -627,7 +630,7 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
     DoneBytes marks{Projected.done.data()};
     const std::size_t first = Built.count;
     const std::size_t n = BuildBodyRange(b, body, 0, body.CornerCount, &Built.items[first],
-                                         &Built.pixels[first], first, marks);
+                                         &Built.pixels[first], first, marks, Built.spread);
     Built.Add(first, n);
     Built.count = first + n;
 }
@@ -662,6 +665,7 @@ ListOrder SortDrawList() {
     }
     Built.count = 0;
     Built.runs.clear();
+    Built.spread = {};
     SizeProjectedPoints();
     Projected.light = AsFloats(LightSource);
     for (uint16_t b = 1; b <= BodyCount; ++b) {
