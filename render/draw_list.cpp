@@ -272,32 +272,41 @@ struct CornerRun {
 // neither gives ax and ay with their signs, else they are the largest |x|
 // and |y| of the new corners.
 struct FirstThree {
+    // A point as one number (x, y, z in 16 bits each): compared and chosen
+    // without branches, since which corner is nearest is anyone's guess.
+    static uint64_t Packed(const Point& p) {
+        return uint64_t{static_cast<uint16_t>(p.x)} | uint64_t{static_cast<uint16_t>(p.y)} << 16 |
+               uint64_t{static_cast<uint16_t>(p.z)} << 32;
+    }
+    static int16_t Z(uint64_t packed) { return static_cast<int16_t>(packed >> 32); }
     // at the 16-bit ends the start values stay: near or far is then no corner
-    static constexpr Point NoNearest{32767, 32767, 32767}, NoFarthest{-32768, -32768, -32768};
-    const Point *nearest = &NoNearest, *farthest = &NoFarthest;
+    uint64_t nearest = Packed({32767, 32767, 32767}), farthest = Packed({-32768, -32768, -32768});
     int32_t ax = 0, ay = 0;
 
     void Take(const Point& p, bool isNew) {
-        if (isNew) {
-            ax = std::max<int32_t>(ax, std::abs(p.x));
-            ay = std::max<int32_t>(ay, std::abs(p.y));
-        }
-        if (p.z < nearest->z) nearest = &p;
-        if (p.z > farthest->z) farthest = &p;
+        const int32_t x = std::abs(p.x), y = std::abs(p.y);
+        ax = isNew && x > ax ? x : ax;
+        ay = isNew && y > ay ? y : ay;
+        const uint64_t q = Packed(p);
+        nearest = p.z < Z(nearest) ? q : nearest;
+        farthest = p.z > Z(farthest) ? q : farthest;
     }
     // After the three corners P: the middle one, if any, gives ax and ay.
     // False when there is none (then ax and ay are those of the new corners).
     bool Finish(const Point* const (&P)[3]) {
-        if (*nearest == *farthest) farthest = P[1];
-        for (const Point* p : P) {
-            if (!(*p == *nearest) && !(*p == *farthest)) {
-                ax = p->x;  // the middle corner's x and y, with their signs
-                ay = p->y;
-                return true;
-            }
-        }
-        return false;
+        const uint64_t q0 = Packed(*P[0]), q1 = Packed(*P[1]), q2 = Packed(*P[2]);
+        if (nearest == farthest) farthest = q1;
+        const bool m0 = q0 != nearest && q0 != farthest, m1 = q1 != nearest && q1 != farthest,
+                   m2 = q2 != nearest && q2 != farthest;
+        // the first that is neither: its x and y, with their signs
+        const uint64_t middle = m0 ? q0 : m1 ? q1 : q2;
+        const bool found = m0 | m1 | m2;
+        ax = found ? static_cast<int16_t>(middle) : ax;
+        ay = found ? static_cast<int16_t>(middle >> 16) : ay;
+        return found;
     }
+    int16_t NearZ() const { return Z(nearest); }
+    int16_t FarZ() const { return Z(farthest); }
 };
 
 // trunc(sqrt((ay² + ax²) / 2)), at most 32767. |ax|, |ay| <= 32768: the sum
@@ -325,7 +334,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
         isNew |= static_cast<uint8_t>(wasNew << j);
     }
     const bool middle = keys.Finish(P);
-    int16_t nearZ = keys.nearest->z, farZ = keys.farthest->z;
+    int16_t nearZ = keys.NearZ(), farZ = keys.FarZ();
     int32_t restX = INT32_MIN, restY = INT32_MIN;
     if (marks.foreign || !Visible(P, F, item.Brightness)) return false;
     pixels = NotOwn;
@@ -479,8 +488,8 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
     item.BodyNumber = b;
     item.FirstCorner = first;
     item.CornerTotal = 3;
-    item.NearDepth = keys.nearest->z;
-    item.FarDepth = keys.farthest->z;
+    item.NearDepth = keys.NearZ();
+    item.FarDepth = keys.FarZ();
     item.Extent = ExtentOf(keys.ax, keys.ay);
     return true;
 }
