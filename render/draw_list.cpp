@@ -369,8 +369,9 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
     return true;
 }
 
+// A key's field: a field of no bits may start at bit 64, and its value is 0.
 uint64_t ShiftedField(uint32_t value, int shift) {
-    return shift < 64 ? static_cast<uint64_t>(value) << shift : 0;  // a field of no bits
+    return static_cast<uint64_t>(value) << (shift & 63);
 }
 
 // Calls f(k, built) for k = begin .. end - 1, where item `built` of Built is
