@@ -455,44 +455,102 @@ struct ProjectedArrays {
     Vec light;
 };
 
-// What MakeItem gives a triangle of the body's own points with back faces
-// dropped, without its calls: true, and the item and pixels written, when
-// it is drawn. The corners' points are marked done either way.
+// Triangles of the body's own points with back faces dropped, a chunk at a
+// time: the corners' differences gathered first, so that the floats of the
+// back-face test and the light go several triangles at a time.
+constexpr int32_t ChunkTriangles = 128;
+struct TriangleChunk {
+    uint32_t v[3][ChunkTriangles];  // the corners' points
+    uint8_t old[ChunkTriangles];    // bit j: corner j's point done before
+    int32_t a[3][ChunkTriangles], b[3][ChunkTriangles], p0[3][ChunkTriangles];  // x, y, z
+    int32_t away[ChunkTriangles];   // facing away: dropped
+    float num[ChunkTriangles], den[ChunkTriangles];  // LightTerms
+};
+
+// Triangles of the body's own points one after another from c on, within
+// `corners` corners and ChunkTriangles triangles: how many.
+inline int32_t OwnTriangles(const Corner* c, int32_t corners, PointRun points) {
+    int32_t k = 0;
+    for (; k + 2 < corners && k < 3 * ChunkTriangles && (c[k + 2].Kind & CornerLast) &&
+           !(c[k + 1].Kind & CornerLast) && c[k].Kind == CornerStart &&
+           std::max({c[k].Vertex - points.first, c[k + 1].Vertex - points.first,
+                     c[k + 2].Vertex - points.first}) < points.count;
+         k += 3) {
+    }
+    return k / 3;
+}
+
+// What MakeItem gives the m triangles from corner c (store index first),
+// without its calls: the items and pixels of those drawn from items[0] and
+// pixels[0] on, and how many. Every corner's point is marked done.
 template <class Marks>
-inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t first, const Corner* c,
-                            bool lit, bool viewer, DrawItem& item, FirstPixels& pixels,
-                            Marks& marks, std::size_t slot) {
-    const uint32_t v0 = c[0].Vertex, v1 = c[1].Vertex, v2 = c[2].Vertex;
-    const bool old0 = marks.Test(v0), old1 = marks.Test(v1), old2 = marks.Test(v2);
-    marks.Set(v0), marks.Set(v1), marks.Set(v2);
-    const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
-    const Triangle t = MakeTriangle(p0, p1, p2);
-    if (viewer && FacesAwayOfViewer(t)) return false;
-    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, AsFloats(p0), at.light)) : 0;
-    // a corner repeated counts as new twice or not at all: the same |x|, |y|
-    FirstThree keys;
-    keys.Take(p0, !old0);
-    keys.Take(p1, !old1);
-    keys.Take(p2, !old2);
-    const bool middle = keys.Finish({&p0, &p1, &p2});
-    if constexpr (Marks::Part)
-        if (!middle)
-            marks.unsettled->push_back(
-                {slot,
-                 {v0, v1, v2},
-                 static_cast<uint8_t>(int{!old0} | int{!old1} << 1 | int{!old2} << 2),
-                 INT32_MIN,
-                 INT32_MIN});
-    pixels.corner[0] = at.pixels[v0];
-    pixels.corner[1] = at.pixels[v1];
-    pixels.corner[2] = at.pixels[v2];
-    item.BodyNumber = b;
-    item.FirstCorner = first;
-    item.CornerTotal = 3;
-    item.NearDepth = keys.NearZ();
-    item.FarDepth = keys.FarZ();
-    item.Extent = ExtentOf(keys.ax, keys.ay);
-    return true;
+std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t first,
+                             const Corner* c, int32_t m, bool lit, bool viewer, DrawItem* items,
+                             FirstPixels* pixels, Marks& marks, std::size_t slot,
+                             TriangleChunk& ch) {
+    // the points and which were done before (all three tested, then set: a
+    // corner repeated counts as new twice or not at all); A = p1 - p0, B = p2 - p0
+    const Point* screen = at.screen;
+    for (int32_t t = 0; t < m; ++t) {
+        const uint32_t v0 = c[3 * t].Vertex, v1 = c[3 * t + 1].Vertex, v2 = c[3 * t + 2].Vertex;
+        ch.v[0][t] = v0, ch.v[1][t] = v1, ch.v[2][t] = v2;
+        ch.old[t] = static_cast<uint8_t>(int{marks.Test(v0)} | int{marks.Test(v1)} << 1 |
+                                         int{marks.Test(v2)} << 2);
+        marks.Set(v0), marks.Set(v1), marks.Set(v2);
+        const Point p0 = screen[v0], p1 = screen[v1], p2 = screen[v2];
+        ch.a[0][t] = p1.x - p0.x, ch.a[1][t] = p1.y - p0.y, ch.a[2][t] = p1.z - p0.z;
+        ch.b[0][t] = p2.x - p0.x, ch.b[1][t] = p2.y - p0.y, ch.b[2][t] = p2.z - p0.z;
+        ch.p0[0][t] = p0.x, ch.p0[1][t] = p0.y, ch.p0[2][t] = p0.z;
+    }
+    // the back-face test and the light's terms, as MakeTriangle and
+    // LightLevelOf form them (the differences are below 2^17: exact floats)
+    const Vec light = at.light;
+    for (int32_t t = 0; t < m; ++t) {
+        const Triangle tri = TriangleOf(
+            {static_cast<float>(ch.a[0][t]), static_cast<float>(ch.a[1][t]),
+             static_cast<float>(ch.a[2][t])},
+            {static_cast<float>(ch.b[0][t]), static_cast<float>(ch.b[1][t]),
+             static_cast<float>(ch.b[2][t])});
+        ch.away[t] = viewer & FacesAwayOfViewer(tri);
+        const LightTerms terms = LightTermsOf(
+            tri,
+            {static_cast<float>(ch.p0[0][t]), static_cast<float>(ch.p0[1][t]),
+             static_cast<float>(ch.p0[2][t])},
+            light);
+        ch.num[t] = terms.num;
+        ch.den[t] = terms.den;
+    }
+    // the items of those drawn
+    std::size_t n = 0;
+    for (int32_t t = 0; t < m; ++t) {
+        if (ch.away[t]) continue;
+        const uint32_t v0 = ch.v[0][t], v1 = ch.v[1][t], v2 = ch.v[2][t];
+        const Point &p0 = screen[v0], &p1 = screen[v1], &p2 = screen[v2];
+        const uint8_t old = ch.old[t];
+        FirstThree keys;
+        keys.Take(p0, !(old & 1));
+        keys.Take(p1, !(old & 2));
+        keys.Take(p2, !(old & 4));
+        const bool middle = keys.Finish({&p0, &p1, &p2});
+        if constexpr (Marks::Part)
+            if (!middle)
+                marks.unsettled->push_back(
+                    {slot + n, {v0, v1, v2}, static_cast<uint8_t>(~old & 7), INT32_MIN, INT32_MIN});
+        pixels[n].corner[0] = at.pixels[v0];
+        pixels[n].corner[1] = at.pixels[v1];
+        pixels[n].corner[2] = at.pixels[v2];
+        DrawItem& item = items[n];
+        item.Brightness =
+            lit ? static_cast<uint8_t>(128 + LightLevelFrom(ch.num[t], ch.den[t])) : 0;
+        item.BodyNumber = b;
+        item.FirstCorner = first + 3 * static_cast<uint32_t>(t);
+        item.CornerTotal = 3;
+        item.NearDepth = keys.NearZ();
+        item.FarDepth = keys.FarZ();
+        item.Extent = ExtentOf(keys.ax, keys.ay);
+        ++n;
+    }
+    return n;
 }
 
 // The items of body b's polygons from corner `from` up to corner `to` (a
@@ -507,10 +565,7 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
     std::size_t n = 0;
     const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
     const PointRun points = PointsOf(body);
-    auto own = [&](const Corner* c) {  // of the three corners from c
-        return std::max({c[0].Vertex - points.first, c[1].Vertex - points.first,
-                         c[2].Vertex - points.first}) < points.count;
-    };
+    TriangleChunk chunk;
     for (int32_t i = from; i < to && !marks.foreign;) {
         const uint32_t index = body.Corners + static_cast<uint32_t>(i);
         const Corner* c = &CornerAt(index);
@@ -524,12 +579,13 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
             const auto inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
             const int32_t run = std::min(to - i, inBlock);
             int32_t k = 0;
-            for (; k + 2 < run && (c[k + 2].Kind & CornerLast) && !(c[k + 1].Kind & CornerLast) &&
-                   c[k].Kind == CornerStart && own(c + k);
-                 k += 3)
-                if (MakeOwnTriangle(at, b, index + static_cast<uint32_t>(k), c + k, lit, viewer,
-                                    items[n], pixels[n], marks, slot + n))
-                    taken.Take(items[n++]);
+            for (int32_t m; (m = OwnTriangles(c + k, run - k, points)) > 0; k += 3 * m) {
+                const std::size_t made =
+                    MakeOwnTriangles(at, b, index + static_cast<uint32_t>(k), c + k, m, lit,
+                                     viewer, items + n, pixels + n, marks, slot + n, chunk);
+                for (std::size_t j = n; j < n + made; ++j) taken.Take(items[j]);
+                n += made;
+            }
             if (k > 0) {
                 i += k;
                 continue;
