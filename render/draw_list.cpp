@@ -26,12 +26,13 @@ namespace {
 struct Spread {
     int32_t nearMin = INT32_MAX, nearMax = INT32_MIN, spanMin = INT32_MAX, spanMax = INT32_MIN,
             extentMin = INT32_MAX, extentMax = INT32_MIN;
-    void Take(const DrawItem& d) {
-        const int32_t span = int32_t{d.FarDepth} - d.NearDepth;
-        nearMin = std::min<int32_t>(nearMin, d.NearDepth);
-        nearMax = std::max<int32_t>(nearMax, d.NearDepth);
+    void Take(const DrawItem& d) { Take(d.NearDepth, d.FarDepth, d.Extent); }
+    void Take(int16_t nearDepth, int16_t farDepth, int16_t extent) {
+        const int32_t span = int32_t{farDepth} - nearDepth;
+        nearMin = std::min<int32_t>(nearMin, nearDepth);
+        nearMax = std::max<int32_t>(nearMax, nearDepth);
         spanMin = std::min(spanMin, span), spanMax = std::max(spanMax, span);
-        TakeExtent(d.Extent);
+        TakeExtent(extent);
     }
     void TakeExtent(int16_t extent) {
         extentMin = std::min<int32_t>(extentMin, extent);
@@ -467,41 +468,37 @@ struct TriangleChunk {
     float num[ChunkTriangles], den[ChunkTriangles];  // LightTerms
 };
 
-// Triangles of the body's own points one after another from c on, within
-// `corners` corners and ChunkTriangles triangles: how many.
-inline int32_t OwnTriangles(const Corner* c, int32_t corners, PointRun points) {
-    int32_t k = 0;
-    for (; k + 2 < corners && k < 3 * ChunkTriangles && (c[k + 2].Kind & CornerLast) &&
-           !(c[k + 1].Kind & CornerLast) && c[k].Kind == CornerStart &&
-           std::max({c[k].Vertex - points.first, c[k + 1].Vertex - points.first,
-                     c[k + 2].Vertex - points.first}) < points.count;
-         k += 3) {
-    }
-    return k / 3;
-}
-
-// What MakeItem gives the m triangles from corner c (store index first),
-// without its calls: the items and pixels of those drawn from items[0] and
-// pixels[0] on, and how many. Every corner's point is marked done.
+// What MakeItem gives the triangles of the body's own points one after
+// another from corner c (store index first) on, within `corners` corners and
+// ChunkTriangles triangles, without its calls: the items and pixels of those
+// drawn from items[0] and pixels[0] on, their keys into `taken`, and how many;
+// `taking` the triangles taken. Every corner's point is marked done.
 template <class Marks>
 std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t first,
-                             const Corner* c, int32_t m, bool lit, bool viewer, DrawItem* items,
-                             FirstPixels* pixels, Marks& marks, std::size_t slot,
-                             TriangleChunk& ch) {
+                             const Corner* c, int32_t corners, PointRun points, bool lit,
+                             bool viewer, DrawItem* items, FirstPixels* pixels, Marks& marks,
+                             std::size_t slot, TriangleChunk& ch, Spread& taken, int32_t& taking) {
     // the points and which were done before (all three tested, then set: a
     // corner repeated counts as new twice or not at all); A = p1 - p0, B = p2 - p0
     const Point* screen = at.screen;
-    for (int32_t t = 0; t < m; ++t) {
-        const uint32_t v0 = c[3 * t].Vertex, v1 = c[3 * t + 1].Vertex, v2 = c[3 * t + 2].Vertex;
-        ch.v[0][t] = v0, ch.v[1][t] = v1, ch.v[2][t] = v2;
-        ch.old[t] = static_cast<uint8_t>(int{marks.Test(v0)} | int{marks.Test(v1)} << 1 |
+    int32_t m = 0;
+    for (; m < ChunkTriangles && 3 * m + 2 < corners; ++m) {
+        const Corner* t3 = c + 3 * m;
+        if (t3[0].Kind != CornerStart || (t3[1].Kind & CornerLast) || !(t3[2].Kind & CornerLast))
+            break;
+        const uint32_t v0 = t3[0].Vertex, v1 = t3[1].Vertex, v2 = t3[2].Vertex;
+        if (std::max({v0 - points.first, v1 - points.first, v2 - points.first}) >= points.count)
+            break;
+        ch.v[0][m] = v0, ch.v[1][m] = v1, ch.v[2][m] = v2;
+        ch.old[m] = static_cast<uint8_t>(int{marks.Test(v0)} | int{marks.Test(v1)} << 1 |
                                          int{marks.Test(v2)} << 2);
         marks.Set(v0), marks.Set(v1), marks.Set(v2);
         const Point p0 = screen[v0], p1 = screen[v1], p2 = screen[v2];
-        ch.a[0][t] = p1.x - p0.x, ch.a[1][t] = p1.y - p0.y, ch.a[2][t] = p1.z - p0.z;
-        ch.b[0][t] = p2.x - p0.x, ch.b[1][t] = p2.y - p0.y, ch.b[2][t] = p2.z - p0.z;
-        ch.p0[0][t] = p0.x, ch.p0[1][t] = p0.y, ch.p0[2][t] = p0.z;
+        ch.a[0][m] = p1.x - p0.x, ch.a[1][m] = p1.y - p0.y, ch.a[2][m] = p1.z - p0.z;
+        ch.b[0][m] = p2.x - p0.x, ch.b[1][m] = p2.y - p0.y, ch.b[2][m] = p2.z - p0.z;
+        ch.p0[0][m] = p0.x, ch.p0[1][m] = p0.y, ch.p0[2][m] = p0.z;
     }
+    taking = m;
     // the back-face test and the light's terms, as MakeTriangle and
     // LightLevelOf form them (the differences are below 2^17: exact floats)
     const Vec light = at.light;
@@ -522,6 +519,7 @@ std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t fir
     }
     // the items of those drawn
     std::size_t n = 0;
+    Spread spread;  // in registers
     for (int32_t t = 0; t < m; ++t) {
         if (ch.away[t]) continue;
         const uint32_t v0 = ch.v[0][t], v1 = ch.v[1][t], v2 = ch.v[2][t];
@@ -545,11 +543,14 @@ std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t fir
         item.BodyNumber = b;
         item.FirstCorner = first + 3 * static_cast<uint32_t>(t);
         item.CornerTotal = 3;
-        item.NearDepth = keys.NearZ();
-        item.FarDepth = keys.FarZ();
-        item.Extent = ExtentOf(keys.ax, keys.ay);
+        const int16_t nearZ = keys.NearZ(), farZ = keys.FarZ(), extent = ExtentOf(keys.ax, keys.ay);
+        item.NearDepth = nearZ;
+        item.FarDepth = farZ;
+        item.Extent = extent;
+        spread.Take(nearZ, farZ, extent);
         ++n;
     }
+    taken.Take(spread);
     return n;
 }
 
@@ -579,13 +580,10 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
             const auto inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
             const int32_t run = std::min(to - i, inBlock);
             int32_t k = 0;
-            for (int32_t m; (m = OwnTriangles(c + k, run - k, points)) > 0; k += 3 * m) {
-                const std::size_t made =
-                    MakeOwnTriangles(at, b, index + static_cast<uint32_t>(k), c + k, m, lit,
-                                     viewer, items + n, pixels + n, marks, slot + n, chunk);
-                for (std::size_t j = n; j < n + made; ++j) taken.Take(items[j]);
-                n += made;
-            }
+            for (int32_t m = 1; m > 0; k += 3 * m)
+                n += MakeOwnTriangles(at, b, index + static_cast<uint32_t>(k), c + k, run - k,
+                                      points, lit, viewer, items + n, pixels + n, marks, slot + n,
+                                      chunk, taken, m);
             if (k > 0) {
                 i += k;
                 continue;
