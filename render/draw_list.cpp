@@ -746,7 +746,7 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     const ListOrder list = SortDrawList();
     items.resize(list.count);
     for (std::size_t j = 0; j < list.count; ++j) {
-        if (j + 64 < list.count) __builtin_prefetch(&list.items[list.At(j + 64)]);
+        if (j + 256 < list.count) __builtin_prefetch(&list.items[list.At(j + 256)]);
         items[j] = list.items[list.At(j)];
     }
 }
