@@ -391,13 +391,12 @@ void FromTheEnd(std::size_t begin, std::size_t end, F f) {
 
 // Far to near through one number per item: NearDepth, FarDepth - NearDepth
 // and Extent, each counted down from its largest value in the bits its
-// spread needs,
-// above the item's place in Built counted from the end. The numbers start
-// in that place's order, so a stable sort by the key bits alone puts the
-// later of equal items first. Where the keys and the place need more than
-// 64 bits, Extent is sorted first and NearDepth and FarDepth then, above
-// each item's rank in that order (a stable sort by the lower keys first
-// is the sort by all). The sorted numbers end with the places.
+// spread needs, above the item's place in Built counted from the end. The
+// numbers start in that place's order, so a stable sort by the key bits
+// alone puts the later of equal items first. Where the keys and the place
+// need more than 64 bits, Extent is sorted first and the depths then, above
+// each item's rank in that order (a stable sort by the lower keys first is
+// the sort by all). The sorted numbers end with the places.
 ListOrder SortBuilt(std::size_t n) {
     const std::size_t end = Built.count;  // places run up to end - 1
     ListOrder list{Built.items.data(), Built.pixels.data(), nullptr, 0, end - 1, n};
@@ -464,7 +463,7 @@ struct TriangleChunk {
     uint32_t v[3][ChunkTriangles];  // the corners' points
     uint8_t old[ChunkTriangles];    // bit j: corner j's point done before
     int32_t a[3][ChunkTriangles], b[3][ChunkTriangles], p0[3][ChunkTriangles];  // x, y, z
-    int32_t away[ChunkTriangles];   // facing away: dropped
+    int32_t away[ChunkTriangles];                    // facing away: dropped
     float num[ChunkTriangles], den[ChunkTriangles];  // LightTerms
 };
 
@@ -474,10 +473,10 @@ struct TriangleChunk {
 // drawn from items[0] and pixels[0] on, their keys into `taken`, and how many;
 // `taking` the triangles taken. Every corner's point is marked done.
 template <class Marks>
-std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t first,
-                             const Corner* c, int32_t corners, PointRun points, bool lit,
-                             bool viewer, DrawItem* items, FirstPixels* pixels, Marks& marks,
-                             std::size_t slot, TriangleChunk& ch, Spread& taken, int32_t& taking) {
+std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t first, const Corner* c,
+                             int32_t corners, PointRun points, bool lit, bool viewer,
+                             DrawItem* items, FirstPixels* pixels, Marks& marks, std::size_t slot,
+                             TriangleChunk& ch, Spread& taken, int32_t& taking) {
     // the points and which were done before (all three tested, then set: a
     // corner repeated counts as new twice or not at all); A = p1 - p0, B = p2 - p0
     const Point* screen = at.screen;
@@ -503,17 +502,17 @@ std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t fir
     // LightLevelOf form them (the differences are below 2^17: exact floats)
     const Vec light = at.light;
     for (int32_t t = 0; t < m; ++t) {
-        const Triangle tri = TriangleOf(
-            {static_cast<float>(ch.a[0][t]), static_cast<float>(ch.a[1][t]),
-             static_cast<float>(ch.a[2][t])},
-            {static_cast<float>(ch.b[0][t]), static_cast<float>(ch.b[1][t]),
-             static_cast<float>(ch.b[2][t])});
+        const Triangle tri =
+            TriangleOf({static_cast<float>(ch.a[0][t]), static_cast<float>(ch.a[1][t]),
+                        static_cast<float>(ch.a[2][t])},
+                       {static_cast<float>(ch.b[0][t]), static_cast<float>(ch.b[1][t]),
+                        static_cast<float>(ch.b[2][t])});
         ch.away[t] = viewer & FacesAwayOfViewer(tri);
-        const LightTerms terms = LightTermsOf(
-            tri,
-            {static_cast<float>(ch.p0[0][t]), static_cast<float>(ch.p0[1][t]),
-             static_cast<float>(ch.p0[2][t])},
-            light);
+        const LightTerms terms =
+            LightTermsOf(tri,
+                         {static_cast<float>(ch.p0[0][t]), static_cast<float>(ch.p0[1][t]),
+                          static_cast<float>(ch.p0[2][t])},
+                         light);
         ch.num[t] = terms.num;
         ch.den[t] = terms.den;
     }
@@ -591,7 +590,8 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
         }
         int32_t length;  // any other polygon
         const CornerRun corners = PolygonAt(body, i, length);
-        if (length >= 3 && MakeItem(b, body, i, corners, length, items[n], pixels[n], marks, slot + n))
+        if (length >= 3 &&
+            MakeItem(b, body, i, corners, length, items[n], pixels[n], marks, slot + n))
             taken.Take(items[n++]);
         i += length;
     }

@@ -21,9 +21,9 @@ struct SortCase {
 // digits of a few bits, digits that are the same in every key, and keys whose
 // bits below the range must come along unsorted (those above it are 0).
 const SortCase Cases[] = {
-    {0, 0, 20, 20},      {1, 0, 20, 20},      {2, 3, 9, 6},         {100, 0, 48, 48},
-    {100, 10, 58, 48},   {255, 16, 30, 3},    {1000, 20, 50, 30},   {4097, 13, 43, 30},
-    {5000, 0, 0, 0},     {20000, 5, 53, 48},  {70000, 19, 47, 28},  {70000, 19, 47, 8},
+    {0, 0, 20, 20},       {1, 0, 20, 20},      {2, 3, 9, 6},        {100, 0, 48, 48},
+    {100, 10, 58, 48},    {255, 16, 30, 3},    {1000, 20, 50, 30},  {4097, 13, 43, 30},
+    {5000, 0, 0, 0},      {20000, 5, 53, 48},  {70000, 19, 47, 28}, {70000, 19, 47, 8},
     {300000, 19, 47, 28}, {300000, 0, 14, 14},
 };
 
@@ -39,14 +39,13 @@ TEST(SortKeys, SortsStablyByTheBitsInItsRange) {
         const uint64_t below = (uint64_t{1} << c.low) - 1;
         for (uint64_t& k : keys) k = (random() & below) | fixed | (random() & varying);
         std::vector<uint64_t> expected = keys;
-        std::stable_sort(expected.begin(), expected.end(), [&](uint64_t a, uint64_t b) {
-            return (a & rangeMask) < (b & rangeMask);
-        });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](uint64_t a, uint64_t b) { return (a & rangeMask) < (b & rangeMask); });
         const uint64_t* sorted = SortKeys(keys.data(), scratch.data(), c.n, c.low, c.high);
         ASSERT_TRUE(sorted == keys.data() || sorted == scratch.data());
         for (std::size_t i = 0; i < c.n; ++i)
-            ASSERT_EQ(sorted[i], expected[i]) << "n " << c.n << ", bits " << c.low << " to "
-                                              << c.high << ", key " << i;
+            ASSERT_EQ(sorted[i], expected[i])
+                << "n " << c.n << ", bits " << c.low << " to " << c.high << ", key " << i;
     }
 }
 
