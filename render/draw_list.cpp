@@ -460,9 +460,9 @@ struct ProjectedArrays {
 // back-face test and the light go several triangles at a time.
 constexpr int32_t ChunkTriangles = 128;
 struct TriangleChunk {
-    uint32_t v[3][ChunkTriangles];  // the corners' points
-    uint8_t old[ChunkTriangles];    // bit j: corner j's point done before
-    int32_t a[3][ChunkTriangles], b[3][ChunkTriangles], p0[3][ChunkTriangles];  // x, y, z
+    uint32_t v[3][ChunkTriangles];                   // the corners' points
+    uint8_t old[ChunkTriangles];                     // bit j: corner j's point done before
+    int16_t p[3][3][ChunkTriangles];                 // corner j's x, y, z
     int32_t away[ChunkTriangles];                    // facing away: dropped
     float num[ChunkTriangles], den[ChunkTriangles];  // LightTerms
 };
@@ -478,7 +478,7 @@ std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t fir
                              DrawItem* items, FirstPixels* pixels, Marks& marks, std::size_t slot,
                              TriangleChunk& ch, Spread& taken, int32_t& taking) {
     // the points and which were done before (all three tested, then set: a
-    // corner repeated counts as new twice or not at all); A = p1 - p0, B = p2 - p0
+    // corner repeated counts as new twice or not at all)
     const Point* screen = at.screen;
     int32_t m = 0;
     for (; m < ChunkTriangles && 3 * m + 2 < corners; ++m) {
@@ -492,27 +492,23 @@ std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t fir
         ch.old[m] = static_cast<uint8_t>(int{marks.Test(v0)} | int{marks.Test(v1)} << 1 |
                                          int{marks.Test(v2)} << 2);
         marks.Set(v0), marks.Set(v1), marks.Set(v2);
-        const Point p0 = screen[v0], p1 = screen[v1], p2 = screen[v2];
-        ch.a[0][m] = p1.x - p0.x, ch.a[1][m] = p1.y - p0.y, ch.a[2][m] = p1.z - p0.z;
-        ch.b[0][m] = p2.x - p0.x, ch.b[1][m] = p2.y - p0.y, ch.b[2][m] = p2.z - p0.z;
-        ch.p0[0][m] = p0.x, ch.p0[1][m] = p0.y, ch.p0[2][m] = p0.z;
+        for (int j = 0; j < 3; ++j) {
+            const Point& p = screen[t3[j].Vertex];
+            ch.p[j][0][m] = p.x, ch.p[j][1][m] = p.y, ch.p[j][2][m] = p.z;
+        }
     }
     taking = m;
     // the back-face test and the light's terms, as MakeTriangle and
-    // LightLevelOf form them (the differences are below 2^17: exact floats)
+    // LightLevelOf form them
     const Vec light = at.light;
     for (int32_t t = 0; t < m; ++t) {
-        const Triangle tri =
-            TriangleOf({static_cast<float>(ch.a[0][t]), static_cast<float>(ch.a[1][t]),
-                        static_cast<float>(ch.a[2][t])},
-                       {static_cast<float>(ch.b[0][t]), static_cast<float>(ch.b[1][t]),
-                        static_cast<float>(ch.b[2][t])});
+        Vec p[3];
+        for (int j = 0; j < 3; ++j)
+            p[j] = {static_cast<float>(ch.p[j][0][t]), static_cast<float>(ch.p[j][1][t]),
+                    static_cast<float>(ch.p[j][2][t])};
+        const Triangle tri = MakeTriangle(p[0], p[1], p[2]);
         ch.away[t] = viewer & FacesAwayOfViewer(tri);
-        const LightTerms terms =
-            LightTermsOf(tri,
-                         {static_cast<float>(ch.p0[0][t]), static_cast<float>(ch.p0[1][t]),
-                          static_cast<float>(ch.p0[2][t])},
-                         light);
+        const LightTerms terms = LightTermsOf(tri, p[0], light);
         ch.num[t] = terms.num;
         ch.den[t] = terms.den;
     }
