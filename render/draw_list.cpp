@@ -456,8 +456,8 @@ struct ProjectedArrays {
 };
 
 // Triangles of the body's own points with back faces dropped, a chunk at a
-// time: the corners' differences gathered first, so that the floats of the
-// back-face test and the light go several triangles at a time.
+// time: the corners' points gathered first, so that the floats of the
+// back-face test and the light go four triangles at a time.
 constexpr int32_t ChunkTriangles = 128;
 struct TriangleChunk {
     uint32_t v[3][ChunkTriangles];                   // the corners' points
