@@ -20,6 +20,32 @@ ProjectedPoints Projected;
 
 namespace {
 
+// The spread of each key over the items built, part by part, then together:
+// NearDepth, FarDepth - NearDepth (for equal NearDepth ordered as FarDepth)
+// and Extent.
+struct Spread {
+    int32_t nearMin = INT32_MAX, nearMax = INT32_MIN, spanMin = INT32_MAX, spanMax = INT32_MIN,
+            extentMin = INT32_MAX, extentMax = INT32_MIN;
+    void Take(const DrawItem& d) { Take(d.NearDepth, d.FarDepth, d.Extent); }
+    void Take(int16_t nearDepth, int16_t farDepth, int16_t extent) {
+        const int32_t span = int32_t{farDepth} - nearDepth;
+        nearMin = std::min<int32_t>(nearMin, nearDepth);
+        nearMax = std::max<int32_t>(nearMax, nearDepth);
+        spanMin = std::min(spanMin, span), spanMax = std::max(spanMax, span);
+        TakeExtent(extent);
+    }
+    void TakeExtent(int16_t extent) {
+        extentMin = std::min<int32_t>(extentMin, extent);
+        extentMax = std::max<int32_t>(extentMax, extent);
+    }
+    void Take(const Spread& o) {
+        nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
+        spanMin = std::min(spanMin, o.spanMin), spanMax = std::max(spanMax, o.spanMax);
+        extentMin = std::min(extentMin, o.extentMin);
+        extentMax = std::max(extentMax, o.extentMax);
+    }
+};
+
 // The list's items as built, `count` of them, with their FirstPixels; room
 // for every polygon of the scene, kept between pictures.
 struct BuiltList {
@@ -31,6 +57,7 @@ struct BuiltList {
         std::size_t first, count;
     };
     std::vector<Run> runs;  // where the items are, in the order built
+    Spread spread;          // of the items built
     std::size_t Items() const {
         std::size_t n = 0;
         for (const Run& r : runs) n += r.count;
@@ -246,32 +273,41 @@ struct CornerRun {
 // neither gives ax and ay with their signs, else they are the largest |x|
 // and |y| of the new corners.
 struct FirstThree {
+    // A point as one number (x, y, z in 16 bits each): compared and chosen
+    // without branches, since which corner is nearest is anyone's guess.
+    static uint64_t Packed(const Point& p) {
+        return uint64_t{static_cast<uint16_t>(p.x)} | uint64_t{static_cast<uint16_t>(p.y)} << 16 |
+               uint64_t{static_cast<uint16_t>(p.z)} << 32;
+    }
+    static int16_t Z(uint64_t packed) { return static_cast<int16_t>(packed >> 32); }
     // at the 16-bit ends the start values stay: near or far is then no corner
-    static constexpr Point NoNearest{32767, 32767, 32767}, NoFarthest{-32768, -32768, -32768};
-    const Point *nearest = &NoNearest, *farthest = &NoFarthest;
+    uint64_t nearest = Packed({32767, 32767, 32767}), farthest = Packed({-32768, -32768, -32768});
     int32_t ax = 0, ay = 0;
 
     void Take(const Point& p, bool isNew) {
-        if (isNew) {
-            ax = std::max<int32_t>(ax, std::abs(p.x));
-            ay = std::max<int32_t>(ay, std::abs(p.y));
-        }
-        if (p.z < nearest->z) nearest = &p;
-        if (p.z > farthest->z) farthest = &p;
+        const int32_t x = std::abs(p.x), y = std::abs(p.y);
+        ax = isNew && x > ax ? x : ax;
+        ay = isNew && y > ay ? y : ay;
+        const uint64_t q = Packed(p);
+        nearest = p.z < Z(nearest) ? q : nearest;
+        farthest = p.z > Z(farthest) ? q : farthest;
     }
     // After the three corners P: the middle one, if any, gives ax and ay.
     // False when there is none (then ax and ay are those of the new corners).
     bool Finish(const Point* const (&P)[3]) {
-        if (*nearest == *farthest) farthest = P[1];
-        for (const Point* p : P) {
-            if (!(*p == *nearest) && !(*p == *farthest)) {
-                ax = p->x;  // the middle corner's x and y, with their signs
-                ay = p->y;
-                return true;
-            }
-        }
-        return false;
+        const uint64_t q0 = Packed(*P[0]), q1 = Packed(*P[1]), q2 = Packed(*P[2]);
+        if (nearest == farthest) farthest = q1;
+        const bool m0 = q0 != nearest && q0 != farthest, m1 = q1 != nearest && q1 != farthest,
+                   m2 = q2 != nearest && q2 != farthest;
+        // the first that is neither: its x and y, with their signs
+        const uint64_t middle = m0 ? q0 : m1 ? q1 : q2;
+        const bool found = m0 | m1 | m2;
+        ax = found ? static_cast<int16_t>(middle) : ax;
+        ay = found ? static_cast<int16_t>(middle >> 16) : ay;
+        return found;
     }
+    int16_t NearZ() const { return Z(nearest); }
+    int16_t FarZ() const { return Z(farthest); }
 };
 
 // trunc(sqrt((ay² + ax²) / 2)), at most 32767. |ax|, |ay| <= 32768: the sum
@@ -299,7 +335,7 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
         isNew |= static_cast<uint8_t>(wasNew << j);
     }
     const bool middle = keys.Finish(P);
-    int16_t nearZ = keys.nearest->z, farZ = keys.farthest->z;
+    int16_t nearZ = keys.NearZ(), farZ = keys.FarZ();
     int32_t restX = INT32_MIN, restY = INT32_MIN;
     if (marks.foreign || !Visible(P, F, item.Brightness)) return false;
     pixels = NotOwn;
@@ -334,8 +370,9 @@ bool MakeItem(uint16_t b, const Body& body, int32_t i, const CornerRun& corners,
     return true;
 }
 
+// A key's field: a field of no bits may start at bit 64, and its value is 0.
 uint64_t ShiftedField(uint32_t value, int shift) {
-    return shift < 64 ? static_cast<uint64_t>(value) << shift : 0;  // a field of no bits
+    return static_cast<uint64_t>(value) << (shift & 63);
 }
 
 // Calls f(k, built) for k = begin .. end - 1, where item `built` of Built is
@@ -352,65 +389,35 @@ void FromTheEnd(std::size_t begin, std::size_t end, F f) {
     }
 }
 
-// The spread of each key, worker by worker, then together.
-struct Spread {
-    int16_t nearMin = INT16_MAX, nearMax = INT16_MIN, farMin = INT16_MAX, farMax = INT16_MIN,
-            extentMin = INT16_MAX, extentMax = INT16_MIN;
-    void Take(const DrawItem& d) {
-        nearMin = std::min(nearMin, d.NearDepth), nearMax = std::max(nearMax, d.NearDepth);
-        farMin = std::min(farMin, d.FarDepth), farMax = std::max(farMax, d.FarDepth);
-        extentMin = std::min(extentMin, d.Extent), extentMax = std::max(extentMax, d.Extent);
-    }
-    void Take(const Spread& o) {
-        nearMin = std::min(nearMin, o.nearMin), nearMax = std::max(nearMax, o.nearMax);
-        farMin = std::min(farMin, o.farMin), farMax = std::max(farMax, o.farMax);
-        extentMin = std::min(extentMin, o.extentMin);
-        extentMax = std::max(extentMax, o.extentMax);
-    }
-};
-
-Spread SpreadOf(std::size_t n) {
-    const DrawItem* items = Built.items.data();
-    Spread parts[MaxParts];
-    std::atomic<int> partsUsed{0};
-    InParts(0, n, PartItems, [&](std::size_t begin, std::size_t end) {
-        Spread s;
-        FromTheEnd(begin, end, [&](std::size_t, std::size_t built) { s.Take(items[built]); });
-        parts[partsUsed.fetch_add(1)] = s;
-    });
-    Spread all;
-    for (int i = 0; i < partsUsed.load(); ++i) all.Take(parts[i]);
-    return all;
-}
-
-// Far to near through one number per item: NearDepth, FarDepth and Extent,
-// each counted down from its largest value in the bits its spread needs,
-// above the item's place in Built counted from the end. The numbers start
-// in that place's order, so a stable sort by the key bits alone puts the
-// later of equal items first. Where the keys and the place need more than
-// 64 bits, Extent is sorted first and NearDepth and FarDepth then, above
-// each item's rank in that order (a stable sort by the lower keys first
-// is the sort by all). The sorted numbers end with the places.
+// Far to near through one number per item: NearDepth, FarDepth - NearDepth
+// and Extent, each counted down from its largest value in the bits its
+// spread needs, above the item's place in Built counted from the end. The
+// numbers start in that place's order, so a stable sort by the key bits
+// alone puts the later of equal items first. Where the keys and the place
+// need more than 64 bits, Extent is sorted first and the depths then, above
+// each item's rank in that order (a stable sort by the lower keys first is
+// the sort by all). The sorted numbers end with the places.
 ListOrder SortBuilt(std::size_t n) {
     const std::size_t end = Built.count;  // places run up to end - 1
     ListOrder list{Built.items.data(), Built.pixels.data(), nullptr, 0, end - 1, n};
     if (n == 0) return list;
     const DrawItem* items = Built.items.data();
-    const Spread all = SpreadOf(n);
-    auto bitsOf = [](int16_t low, int16_t high) {
+    const Spread all = Built.spread;
+    auto bitsOf = [](int32_t low, int32_t high) {
         return static_cast<int>(std::bit_width(static_cast<uint32_t>(high - low)));
     };
     const int placeBits = static_cast<int>(std::bit_width(end - 1));
     const int extentBits = bitsOf(all.extentMin, all.extentMax),
-              depthBits = bitsOf(all.farMin, all.farMax) + bitsOf(all.nearMin, all.nearMax);
+              depthBits = bitsOf(all.spanMin, all.spanMax) + bitsOf(all.nearMin, all.nearMax);
     const bool oneRound = placeBits + extentBits + depthBits <= 64;
     std::vector<uint64_t>& keys = Built.keys;
     keys.resize((oneRound ? 2 : 3) * n);
     // the depths above `low` bits; the extent above the place bits in one round
     auto depthKey = [&](const DrawItem& d, int low) {
-        const int farShift = low, nearShift = farShift + bitsOf(all.farMin, all.farMax);
+        const int spanShift = low, nearShift = spanShift + bitsOf(all.spanMin, all.spanMax);
+        const int32_t span = int32_t{d.FarDepth} - d.NearDepth;
         return ShiftedField(static_cast<uint32_t>(all.nearMax - d.NearDepth), nearShift) |
-               ShiftedField(static_cast<uint32_t>(all.farMax - d.FarDepth), farShift);
+               ShiftedField(static_cast<uint32_t>(all.spanMax - span), spanShift);
     };
     InParts(0, n, PartItems, [&](std::size_t begin, std::size_t last) {
         FromTheEnd(begin, last, [&](std::size_t k, std::size_t built) {
@@ -448,44 +455,98 @@ struct ProjectedArrays {
     Vec light;
 };
 
-// What MakeItem gives a triangle of the body's own points with back faces
-// dropped, without its calls: true, and the item and pixels written, when
-// it is drawn. The corners' points are marked done either way.
+// Triangles of the body's own points with back faces dropped, a chunk at a
+// time: the corners' points gathered first, so that the floats of the
+// back-face test and the light go four triangles at a time.
+constexpr int32_t ChunkTriangles = 128;
+struct TriangleChunk {
+    uint32_t v[3][ChunkTriangles];                   // the corners' points
+    uint8_t old[ChunkTriangles];                     // bit j: corner j's point done before
+    int16_t p[3][3][ChunkTriangles];                 // corner j's x, y, z
+    int32_t away[ChunkTriangles];                    // facing away: dropped
+    float num[ChunkTriangles], den[ChunkTriangles];  // LightTerms
+};
+
+// What MakeItem gives the triangles of the body's own points one after
+// another from corner c (store index first) on, within `corners` corners and
+// ChunkTriangles triangles, without its calls: the items and pixels of those
+// drawn from items[0] and pixels[0] on, their keys into `taken`, and how many;
+// `taking` the triangles taken. Every corner's point is marked done.
 template <class Marks>
-inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t first, const Corner* c,
-                            bool lit, bool viewer, DrawItem& item, FirstPixels& pixels,
-                            Marks& marks, std::size_t slot) {
-    const uint32_t v0 = c[0].Vertex, v1 = c[1].Vertex, v2 = c[2].Vertex;
-    const bool old0 = marks.Test(v0), old1 = marks.Test(v1), old2 = marks.Test(v2);
-    marks.Set(v0), marks.Set(v1), marks.Set(v2);
-    const Point &p0 = at.screen[v0], &p1 = at.screen[v1], &p2 = at.screen[v2];
-    const Triangle t = MakeTriangle(p0, p1, p2);
-    if (viewer && FacesAwayOfViewer(t)) return false;
-    item.Brightness = lit ? static_cast<uint8_t>(128 + LightLevelOf(t, AsFloats(p0), at.light)) : 0;
-    // a corner repeated counts as new twice or not at all: the same |x|, |y|
-    FirstThree keys;
-    keys.Take(p0, !old0);
-    keys.Take(p1, !old1);
-    keys.Take(p2, !old2);
-    const bool middle = keys.Finish({&p0, &p1, &p2});
-    if constexpr (Marks::Part)
-        if (!middle)
-            marks.unsettled->push_back(
-                {slot,
-                 {v0, v1, v2},
-                 static_cast<uint8_t>(int{!old0} | int{!old1} << 1 | int{!old2} << 2),
-                 INT32_MIN,
-                 INT32_MIN});
-    pixels.corner[0] = at.pixels[v0];
-    pixels.corner[1] = at.pixels[v1];
-    pixels.corner[2] = at.pixels[v2];
-    item.BodyNumber = b;
-    item.FirstCorner = first;
-    item.CornerTotal = 3;
-    item.NearDepth = keys.nearest->z;
-    item.FarDepth = keys.farthest->z;
-    item.Extent = ExtentOf(keys.ax, keys.ay);
-    return true;
+std::size_t MakeOwnTriangles(const ProjectedArrays& at, uint16_t b, uint32_t first, const Corner* c,
+                             int32_t corners, PointRun points, bool lit, bool viewer,
+                             DrawItem* items, FirstPixels* pixels, Marks& marks, std::size_t slot,
+                             TriangleChunk& ch, Spread& taken, int32_t& taking) {
+    // the points and which were done before (all three tested, then set: a
+    // corner repeated counts as new twice or not at all)
+    const Point* screen = at.screen;
+    int32_t m = 0;
+    for (; m < ChunkTriangles && 3 * m + 2 < corners; ++m) {
+        const Corner* t3 = c + 3 * m;
+        if (t3[0].Kind != CornerStart || (t3[1].Kind & CornerLast) || !(t3[2].Kind & CornerLast))
+            break;
+        const uint32_t v0 = t3[0].Vertex, v1 = t3[1].Vertex, v2 = t3[2].Vertex;
+        if (std::max({v0 - points.first, v1 - points.first, v2 - points.first}) >= points.count)
+            break;
+        ch.v[0][m] = v0, ch.v[1][m] = v1, ch.v[2][m] = v2;
+        ch.old[m] = static_cast<uint8_t>(int{marks.Test(v0)} | int{marks.Test(v1)} << 1 |
+                                         int{marks.Test(v2)} << 2);
+        marks.Set(v0), marks.Set(v1), marks.Set(v2);
+        for (int j = 0; j < 3; ++j) {
+            const Point& p = screen[t3[j].Vertex];
+            ch.p[j][0][m] = p.x, ch.p[j][1][m] = p.y, ch.p[j][2][m] = p.z;
+        }
+    }
+    taking = m;
+    // the back-face test and the light's terms, as MakeTriangle and
+    // LightLevelOf form them
+    const Vec light = at.light;
+    for (int32_t t = 0; t < m; ++t) {
+        Vec p[3];
+        for (int j = 0; j < 3; ++j)
+            p[j] = {static_cast<float>(ch.p[j][0][t]), static_cast<float>(ch.p[j][1][t]),
+                    static_cast<float>(ch.p[j][2][t])};
+        const Triangle tri = MakeTriangle(p[0], p[1], p[2]);
+        ch.away[t] = viewer & FacesAwayOfViewer(tri);
+        const LightTerms terms = LightTermsOf(tri, p[0], light);
+        ch.num[t] = terms.num;
+        ch.den[t] = terms.den;
+    }
+    // the items of those drawn
+    std::size_t n = 0;
+    Spread spread;  // in registers
+    for (int32_t t = 0; t < m; ++t) {
+        if (ch.away[t]) continue;
+        const uint32_t v0 = ch.v[0][t], v1 = ch.v[1][t], v2 = ch.v[2][t];
+        const Point &p0 = screen[v0], &p1 = screen[v1], &p2 = screen[v2];
+        const uint8_t old = ch.old[t];
+        FirstThree keys;
+        keys.Take(p0, !(old & 1));
+        keys.Take(p1, !(old & 2));
+        keys.Take(p2, !(old & 4));
+        const bool middle = keys.Finish({&p0, &p1, &p2});
+        if constexpr (Marks::Part)
+            if (!middle)
+                marks.unsettled->push_back(
+                    {slot + n, {v0, v1, v2}, static_cast<uint8_t>(~old & 7), INT32_MIN, INT32_MIN});
+        pixels[n].corner[0] = at.pixels[v0];
+        pixels[n].corner[1] = at.pixels[v1];
+        pixels[n].corner[2] = at.pixels[v2];
+        DrawItem& item = items[n];
+        item.Brightness =
+            lit ? static_cast<uint8_t>(128 + LightLevelFrom(ch.num[t], ch.den[t])) : 0;
+        item.BodyNumber = b;
+        item.FirstCorner = first + 3 * static_cast<uint32_t>(t);
+        item.CornerTotal = 3;
+        const int16_t nearZ = keys.NearZ(), farZ = keys.FarZ(), extent = ExtentOf(keys.ax, keys.ay);
+        item.NearDepth = nearZ;
+        item.FarDepth = farZ;
+        item.Extent = extent;
+        spread.Take(nearZ, farZ, extent);
+        ++n;
+    }
+    taken.Take(spread);
+    return n;
 }
 
 // The items of body b's polygons from corner `from` up to corner `to` (a
@@ -493,16 +554,14 @@ inline bool MakeOwnTriangle(const ProjectedArrays& at, uint16_t b, uint32_t firs
 // (slot: the place of items[0] in Built); returns how many.
 template <class Marks>
 std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t to, DrawItem* items,
-                           FirstPixels* pixels, std::size_t slot, Marks& marks) {
+                           FirstPixels* pixels, std::size_t slot, Marks& marks, Spread& spread) {
+    Spread taken;  // a local of the loop's own, not written through per item
     constexpr uint32_t BlockCorners = 1u << CornerBlockShift;
     const ProjectedArrays at{Projected.screen.data(), Projected.pixels.data(), Projected.light};
     std::size_t n = 0;
     const bool triangles = BackFaceCulling, lit = LightingOn, viewer = ViewDistance != 0;
     const PointRun points = PointsOf(body);
-    auto own = [&](const Corner* c) {  // of the three corners from c
-        return std::max({c[0].Vertex - points.first, c[1].Vertex - points.first,
-                         c[2].Vertex - points.first}) < points.count;
-    };
+    TriangleChunk chunk;
     for (int32_t i = from; i < to && !marks.foreign;) {
         const uint32_t index = body.Corners + static_cast<uint32_t>(i);
         const Corner* c = &CornerAt(index);
@@ -516,11 +575,10 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
             const auto inBlock = static_cast<int32_t>(BlockCorners - (index & (BlockCorners - 1)));
             const int32_t run = std::min(to - i, inBlock);
             int32_t k = 0;
-            for (; k + 2 < run && (c[k + 2].Kind & CornerLast) && !(c[k + 1].Kind & CornerLast) &&
-                   c[k].Kind == CornerStart && own(c + k);
-                 k += 3)
-                n += MakeOwnTriangle(at, b, index + static_cast<uint32_t>(k), c + k, lit, viewer,
-                                     items[n], pixels[n], marks, slot + n);
+            for (int32_t m = 1; m > 0; k += 3 * m)
+                n += MakeOwnTriangles(at, b, index + static_cast<uint32_t>(k), c + k, run - k,
+                                      points, lit, viewer, items + n, pixels + n, marks, slot + n,
+                                      chunk, taken, m);
             if (k > 0) {
                 i += k;
                 continue;
@@ -528,10 +586,12 @@ std::size_t BuildBodyRange(uint16_t b, const Body& body, int32_t from, int32_t t
         }
         int32_t length;  // any other polygon
         const CornerRun corners = PolygonAt(body, i, length);
-        if (length >= 3)
-            n += MakeItem(b, body, i, corners, length, items[n], pixels[n], marks, slot + n);
+        if (length >= 3 &&
+            MakeItem(b, body, i, corners, length, items[n], pixels[n], marks, slot + n))
+            taken.Take(items[n++]);
         i += length;
     }
+    spread.Take(taken);
     return n;
 }
 
@@ -574,12 +634,13 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
     const std::size_t words = (static_cast<std::size_t>(body.PointCount) + 63) / 64;
     std::size_t made[MaxParts];
     bool foreign[MaxParts];
+    Spread spread[MaxParts];
     auto part = [&](int w) {
         Parts.bits[w].assign(words, 0);
         Parts.unsettled[w].clear();
         DoneBits marks{Parts.bits[w].data(), body.Points, &Parts.unsettled[w]};
         made[w] = BuildBodyRange(b, body, bounds[w], bounds[w + 1], &Built.items[base[w]],
-                                 &Built.pixels[base[w]], base[w], marks);
+                                 &Built.pixels[base[w]], base[w], marks, spread[w]);
         foreign[w] = marks.foreign;
     };
     std::atomic<int> next{0};
@@ -589,6 +650,7 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
     RunOnWorkers(workers, work);
     for (int w = 0; w < parts; ++w)
         if (foreign[w]) return false;
+    for (int w = 0; w < parts; ++w) Built.spread.Take(spread[w]);
     // an Extent that depended on points new to its part, now from all before
     for (int w = 1; w < parts; ++w)
         for (const Unsettled& u : Parts.unsettled[w]) {
@@ -601,6 +663,7 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
             keys.Finish(P);
             Built.items[u.slot].Extent =
                 ExtentOf(std::max(keys.ax, u.restX), std::max(keys.ay, u.restY));
+            Built.spread.TakeExtent(Built.items[u.slot].Extent);
         }
     // the points done by any part
     uint8_t* done = Projected.done.data() + body.Points;
@@ -627,7 +690,7 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
     DoneBytes marks{Projected.done.data()};
     const std::size_t first = Built.count;
     const std::size_t n = BuildBodyRange(b, body, 0, body.CornerCount, &Built.items[first],
-                                         &Built.pixels[first], first, marks);
+                                         &Built.pixels[first], first, marks, Built.spread);
     Built.Add(first, n);
     Built.count = first + n;
 }
@@ -662,6 +725,7 @@ ListOrder SortDrawList() {
     }
     Built.count = 0;
     Built.runs.clear();
+    Built.spread = {};
     SizeProjectedPoints();
     Projected.light = AsFloats(LightSource);
     for (uint16_t b = 1; b <= BodyCount; ++b) {
@@ -678,7 +742,7 @@ void BuildDrawList(std::vector<DrawItem>& items) {
     const ListOrder list = SortDrawList();
     items.resize(list.count);
     for (std::size_t j = 0; j < list.count; ++j) {
-        if (j + 64 < list.count) __builtin_prefetch(&list.items[list.At(j + 64)]);
+        if (j + 256 < list.count) __builtin_prefetch(&list.items[list.At(j + 256)]);
         items[j] = list.items[list.At(j)];
     }
 }

@@ -2,17 +2,21 @@
 #include "render/draw_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 // Stable radix sort of keys[0..n) by their bits from `low` below `high`, in
-// as few passes of at most 12 bits as that takes, through scratch[0..n);
-// digits that are the same in every key are passed over. Returns where the
-// sorted keys are (keys or scratch).
+// as few passes of digits of at most 14 bits as that takes, through
+// scratch[0..n); digits that are the same in every key are passed over.
+// A digit has no more values than about n (each pass counts them all).
+// Returns where the sorted keys are (keys or scratch).
 uint64_t* SortKeys(uint64_t* keys, uint64_t* scratch, std::size_t n, int low, int high) {
-    constexpr int MaxDigitBits = 12, MaxPasses = 4;  // up to 48 bits
+    constexpr int MaxDigitBits = 14, MaxPasses = 4;  // up to 56 bits
     static uint32_t counts[MaxPasses][1u << MaxDigitBits];
-    const int passes = (high - low + MaxDigitBits - 1) / MaxDigitBits;
-    if (passes == 0) return keys;
+    const int most = std::max(std::clamp(static_cast<int>(std::bit_width(n)) - 1, 8, MaxDigitBits),
+                              (high - low + MaxPasses - 1) / MaxPasses);
+    const int passes = (high - low + most - 1) / most;
+    if (passes == 0 || n == 0) return keys;
     const int digitBits = (high - low + passes - 1) / passes;
     const uint32_t digits = 1u << digitBits;
     auto digit = [&](uint64_t key, int d) {

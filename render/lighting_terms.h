@@ -82,14 +82,25 @@ inline bool FacesAwayOf(const Triangle& t) {
     return ViewDistance != 0 && FacesAwayOfViewer(t);  // |V|² = 0: denominator 0
 }
 
-inline int8_t LightLevelOf(const Triangle& t, const Vec& p0, const Vec& light) {
+// The light level's numerator and denominator: 127 num / √den.
+struct LightTerms {
+    float num, den;
+};
+inline LightTerms LightTermsOf(const Triangle& t, const Vec& p0, const Vec& light) {
     Vec w = Minus(light, p0);
-    float num = Dot(w, t.normal);
-    float den = Dot(w, w) * t.gram;
+    return {Dot(w, t.normal), Dot(w, w) * t.gram};
+}
+
+inline int8_t LightLevelFrom(float num, float den) {
     if (!(den > 0.0f)) return 0;
     // Round and then clamp to ±127 is clamp and then round; the clamped value
     // is rounded half to even by adding and taking away 1.5 · 2^52.
     const double level =
         std::clamp(127.0 * num / std::sqrt(static_cast<double>(den)), -127.0, 127.0);
     return static_cast<int8_t>(static_cast<int>((level + 0x1.8p52) - 0x1.8p52));
+}
+
+inline int8_t LightLevelOf(const Triangle& t, const Vec& p0, const Vec& light) {
+    const LightTerms terms = LightTermsOf(t, p0, light);
+    return LightLevelFrom(terms.num, terms.den);
 }

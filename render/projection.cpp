@@ -1,6 +1,7 @@
 // projection.cpp -- central perspective and the picture-to-pixel mapping.
 #include "render/projection.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,12 +22,12 @@ int16_t Low16(int32_t value) {
 
 // v × k rounded to the nearest integer, ties to even, kept to 16 bits: what
 // RoundToInt16 gives for the product. The product is exact in double (16 and
-// 24 significant bits) and below 2^32 (k is at most 65535), so adding and
-// taking away 1.5 · 2^52 leaves it rounded in the current mode.
+// 24 significant bits) and below 2^32 (k is at most 65535), so adding
+// 1.5 · 2^52 rounds it in the current mode, and the sum's low mantissa bits
+// are the rounded product (2^51 above it: nothing in the low 16 bits).
 int16_t RoundedProduct(int16_t v, float k) {
     const double exact = static_cast<double>(v) * static_cast<double>(k);
-    const double rounded = (exact + 0x1.8p52) - 0x1.8p52;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(rounded)));
+    return static_cast<int16_t>(std::bit_cast<uint64_t>(exact + 0x1.8p52));
 }
 
 // FocalLength / |viewZ + shift|, shift = ViewDistance - FocalLength.
