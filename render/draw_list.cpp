@@ -49,9 +49,9 @@ struct Spread {
 // The list's items as built, `count` of them, with their FirstPixels; room
 // for every polygon of the scene, kept between pictures.
 struct BuiltList {
-    std::vector<DrawItem> items;
-    std::vector<FirstPixels> pixels;
-    std::vector<uint64_t> keys;  // the sort's numbers, and as many again for its passes
+    LargeVector<DrawItem> items;
+    LargeVector<FirstPixels> pixels;
+    LargeVector<uint64_t> keys;  // the sort's numbers, and as many again for its passes
     std::size_t count = 0;       // the end of the items built: a body built in parts leaves gaps
     struct Run {
         std::size_t first, count;
@@ -410,7 +410,7 @@ ListOrder SortBuilt(std::size_t n) {
     const int extentBits = bitsOf(all.extentMin, all.extentMax),
               depthBits = bitsOf(all.spanMin, all.spanMax) + bitsOf(all.nearMin, all.nearMax);
     const bool oneRound = placeBits + extentBits + depthBits <= 64;
-    std::vector<uint64_t>& keys = Built.keys;
+    LargeVector<uint64_t>& keys = Built.keys;
     keys.resize((oneRound ? 2 : 3) * n);
     // the depths above `low` bits; the extent above the place bits in one round
     auto depthKey = [&](const DrawItem& d, int low) {
@@ -699,9 +699,9 @@ bool BuildBodyInParts(uint16_t b, const Body& body, int parts, int workers) {
 
 namespace {
 
-template <class T>
-std::size_t BytesOf(const std::vector<T>& v) {
-    return v.capacity() * sizeof(T);
+template <class Array>
+std::size_t BytesOf(const Array& v) {
+    return v.capacity() * sizeof(typename Array::value_type);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/host_memory.h"
 #include "render/filled_picture.h"
 #include "render/lighting_terms.h"
 #include "render/projection.h"
@@ -17,9 +18,9 @@
 // points (cleared first); the points get their Screen and ScreenDone when the
 // body is finished.
 struct ProjectedPoints {
-    std::vector<Point> screen;
-    std::vector<PixelXY> pixels;
-    std::vector<uint8_t> done;
+    LargeVector<Point> screen;
+    LargeVector<PixelXY> pixels;
+    LargeVector<uint8_t> done;
     Vec light;  // LightSource as floats
 };
 extern ProjectedPoints Projected;
