@@ -42,6 +42,18 @@ struct WindowSpans {
     }
 };
 
+// The spans of lines y .. y + n - 1, x1[i] .. x2[i] on line y + i (none
+// where x1[i] > x2[i]), all inside the columns of the polygon's points.
+template <class Spans>
+void WriteLines(Spans& spans, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
+    for (int32_t i = 0; i < n; ++i)
+        if (x1[i] <= x2[i]) spans(x1[i], x2[i], y + i);
+}
+inline void WriteLines(WindowSpans& spans, int32_t y, int32_t n, const int32_t* x1,
+                       const int32_t* x2) {
+    WriteDirectSpans(*spans.direct, y, n, x1, x2);
+}
+
 // Bytes first .. first + count - 1 of line y's pattern in p's colour to `to`:
 // from the units, or for a long run from the rows repeating them (built as
 // far as the runs of a colour reach). Both begin at a line's start.

@@ -65,8 +65,9 @@ bool IsSeparator(const int16_t* p, uint32_t i) {
 // `from` is the upper end.
 [[gnu::always_inline]] inline void StartEdgeBetween(EdgeWalker& e, const int16_t* p, int32_t from,
                                                     int32_t to, int32_t maxY) {
-    if (p[2 * to + 1] < p[2 * from + 1]) std::swap(from, to);
-    StartEdge(e, p[2 * from], p[2 * from + 1], p[2 * to], p[2 * to + 1], maxY);
+    const bool up = p[2 * to + 1] < p[2 * from + 1];
+    const int32_t top = up ? to : from, bottom = up ? from : to;
+    StartEdge(e, p[2 * top], p[2 * top + 1], p[2 * bottom], p[2 * bottom + 1], maxY);
 }
 
 [[gnu::always_inline]] inline void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from,
@@ -120,11 +121,16 @@ int32_t EdgeOf(SortedCrossing c) {
     return static_cast<int32_t>(c >> 16);
 }
 
-// Line y of the n active edges of c: each walked, the crossings sorted, the
-// spans between crossings 1 and 2, 3 and 4, ... drawn within the window.
+// Line y of the n active edges of c: each walked (on its bottom row when y
+// is the last scan line), the crossings sorted, the spans between crossings
+// 1 and 2, 3 and 4, ... drawn within the window.
 template <class Spans>
-void FillLine(EdgeWalker* walkers, SortedCrossing* c, int32_t n, int32_t y, Spans spans) {
-    for (int32_t i = 0; i < n; ++i) c[i] = MakeCrossing(WalkLine(walkers[EdgeOf(c[i])]), EdgeOf(c[i]));
+void FillLine(EdgeWalker* walkers, SortedCrossing* c, int32_t n, int32_t y, bool bottom,
+              Spans& spans) {
+    for (int32_t i = 0; i < n; ++i) {
+        EdgeWalker& e = walkers[EdgeOf(c[i])];
+        c[i] = MakeCrossing(bottom ? WalkBottomLine(e) : WalkLine(e), EdgeOf(c[i]));
+    }
     if (y < Limits.first) return;
     SortFew(c, n, std::less<>());
     for (int32_t i = 0; i + 1 < n; i += 2) {
@@ -134,16 +140,42 @@ void FillLine(EdgeWalker* walkers, SortedCrossing* c, int32_t n, int32_t y, Span
     }
 }
 
-// Lines y .. last of two edges, a's first in the list: FillLine's span, from
-// the smaller x to the larger x of the crossing that sorts second -- the one
-// with the larger smaller x, b on a tie.
+// The span of two edges' crossings, a's edge first in the list: FillLine's,
+// from the smaller x to the larger x of the crossing that sorts second --
+// the one with the larger smaller x, b on a tie.
+struct Span {
+    int32_t x1, x2;
+};
+Span PairSpan(Crossing a, Crossing b) {
+    return {std::max(std::min(a.lo, b.lo), Limits.x1),
+            std::min(a.lo <= b.lo ? b.hi : a.hi, Limits.x2)};
+}
+
+constexpr int32_t ChunkLines = 64;  // lines of a pair stepped before they are written
+
+// Lines y .. last of two edges, a's first in the list, with maxY the last
+// scan line: stepped a chunk at a time, then written; maxY on the bottom row.
 template <class Spans>
-void FillPair(EdgeWalker& a, EdgeWalker& b, int32_t y, int32_t last, Spans spans) {
-    for (; y <= last; ++y) {
-        const Crossing ca = WalkLine(a), cb = WalkLine(b);
-        const int32_t x1 = std::max(std::min(ca.lo, cb.lo), Limits.x1);
-        const int32_t x2 = std::min(ca.lo <= cb.lo ? cb.hi : ca.hi, Limits.x2);
-        if (x1 <= x2 && y >= Limits.first) spans(x1, x2, y);
+void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t maxY,
+              Spans& spans) {
+    const int32_t steady = std::min(last, maxY - 1);
+    while (y <= steady) {
+        const int32_t n = std::min(steady - y + 1, ChunkLines);
+        int32_t x1[ChunkLines], x2[ChunkLines];
+        EdgeWalker a = ea, b = eb;  // locals: the stores of x1 and x2 cannot reach them
+        for (int32_t i = 0; i < n; ++i) {
+            const Span s = PairSpan(WalkLine(a), WalkLine(b));
+            x1[i] = s.x1, x2[i] = s.x2;
+        }
+        ea = a, eb = b;
+        // a line above the window is walked only
+        const int32_t hidden = std::clamp(Limits.first - y, 0, n);
+        if (hidden < n) WriteLines(spans, y + hidden, n - hidden, x1 + hidden, x2 + hidden);
+        y += n;
+    }
+    if (y == maxY && y <= last && y >= Limits.first) {
+        const Span s = PairSpan(WalkBottomLine(ea), WalkBottomLine(eb));
+        if (s.x1 <= s.x2) spans(s.x1, s.x2, y);
     }
 }
 
@@ -159,7 +191,7 @@ void OrderByTop(WorkArea& w) {
 // Lines are taken in bands in which no edge joins or leaves; a band of two
 // edges (most of them) goes by FillPair.
 template <class Spans>
-void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
+void ScanEdges(WorkArea& w, int32_t minY, Spans& spans) {
     OrderByTop(w);
     int32_t next = 0;    // next edge of byTop to become active
     int32_t active = 0;  // crossings[0..active) belong to the active edges
@@ -180,10 +212,11 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
         bandEnd = std::min(bandEnd, w.stop);
         if (active == 2) {
             const int32_t a = EdgeOf(w.crossings[0]), b = EdgeOf(w.crossings[1]);
-            FillPair(w.walkers[std::min(a, b)], w.walkers[std::max(a, b)], y, bandEnd, spans);
+            FillPair(w.walkers[std::min(a, b)], w.walkers[std::max(a, b)], y, bandEnd, w.maxY,
+                     spans);
         } else {
             for (int32_t line = y; line <= bandEnd; ++line)
-                FillLine(w.walkers, w.crossings, active, line, spans);
+                FillLine(w.walkers, w.crossings, active, line, line == w.maxY, spans);
         }
         y = bandEnd + 1;
         // edges whose last line was the band's last leave
@@ -196,7 +229,7 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans spans) {
 }
 
 template <class Spans>
-void FillWith(uint16_t count, const int16_t* points, Spans spans) {
+void FillWith(uint16_t count, const int16_t* points, Spans&& spans) {
     WorkArea w;
     count = OpenWorkArea(w, count);  // low memory shortens the point list
     if (count == 0) return;
