@@ -14,10 +14,15 @@
 
 namespace {
 
+// Where a walker's current line starts, the error there and the line's steps.
+struct WalkerState {
+    int32_t x, err, k;
+};
+
 struct EdgeWalker {
-    int32_t yTop;       // the upper end's row (the first given end on a tie)
-    int32_t lastY;      // last line it is active on: yBottom - 1; yBottom on maxY; yTop if horizontal
-    int32_t x, err, k;  // where the current line starts, the error there, its steps
+    int32_t yTop;   // the upper end's row (the first given end on a tie)
+    int32_t lastY;  // last line it is active on: yBottom - 1; yBottom on maxY; yTop if horizontal
+    WalkerState at;
     int32_t xEnd, dx, dy;
     int32_t back;  // all bits when x steps left (xStep = -1), else 0
     int32_t q, r;  // steps a line: q + (err < r)
@@ -30,11 +35,11 @@ struct EdgeWalker {
                                              int32_t y1, int32_t maxY) {
     e.yTop = y0;
     e.lastY = y0 == y1 ? y0 : y1 == maxY ? y1 : y1 - 1;
-    e.x = x0, e.xEnd = x1;
+    e.at.x = x0, e.xEnd = x1;
     e.back = -int32_t(x1 < x0);  // the edge's xStep is +1 when x0 < x1, else -1
     e.dx = ((x1 - x0) ^ e.back) - e.back;
     e.dy = y1 - y0;
-    e.err = std::max(e.dx, e.dy) >> 1;
+    e.at.err = std::max(e.dx, e.dy) >> 1;
     const bool flat = e.dy > 0 && e.dy <= e.dx;
     const int32_t divisor = std::max(e.dy, 1);
     const int32_t q = e.dx / divisor, r = e.dx % divisor;
@@ -42,8 +47,8 @@ struct EdgeWalker {
     e.r = flat ? r : e.dx;
     // the first line's steps, ceil((dx - err) / dy) (steep: 1 when err < dx,
     // else 0); a horizontal edge never leaves its line: its steps end at xEnd
-    const int32_t first = (e.dx - e.err + divisor - 1) / divisor;
-    e.k = e.dy == 0 ? e.dx + 1 : first;
+    const int32_t first = (e.dx - e.at.err + divisor - 1) / divisor;
+    e.at.k = e.dy == 0 ? e.dx + 1 : first;
 }
 
 // The smaller and the larger x of a walker on a line.
@@ -53,20 +58,23 @@ struct Crossing {
 
 // The walker's x on its current line, and the walker moved on to the next:
 // from the line's first x to the one before the step that leaves it.
-[[gnu::always_inline]] inline Crossing WalkLine(EdgeWalker& e) {
-    const int32_t first = e.x, k = e.k;
+[[gnu::always_inline]] inline Crossing WalkLine(const EdgeWalker& e, WalkerState& s) {
+    const int32_t first = s.x, k = s.k;
     const int32_t shown = std::max(k - 1, 0);  // steps that stay on the line
-    e.x = first + ((k ^ e.back) - e.back);     // k steps of xStep
-    e.err += k * e.dy - e.dx;
-    e.k = e.q + (e.err < e.r);
+    s.x = first + ((k ^ e.back) - e.back);     // k steps of xStep
+    s.err += k * e.dy - e.dx;
+    s.k = e.q + (s.err < e.r);
     return {first - (shown & e.back), first + (shown & ~e.back)};
+}
+[[gnu::always_inline]] inline Crossing WalkLine(EdgeWalker& e) {
+    return WalkLine(e, e.at);
 }
 
 // The same on the walker's bottom row, the last scan line: the steps end at
 // xEnd. A walker already there steps on past it until it leaves the row, as
 // LineTo's loop would.
 inline Crossing WalkBottomLine(EdgeWalker& e) {
-    const bool atEnd = e.x == e.xEnd;
+    const bool atEnd = e.at.x == e.xEnd;
     const Crossing c = WalkLine(e);
     if (atEnd) return c;
     return e.back ? Crossing{std::max(c.lo, e.xEnd), c.hi} : Crossing{c.lo, std::min(c.hi, e.xEnd)};
