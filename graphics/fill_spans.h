@@ -1,6 +1,5 @@
 // fill_spans.h -- where the polygon fill's spans go: the span driver, straight
-// into the write window (whole chunks of lines at a time) or into a band's
-// frame (included by polygon_fill.cpp alone: everything here has internal
+// into the write window or into a band's frame (included by polygon_fill.cpp alone: everything here has internal
 // linkage).
 #pragma once
 
@@ -41,18 +40,6 @@ struct WindowSpans {
                         static_cast<int16_t>(y));
     }
 };
-
-// The spans of lines y .. y + n - 1, x1[i] .. x2[i] on line y + i (none
-// where x1[i] > x2[i]), all inside the columns of the polygon's points.
-template <class Spans>
-void WriteLines(Spans& spans, int32_t y, int32_t n, const int32_t* x1, const int32_t* x2) {
-    for (int32_t i = 0; i < n; ++i)
-        if (x1[i] <= x2[i]) spans(x1[i], x2[i], y + i);
-}
-inline void WriteLines(WindowSpans& spans, int32_t y, int32_t n, const int32_t* x1,
-                       const int32_t* x2) {
-    WriteDirectSpans(*spans.direct, y, n, x1, x2);
-}
 
 // Bytes first .. first + count - 1 of line y's pattern in p's colour to `to`:
 // from the units, or for a long run from the rows repeating them (built as

@@ -142,47 +142,24 @@ void FillLine(EdgeWalker* walkers, SortedCrossing* c, int32_t n, int32_t y, bool
 
 // The span of two edges' crossings, a's edge first in the list: FillLine's,
 // from the smaller x to the larger x of the crossing that sorts second --
-// the one with the larger smaller x, b on a tie.
-struct Span {
-    int32_t x1, x2;
-};
-Span PairSpan(Crossing a, Crossing b) {
-    return {std::max(std::min(a.lo, b.lo), Limits.x1),
-            std::min(a.lo <= b.lo ? b.hi : a.hi, Limits.x2)};
+// the one with the larger smaller x, b on a tie -- within the window.
+template <class Spans>
+[[gnu::always_inline]] inline void PairSpan(Crossing a, Crossing b, int32_t y, Spans& spans) {
+    const int32_t x1 = std::max(std::min(a.lo, b.lo), Limits.x1);
+    const int32_t x2 = std::min(a.lo <= b.lo ? b.hi : a.hi, Limits.x2);
+    if (x1 <= x2 && y >= Limits.first) spans(x1, x2, y);
 }
 
-constexpr int32_t ChunkLines = 64;  // lines of a pair stepped before they are written
-
 // Lines y .. last of two edges, a's first in the list, with maxY the last
-// scan line: FillLine's span, from the smaller x to the larger x of the
-// crossing that sorts second -- the one with the larger smaller x, b on a
-// tie. Walked a chunk at a time, then written; the last scan line, where a
-// walker may step past the points' columns, walked and drawn alone.
+// scan line (walked as the walkers' bottom row): a span a line.
 template <class Spans>
 void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t maxY,
               Spans& spans) {
-    const int32_t left = Limits.x1, right = Limits.x2;
-    for (const int32_t steady = std::min(last, maxY - 1); y <= steady;) {
-        const int32_t n = std::min(steady - y + 1, ChunkLines);
-        int32_t x1[ChunkLines], x2[ChunkLines];
-        WalkerState a = ea.at, b = eb.at;  // locals: the stores of x1 and x2 cannot reach them
-        for (int32_t i = 0; i < n; ++i) {
-            const Crossing ca = WalkLine(ea, a), cb = WalkLine(eb, b);
-            x1[i] = std::max(std::min(ca.lo, cb.lo), left);
-            x2[i] = std::min(ca.lo <= cb.lo ? cb.hi : ca.hi, right);
-        }
-        ea.at = a, eb.at = b;
-        // a line above the window is walked only
-        const int32_t hidden = std::clamp(Limits.first - y, 0, n);
-        WriteLines(spans, y + hidden, n - hidden, x1 + hidden, x2 + hidden);
-        y += n;
-    }
-    if (y == maxY && y <= last) {
-        const Crossing ca = WalkBottomLine(ea), cb = WalkBottomLine(eb);
-        const int32_t x1 = std::max(std::min(ca.lo, cb.lo), left);
-        const int32_t x2 = std::min(ca.lo <= cb.lo ? cb.hi : ca.hi, right);
-        if (x1 <= x2 && y >= Limits.first) spans(x1, x2, y);
-    }
+    WalkerState a = ea.at, b = eb.at;  // locals: the spans' stores cannot reach them
+    for (const int32_t steady = std::min(last, maxY - 1); y <= steady; ++y)
+        PairSpan(WalkLine(ea, a), WalkLine(eb, b), y, spans);
+    ea.at = a, eb.at = b;
+    if (y == maxY && y <= last) PairSpan(WalkBottomLine(ea), WalkBottomLine(eb), y, spans);
 }
 
 // A triangle with three distinct rows and no separator: on every line from
