@@ -30,7 +30,7 @@ struct EdgeWalker {
 
 // The walker of the edge from (x0, y0) to (x1, y1), y0 <= y1, with maxY the
 // last scan line. Without a branch: the edges of small polygons come in
-// every direction (13 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles).
+// every direction (5 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles).
 [[gnu::always_inline]] inline void StartEdge(EdgeWalker& e, int32_t x0, int32_t y0, int32_t x1,
                                              int32_t y1, int32_t maxY) {
     e.yTop = y0;
@@ -70,13 +70,12 @@ struct Crossing {
     return WalkLine(e, e.at);
 }
 
-// The same on the walker's bottom row, the last scan line: the steps end at
-// xEnd. A walker already there steps on past it until it leaves the row, as
-// LineTo's loop would.
+// The same on the walker's bottom row, the last scan line, where the steps
+// end at xEnd. (A walker already at xEnd there -- a flat edge with
+// dx div 2 < dy -- has err = dx div 2 < dy, q = 1 and r = dx - dy <= err:
+// its one step leaves the row at once, as LineTo's loop would.)
 inline Crossing WalkBottomLine(EdgeWalker& e) {
-    const bool atEnd = e.at.x == e.xEnd;
     const Crossing c = WalkLine(e);
-    if (atEnd) return c;
     return e.back ? Crossing{std::max(c.lo, e.xEnd), c.hi} : Crossing{c.lo, std::min(c.hi, e.xEnd)};
 }
 

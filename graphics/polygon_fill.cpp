@@ -25,7 +25,7 @@ using SortedCrossing = uint64_t;
 struct WorkArea {
     EdgeWalker* walkers = nullptr;
     SortedCrossing* crossings = nullptr;
-    int32_t* byTop = nullptr;
+    uint64_t* byTop = nullptr;  // top row (biased) above the edge's position in the list
     int32_t capacity = 0;  // edges
     int32_t count = 0;     // edges added
     int32_t maxY = 0;      // last scan line of the window: where edges end
@@ -44,7 +44,7 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
         static_cast<uint16_t>(std::min<std::size_t>(points, Limits.heapFree / BytesPerPoint));
     thread_local std::vector<EdgeWalker> walkers;
     thread_local std::vector<SortedCrossing> crossings;
-    thread_local std::vector<int32_t> byTop;
+    thread_local std::vector<uint64_t> byTop;
     w.capacity = 2 * usable;
     if (walkers.size() < std::size_t(w.capacity)) {
         walkers.resize(w.capacity), crossings.resize(w.capacity), byTop.resize(w.capacity);
@@ -168,7 +168,7 @@ void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t m
 // the middle corner's row -- unless that row is the last line (then three
 // are). The walkers and spans are the general scan's; only the edge list,
 // its order and the bands are left out. False when the triangle is not of
-// this kind. 13 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
+// this kind.
 template <class Spans>
 bool FillTriangle(const int16_t* p, int32_t maxY, Spans& spans) {
     const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
@@ -198,11 +198,14 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans& spans) {
 
 // Orders the edges by top row, in list order on ties.
 void OrderByTop(WorkArea& w) {
-    for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
-    SortFew(w.byTop, w.count, [&](int32_t a, int32_t b) {
-        return w.walkers[a].yTop < w.walkers[b].yTop ||
-               (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
-    });
+    for (int32_t i = 0; i < w.count; ++i)
+        w.byTop[i] = uint64_t(uint32_t(w.walkers[i].yTop) ^ 0x80000000u) << 32 | uint32_t(i);
+    SortFew(w.byTop, w.count, std::less<>());
+}
+
+// The edge of an entry of byTop.
+int32_t EdgeOfTop(uint64_t entry) {
+    return static_cast<int32_t>(entry & 0xFFFFFFFFu);
 }
 
 // Lines are taken in bands in which no edge joins or leaves; a band of two
@@ -217,13 +220,13 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans& spans) {
         if (active == 0) {
             // nothing to walk before the next edge begins
             if (next == w.count) break;
-            y = std::max(y, w.walkers[w.byTop[next]].yTop);
+            y = std::max(y, w.walkers[EdgeOfTop(w.byTop[next])].yTop);
             if (y > w.stop) break;
         }
         // an edge joins on its top row; it is active there in every case
-        for (; next < w.count && w.walkers[w.byTop[next]].yTop <= y; ++next)
-            w.crossings[active++] = MakeCrossing({0, 0}, w.byTop[next]);
-        int32_t bandEnd = next < w.count ? w.walkers[w.byTop[next]].yTop - 1 : w.stop;
+        for (; next < w.count && w.walkers[EdgeOfTop(w.byTop[next])].yTop <= y; ++next)
+            w.crossings[active++] = MakeCrossing({0, 0}, EdgeOfTop(w.byTop[next]));
+        int32_t bandEnd = next < w.count ? w.walkers[EdgeOfTop(w.byTop[next])].yTop - 1 : w.stop;
         for (int32_t i = 0; i < active; ++i)
             bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
         bandEnd = std::min(bandEnd, w.stop);
@@ -250,6 +253,7 @@ void FillWith(uint16_t count, const int16_t* points, Spans&& spans) {
     if (count == 3 && Limits.heapFree >= 3 * BytesPerPoint) {  // the work area would hold it
         const int32_t maxY = std::min<int32_t>(
             std::max<int32_t>({Limits.y1, points[1], points[3], points[5]}), Limits.y2);
+        // FillTriangle: 10 % on BM_FillPolygon_Et4000_640x480x256_Triangles
         if (FillTriangle(points, maxY, spans)) return;
     }
     WorkArea w;
