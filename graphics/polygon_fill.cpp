@@ -25,7 +25,7 @@ using SortedCrossing = uint64_t;
 struct WorkArea {
     EdgeWalker* walkers = nullptr;
     SortedCrossing* crossings = nullptr;
-    uint64_t* byTop = nullptr;  // top row (biased) above the edge's position in the list
+    int32_t* byTop = nullptr;
     int32_t capacity = 0;  // edges
     int32_t count = 0;     // edges added
     int32_t maxY = 0;      // last scan line of the window: where edges end
@@ -44,7 +44,7 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
         static_cast<uint16_t>(std::min<std::size_t>(points, Limits.heapFree / BytesPerPoint));
     thread_local std::vector<EdgeWalker> walkers;
     thread_local std::vector<SortedCrossing> crossings;
-    thread_local std::vector<uint64_t> byTop;
+    thread_local std::vector<int32_t> byTop;
     w.capacity = 2 * usable;
     if (walkers.size() < std::size_t(w.capacity)) {
         walkers.resize(w.capacity), crossings.resize(w.capacity), byTop.resize(w.capacity);
@@ -198,14 +198,11 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans& spans) {
 
 // Orders the edges by top row, in list order on ties.
 void OrderByTop(WorkArea& w) {
-    for (int32_t i = 0; i < w.count; ++i)
-        w.byTop[i] = uint64_t(uint32_t(w.walkers[i].yTop) ^ 0x80000000u) << 32 | uint32_t(i);
-    SortFew(w.byTop, w.count, std::less<>());
-}
-
-// The edge of an entry of byTop.
-int32_t EdgeOfTop(uint64_t entry) {
-    return static_cast<int32_t>(entry & 0xFFFFFFFFu);
+    for (int32_t i = 0; i < w.count; ++i) w.byTop[i] = i;
+    SortFew(w.byTop, w.count, [&](int32_t a, int32_t b) {
+        return w.walkers[a].yTop < w.walkers[b].yTop ||
+               (w.walkers[a].yTop == w.walkers[b].yTop && a < b);
+    });
 }
 
 // Lines are taken in bands in which no edge joins or leaves; a band of two
@@ -220,13 +217,13 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans& spans) {
         if (active == 0) {
             // nothing to walk before the next edge begins
             if (next == w.count) break;
-            y = std::max(y, w.walkers[EdgeOfTop(w.byTop[next])].yTop);
+            y = std::max(y, w.walkers[w.byTop[next]].yTop);
             if (y > w.stop) break;
         }
         // an edge joins on its top row; it is active there in every case
-        for (; next < w.count && w.walkers[EdgeOfTop(w.byTop[next])].yTop <= y; ++next)
-            w.crossings[active++] = MakeCrossing({0, 0}, EdgeOfTop(w.byTop[next]));
-        int32_t bandEnd = next < w.count ? w.walkers[EdgeOfTop(w.byTop[next])].yTop - 1 : w.stop;
+        for (; next < w.count && w.walkers[w.byTop[next]].yTop <= y; ++next)
+            w.crossings[active++] = MakeCrossing({0, 0}, w.byTop[next]);
+        int32_t bandEnd = next < w.count ? w.walkers[w.byTop[next]].yTop - 1 : w.stop;
         for (int32_t i = 0; i < active; ++i)
             bandEnd = std::min(bandEnd, w.walkers[EdgeOf(w.crossings[i])].lastY);
         bandEnd = std::min(bandEnd, w.stop);
