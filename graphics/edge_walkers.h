@@ -79,4 +79,32 @@ inline Crossing WalkBottomLine(EdgeWalker& e) {
     return e.back ? Crossing{std::max(c.lo, e.xEnd), c.hi} : Crossing{c.lo, std::min(c.hi, e.xEnd)};
 }
 
+// True where the walker is steady: past a flat edge's first line, where a
+// line takes k = q + (err < r) steps.
+inline bool Steady(const EdgeWalker& e) {
+    return e.at.k == e.q + (e.at.err < e.r);
+}
+
+// A steady walker stepped with masks: a line moves x by q steps, one more
+// where err < r. A steep line holds its first x alone; a flat one runs to
+// the x before the next line's first.
+template <bool Steep>
+struct LineStepper {
+    int32_t x, err, r, dy, xStep, stepX, stepErr;
+    explicit LineStepper(const EdgeWalker& e)
+        : x(e.at.x), err(e.at.err), r(e.r), dy(e.dy), xStep(e.back | 1), stepX(e.q * xStep),
+          stepErr(e.q * e.dy - e.dx) {}
+    [[gnu::always_inline]] Crossing Step() {
+        const int32_t more = -int32_t(err < r);  // all bits when the line takes q + 1 steps
+        const int32_t first = x;
+        x += stepX + (xStep & more);
+        err += stepErr + (dy & more);
+        if (Steep) return {first, first};
+        // the ends ordered without a branch: swapped when x steps left
+        const int32_t last = x - xStep, swap = (last - first) & (xStep >> 31);
+        return {first + swap, last - swap};
+    }
+    void Store(EdgeWalker& e) const { e.at = {x, err, stepX * xStep + (err < r)}; }
+};
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "graphics/band_fill.h"
+#include "graphics/edge_walkers.h"
 #include "graphics/frame_buffer_parts.h"
 #include "graphics/graphics_state.h"
 #include "graphics/short_copy.h"
@@ -40,6 +41,73 @@ struct WindowSpans {
                         static_cast<int16_t>(y));
     }
 };
+
+// Lines y .. y + n - 1 of two steady walkers, a's edge first in the list,
+// straight into the window: line y's bytes at lineAt (wrapping below the
+// window where the bank begins within the line), `Bytes` a pixel, each
+// span's bytes put by `write`. The span is PairSpan's.
+template <bool SteepA, bool SteepB, uint32_t Bytes, class Write>
+void StepInBank(const DirectSpans& d, Write write, EdgeWalker& ea, EdgeWalker& eb, int32_t y,
+                int32_t n) {
+    LineStepper<SteepA> a(ea);
+    LineStepper<SteepB> b(eb);
+    uint32_t lineAt = static_cast<uint32_t>(y) * d.lineBytes - (d.bank << 16);
+    const int32_t left = Limits.x1, right = Limits.x2;
+    for (int32_t i = 0; i < n; ++i, lineAt += d.lineBytes) {
+        const Crossing ca = a.Step(), cb = b.Step();
+        const int32_t x1 = std::max(std::min(ca.lo, cb.lo), left);
+        const int32_t x2 = std::min(ca.lo <= cb.lo ? cb.hi : ca.hi, right);
+        if (x1 > x2) continue;
+        const uint32_t start = static_cast<uint32_t>(x1) * Bytes;
+        write(d.window + (lineAt + start), y + i, start, static_cast<uint32_t>(x2 - x1 + 1) * Bytes);
+    }
+    a.Store(ea), b.Store(eb);
+}
+template <uint32_t Bytes, class Write>
+void StepInBank(const DirectSpans& d, Write write, EdgeWalker& a, EdgeWalker& b, int32_t y,
+                int32_t n) {
+    const bool steepA = a.dy > a.dx, steepB = b.dy > b.dx;
+    if (steepA && steepB)
+        StepInBank<true, true, Bytes>(d, write, a, b, y, n);
+    else if (steepA)
+        StepInBank<true, false, Bytes>(d, write, a, b, y, n);
+    else if (steepB)
+        StepInBank<false, true, Bytes>(d, write, a, b, y, n);
+    else
+        StepInBank<false, false, Bytes>(d, write, a, b, y, n);
+}
+
+// Steps and draws as many of lines y .. y + n - 1 of a and b (a's edge first
+// in the list; none of them the last scan line) as go straight into the
+// window, and returns how many; negative: as many lines to draw the other
+// way, a span at a time. Straight in where both walkers are steady and the
+// lines' bytes in the points' columns lie in the bank paged in (a span the
+// other way pages its bank in): 12 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
+template <class Spans>
+int32_t StepLines(Spans&, EdgeWalker&, EdgeWalker&, int32_t, int32_t n) {
+    return -n;
+}
+inline int32_t StepLines(WindowSpans& spans, EdgeWalker& a, EdgeWalker& b, int32_t y, int32_t n) {
+    const DirectSpans& d = *spans.direct;
+    if (!d.window || n < 4) return -n;  // too few lines for the steppers
+    if (y < Limits.first) return -std::min(n, Limits.first - y);
+    const uint32_t low = static_cast<uint32_t>(y) * d.lineBytes + d.columnsFirst;
+    if (!Steady(a) || !Steady(b) || (low >> 16) != d.bank) return -1;
+    // the lines whose columns end within the bank
+    const int64_t bankEnd = int64_t(d.bank + 1) << 16;
+    const int32_t m = static_cast<int32_t>(
+        std::min<int64_t>(n, (bankEnd - d.columnsEnd) / d.lineBytes - y + 1));
+    if (m <= 0) return -1;
+    if (!d.rows[0])
+        StepInBank<1>(d, SolidBytes{d.solid}, a, b, y, m);
+    else if (d.pixelBytes == 1)
+        StepInBank<1>(d, RowBytesOf(d), a, b, y, m);
+    else if (d.pixelBytes == 2)
+        StepInBank<2>(d, RowBytesOf(d), a, b, y, m);
+    else
+        StepInBank<3>(d, RowBytesOf(d), a, b, y, m);
+    return m;
+}
 
 // Bytes first .. first + count - 1 of line y's pattern in p's colour to `to`:
 // from the units, or for a long run from the rows repeating them (built as

@@ -151,14 +151,22 @@ template <class Spans>
 }
 
 // Lines y .. last of two edges, a's first in the list, with maxY the last
-// scan line (walked as the walkers' bottom row): a span a line.
+// scan line (walked as the walkers' bottom row): stepped straight into the
+// window where StepLines can, else a span a line.
 template <class Spans>
 void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t maxY,
               Spans& spans) {
-    WalkerState a = ea.at, b = eb.at;  // locals: the spans' stores cannot reach them
-    for (const int32_t steady = std::min(last, maxY - 1); y <= steady; ++y)
-        PairSpan(WalkLine(ea, a), WalkLine(eb, b), y, spans);
-    ea.at = a, eb.at = b;
+    for (const int32_t steady = std::min(last, maxY - 1); y <= steady;) {
+        const int32_t m = StepLines(spans, ea, eb, y, steady - y + 1);
+        if (m > 0) {
+            y += m;
+            continue;
+        }
+        WalkerState a = ea.at, b = eb.at;  // locals: the spans' stores cannot reach them
+        for (const int32_t end = y - m; y < end; ++y)
+            PairSpan(WalkLine(ea, a), WalkLine(eb, b), y, spans);
+        ea.at = a, eb.at = b;
+    }
     if (y == maxY && y <= last) PairSpan(WalkBottomLine(ea), WalkBottomLine(eb), y, spans);
 }
 
