@@ -1,12 +1,9 @@
-// edge_walkers.h -- the polygon fill's edge walkers (included by
-// polygon_fill.cpp alone: everything here has internal linkage).
+// edge_walkers.h -- the polygon fill's edge walkers (internal to polygon_fill.cpp).
 //
-// A walker steps its edge as LineTo would, from the upper end down: each step
-// moves x when err < dx (err += dy) and then y when err >= dx (err -= dx). On
-// a steep edge (dy > dx) every step leaves the line; on a flat one every step
-// moves x. Once a line has been left, err < dy, and the next line takes
-// k = q + (err < r) steps with q = dx div dy, r = dx mod dy (steep: q = 0,
-// r = dx), so a line is worked out in one go, without a branch.
+// A walker steps its edge as LineTo would, from the upper end down: a step
+// moves x when err < dx (err += dy), then y when err >= dx (err -= dx). Once
+// a line has been left, err < dy and the next line takes k = q + (err < r)
+// steps, q = dx div dy, r = dx mod dy (steep: q = 0, r = dx): in one go.
 #pragma once
 
 #include <algorithm>
@@ -41,8 +38,7 @@ struct EdgeWalker {
     e.dy = y1 - y0;
     e.at.err = std::max(e.dx, e.dy) >> 1;
     const bool flat = e.dy > 0 && e.dy <= e.dx;
-    const int32_t divisor = std::max(e.dy, 1);
-    const int32_t q = e.dx / divisor, r = e.dx % divisor;
+    const int32_t divisor = std::max(e.dy, 1), q = e.dx / divisor, r = e.dx % divisor;
     e.q = flat ? q : 0;
     e.r = flat ? r : e.dx;
     // the first line's steps, ceil((dx - err) / dy) (steep: 1 when err < dx,
@@ -56,8 +52,8 @@ struct Crossing {
     int32_t lo, hi;
 };
 
-// The walker's x on its current line, and the walker moved on to the next:
-// from the line's first x to the one before the step that leaves it.
+// The walker's x on its current line -- the first to the one before the step
+// that leaves it -- and the walker moved on to the next.
 [[gnu::always_inline]] inline Crossing WalkLine(const EdgeWalker& e, WalkerState& s) {
     const int32_t first = s.x, k = s.k;
     const int32_t shown = std::max(k - 1, 0);  // steps that stay on the line
@@ -66,45 +62,39 @@ struct Crossing {
     s.k = e.q + (s.err < e.r);
     return {first - (shown & e.back), first + (shown & ~e.back)};
 }
-[[gnu::always_inline]] inline Crossing WalkLine(EdgeWalker& e) {
-    return WalkLine(e, e.at);
-}
 
-// The same on the walker's bottom row, the last scan line, where the steps
-// end at xEnd. (A walker already at xEnd there -- a flat edge with
-// dx div 2 < dy -- has err = dx div 2 < dy, q = 1 and r = dx - dy <= err:
-// its one step leaves the row at once, as LineTo's loop would.)
+// The same on the bottom row, the last scan line, where the steps end at xEnd
+// (a walker already there, dx div 2 < dy, has q = 1 and r = dx - dy <= err:
+// its one step leaves the row, as LineTo's loop would).
 inline Crossing WalkBottomLine(EdgeWalker& e) {
-    const Crossing c = WalkLine(e);
+    const Crossing c = WalkLine(e, e.at);
     return e.back ? Crossing{std::max(c.lo, e.xEnd), c.hi} : Crossing{c.lo, std::min(c.hi, e.xEnd)};
 }
 
-// True where the walker is steady: past a flat edge's first line, where a
-// line takes k = q + (err < r) steps.
+// True past a flat edge's first line: a line takes q + (err < r) steps.
 inline bool Steady(const EdgeWalker& e) {
     return e.at.k == e.q + (e.at.err < e.r);
 }
 
-// A steady walker stepped with masks: a line moves x by q steps, one more
-// where err < r. A steep line holds its first x alone; a flat one runs to
-// the x before the next line's first.
+// A steady walker stepped with masks: x moves q steps, one more where err < r;
+// a steep line holds its first x, a flat one runs to the next line's first.
 template <bool Steep>
 struct LineStepper {
     int32_t x, err, r, dy, xStep, stepX, stepErr;
-    explicit LineStepper(const EdgeWalker& e)
-        : x(e.at.x), err(e.at.err), r(e.r), dy(e.dy), xStep(e.back | 1), stepX(e.q * xStep),
-          stepErr(e.q * e.dy - e.dx) {}
     [[gnu::always_inline]] Crossing Step() {
         const int32_t more = -int32_t(err < r);  // all bits when the line takes q + 1 steps
         const int32_t first = x;
         x += stepX + (xStep & more);
         err += stepErr + (dy & more);
         if (Steep) return {first, first};
-        // the ends ordered without a branch: swapped when x steps left
-        const int32_t last = x - xStep, swap = (last - first) & (xStep >> 31);
-        return {first + swap, last - swap};
+        return {std::min(first, x - xStep), std::max(first, x - xStep)};
     }
     void Store(EdgeWalker& e) const { e.at = {x, err, stepX * xStep + (err < r)}; }
 };
+template <bool Steep>
+LineStepper<Steep> StepperOf(const EdgeWalker& e) {
+    const int32_t xStep = e.back | 1;
+    return {e.at.x, e.at.err, e.r, e.dy, xStep, e.q * xStep, e.q * e.dy - e.dx};
+}
 
 }  // namespace

@@ -1,11 +1,10 @@
 // fill_spans.h -- where the polygon fill's spans go: the span driver, straight
-// into the write window or into a band's frame (included by polygon_fill.cpp alone: everything here has internal
-// linkage).
+// into the write window or into a band's frame (included by polygon_fill.cpp
+// alone: everything here has internal linkage).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "graphics/band_fill.h"
@@ -16,8 +15,7 @@
 
 namespace {
 
-// The columns and lines one fill draws: the window's, or a band of its lines
-// for one of several workers (the window's last line still ends the edges).
+// What one fill draws: the window, or a band of its lines for one of several workers.
 struct FillLimits {
     int32_t x1 = 0, x2 = 0;       // the window's columns
     int32_t y1 = 0, y2 = 0;       // the window's lines
@@ -26,63 +24,61 @@ struct FillLimits {
 };
 thread_local FillLimits Limits;  // set by every fill on entry
 
-// Where the spans go: the span driver, straight into the write window, or
-// into a band's frame. spans(x1, x2, y) draws one span inside the window.
+// spans(x1, x2, y) draws one span inside the window.
 struct DriverSpans {
     void (*span)(int16_t, int16_t, int16_t);
     void operator()(int32_t x1, int32_t x2, int32_t y) const {
-        span(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+        span(int16_t(x1), int16_t(x2), int16_t(y));
     }
 };
 struct WindowSpans {
     DirectSpans* direct;
     void operator()(int32_t x1, int32_t x2, int32_t y) const {
-        WriteDirectSpan(*direct, static_cast<int16_t>(x1), static_cast<int16_t>(x2),
-                        static_cast<int16_t>(y));
+        WriteDirectSpan(*direct, int16_t(x1), int16_t(x2), int16_t(y));
     }
 };
 
-// Lines y .. y + n - 1 of two steady walkers, a's edge first in the list,
-// straight into the window: line y's bytes at lineAt (wrapping below the
-// window where the bank begins within the line), `Bytes` a pixel, each
-// span's bytes put by `write`. The span is PairSpan's.
+// FillLine's span of two edges' crossings, a's edge first in the list: from the
+// smaller x to the larger x of the one that sorts second (larger smaller x, b on
+// a tie), within the window's columns (x1 > x2: none).
+struct Span {
+    int32_t x1, x2;
+};
+[[gnu::always_inline]] inline Span PairSpan(Crossing a, Crossing b) {
+    return {std::max(std::min(a.lo, b.lo), Limits.x1),
+            std::min(a.lo <= b.lo ? b.hi : a.hi, Limits.x2)};
+}
+
+// Lines y .. y + n - 1 of two steady walkers straight into the window (line y
+// at lineAt, wrapping where the bank begins within it), `Bytes` a pixel.
 template <bool SteepA, bool SteepB, uint32_t Bytes, class Write>
 void StepInBank(const DirectSpans& d, Write write, EdgeWalker& ea, EdgeWalker& eb, int32_t y,
                 int32_t n) {
-    LineStepper<SteepA> a(ea);
-    LineStepper<SteepB> b(eb);
+    LineStepper<SteepA> a = StepperOf<SteepA>(ea);
+    LineStepper<SteepB> b = StepperOf<SteepB>(eb);
     uint32_t lineAt = static_cast<uint32_t>(y) * d.lineBytes - (d.bank << 16);
-    const int32_t left = Limits.x1, right = Limits.x2;
     for (int32_t i = 0; i < n; ++i, lineAt += d.lineBytes) {
-        const Crossing ca = a.Step(), cb = b.Step();
-        const int32_t x1 = std::max(std::min(ca.lo, cb.lo), left);
-        const int32_t x2 = std::min(ca.lo <= cb.lo ? cb.hi : ca.hi, right);
-        if (x1 > x2) continue;
-        const uint32_t start = static_cast<uint32_t>(x1) * Bytes;
-        write(d.window + (lineAt + start), y + i, start, static_cast<uint32_t>(x2 - x1 + 1) * Bytes);
+        const Span s = PairSpan(a.Step(), b.Step());
+        if (s.x1 > s.x2) continue;
+        const uint32_t start = static_cast<uint32_t>(s.x1) * Bytes;
+        write(d.window + (lineAt + start), y + i, start,
+              static_cast<uint32_t>(s.x2 - s.x1 + 1) * Bytes);
     }
     a.Store(ea), b.Store(eb);
 }
 template <uint32_t Bytes, class Write>
 void StepInBank(const DirectSpans& d, Write write, EdgeWalker& a, EdgeWalker& b, int32_t y,
                 int32_t n) {
-    const bool steepA = a.dy > a.dx, steepB = b.dy > b.dx;
-    if (steepA && steepB)
-        StepInBank<true, true, Bytes>(d, write, a, b, y, n);
-    else if (steepA)
-        StepInBank<true, false, Bytes>(d, write, a, b, y, n);
-    else if (steepB)
-        StepInBank<false, true, Bytes>(d, write, a, b, y, n);
-    else
-        StepInBank<false, false, Bytes>(d, write, a, b, y, n);
+    constexpr decltype(&StepInBank<true, true, Bytes, Write>) steppers[] = {
+        StepInBank<false, false, Bytes, Write>, StepInBank<false, true, Bytes, Write>,
+        StepInBank<true, false, Bytes, Write>, StepInBank<true, true, Bytes, Write>};
+    steppers[2 * (a.dy > a.dx) + (b.dy > b.dx)](d, write, a, b, y, n);  // by steepness
 }
 
-// Steps and draws as many of lines y .. y + n - 1 of a and b (a's edge first
-// in the list; none of them the last scan line) as go straight into the
-// window, and returns how many; negative: as many lines to draw the other
-// way, a span at a time. Straight in where both walkers are steady and the
-// lines' bytes in the points' columns lie in the bank paged in (a span the
-// other way pages its bank in): 12 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
+// Steps and draws lines y .. y + n - 1 (not the last scan line) of a and b
+// straight into the window where both are steady and the lines' bytes lie in
+// the bank paged in; returns how many, or minus as many to draw a span at a
+// time (one pages its bank in). 11 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
 template <class Spans>
 int32_t StepLines(Spans&, EdgeWalker&, EdgeWalker&, int32_t, int32_t n) {
     return -n;
@@ -93,10 +89,9 @@ inline int32_t StepLines(WindowSpans& spans, EdgeWalker& a, EdgeWalker& b, int32
     if (y < Limits.first) return -std::min(n, Limits.first - y);
     const uint32_t low = static_cast<uint32_t>(y) * d.lineBytes + d.columnsFirst;
     if (!Steady(a) || !Steady(b) || (low >> 16) != d.bank) return -1;
-    // the lines whose columns end within the bank
-    const int64_t bankEnd = int64_t(d.bank + 1) << 16;
-    const int32_t m = static_cast<int32_t>(
-        std::min<int64_t>(n, (bankEnd - d.columnsEnd) / d.lineBytes - y + 1));
+    const int64_t bankEnd = int64_t(d.bank + 1) << 16;  // the lines whose columns end before it:
+    const int32_t m =
+        static_cast<int32_t>(std::min<int64_t>(n, (bankEnd - d.columnsEnd) / d.lineBytes - y + 1));
     if (m <= 0) return -1;
     if (!d.rows[0])
         StepInBank<1>(d, SolidBytes{d.solid}, a, b, y, m);

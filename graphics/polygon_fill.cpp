@@ -15,13 +15,11 @@ namespace {
 
 constexpr int16_t Separator = -32768;
 
-// One edge's crossing of a line as one sortable word: from the top, the
-// smaller x (16 bits, biased), the edge's position in the list (32 bits:
-// breaks ties as a stable sort in list order would) and the larger x.
+// A crossing as one sortable word: from the top, the smaller x (16 bits,
+// biased), the edge's place in the list (ties as a stable sort) and the larger x.
 using SortedCrossing = uint64_t;
 
-// Work area: walkers, crossings and the edges ordered by their top row, with
-// room for two edges per point.
+// Walkers, crossings and the edges ordered by top row: two edges a point.
 struct WorkArea {
     EdgeWalker* walkers = nullptr;
     SortedCrossing* crossings = nullptr;
@@ -32,13 +30,10 @@ struct WorkArea {
     int32_t stop = 0;      // last scan line walked: maxY, or the band's last line
 };
 
-// The work area's bytes a point, as the low-memory rule counts them: two
-// edges of 72 bytes (walker, crossing, order).
-constexpr std::size_t BytesPerPoint = 144;
+constexpr std::size_t BytesPerPoint = 144;  // the low-memory rule's: two edges of 72 bytes
 
-// Room for `points` points, or for as many as the largest free heap block
-// holds when less is free; returns how many points it has room for. The
-// arrays are the thread's own, kept between polygons.
+// Room for `points` points, or as many as the largest free heap block holds;
+// returns how many. The arrays are the thread's own, kept between polygons.
 uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     const auto usable =
         static_cast<uint16_t>(std::min<std::size_t>(points, Limits.heapFree / BytesPerPoint));
@@ -46,19 +41,14 @@ uint16_t OpenWorkArea(WorkArea& w, uint16_t points) {
     thread_local std::vector<SortedCrossing> crossings;
     thread_local std::vector<int32_t> byTop;
     w.capacity = 2 * usable;
-    if (walkers.size() < std::size_t(w.capacity)) {
+    if (walkers.size() < std::size_t(w.capacity))
         walkers.resize(w.capacity), crossings.resize(w.capacity), byTop.resize(w.capacity);
-    }
     w.walkers = walkers.data(), w.crossings = crossings.data(), w.byTop = byTop.data();
     return usable;
 }
 
 bool SamePoint(const int16_t* p, uint16_t i, uint16_t j) {
     return p[2 * i] == p[2 * j] && p[2 * i + 1] == p[2 * j + 1];
-}
-
-bool IsSeparator(const int16_t* p, uint32_t i) {
-    return p[2 * i] == Separator;
 }
 
 // The walker of the edge from point `from` to point `to` of p; on equal rows
@@ -70,41 +60,35 @@ bool IsSeparator(const int16_t* p, uint32_t i) {
     StartEdge(e, p[2 * top], p[2 * top + 1], p[2 * bottom], p[2 * bottom + 1], maxY);
 }
 
-[[gnu::always_inline]] inline void AddEdgeBetween(WorkArea& w, const int16_t* p, uint32_t from,
-                                                  uint32_t to) {
-    if (w.count == w.capacity) return;  // cannot happen: two edges per point fit
-    StartEdgeBetween(w.walkers[w.count++], p, int32_t(from), int32_t(to), w.maxY);
-}
-
 // Edge list of the contours: horizontal edges doubled, closing edges single.
 void BuildEdges(WorkArea& w, uint16_t count, const int16_t* p) {
+    auto add = [&](uint32_t from, uint32_t to) {
+        if (w.count < w.capacity)  // always: two edges per point fit
+            StartEdgeBetween(w.walkers[w.count++], p, int32_t(from), int32_t(to), w.maxY);
+    };
     uint32_t start = 0;  // first point of the open contour; count when none is open
-    while (start < count && IsSeparator(p, start)) ++start;
+    while (start < count && p[2 * start] == Separator) ++start;
     for (uint32_t i = start + 1; i < count; ++i) {
         if (SamePoint(p, i, i - 1)) continue;
-        if (IsSeparator(p, i)) {
-            if (!SamePoint(p, i - 1, start)) AddEdgeBetween(w, p, i - 1, start);
+        if (p[2 * i] == Separator) {
+            if (!SamePoint(p, i - 1, start)) add(i - 1, start);
             // the point after the separator starts the next contour
             do ++i;
-            while (i < count && IsSeparator(p, i));
+            while (i < count && p[2 * i] == Separator);
             start = i;
             continue;
         }
-        AddEdgeBetween(w, p, i - 1, i);
-        if (p[2 * i + 1] == p[2 * i - 1]) AddEdgeBetween(w, p, i - 1, i);
+        add(i - 1, i);
+        if (p[2 * i + 1] == p[2 * i - 1]) add(i - 1, i);
     }
-    if (start < count && !SamePoint(p, count - 1, start)) AddEdgeBetween(w, p, count - 1, start);
+    if (start < count && !SamePoint(p, count - 1, start)) add(count - 1, start);
 }
 
-// Sorts the n values by `less`: the few of a small polygon by insertion,
-// more by std::sort (with unique keys both give a stable sort's order).
-// Insertion: 5 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles.
+// Sorts by `less`: a few by insertion (5 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles),
+// more by std::sort; with unique keys both give a stable sort's order.
 template <class T, class Less>
 void SortFew(T* v, int32_t n, Less less) {
-    if (n > 16) {
-        std::sort(v, v + n, less);
-        return;
-    }
+    if (n > 16) return std::sort(v, v + n, less);
     for (int32_t i = 1; i < n; ++i) {
         const T x = v[i];
         int32_t j = i;
@@ -121,15 +105,14 @@ int32_t EdgeOf(SortedCrossing c) {
     return static_cast<int32_t>(c >> 16);
 }
 
-// Line y of the n active edges of c: each walked (on its bottom row when y
-// is the last scan line), the crossings sorted, the spans between crossings
-// 1 and 2, 3 and 4, ... drawn within the window.
+// Line y of the n active edges of c (the last scan line: their bottom rows),
+// the crossings sorted, the spans of crossings 1 and 2, 3 and 4, ... drawn.
 template <class Spans>
 void FillLine(EdgeWalker* walkers, SortedCrossing* c, int32_t n, int32_t y, bool bottom,
               Spans& spans) {
     for (int32_t i = 0; i < n; ++i) {
         EdgeWalker& e = walkers[EdgeOf(c[i])];
-        c[i] = MakeCrossing(bottom ? WalkBottomLine(e) : WalkLine(e), EdgeOf(c[i]));
+        c[i] = MakeCrossing(bottom ? WalkBottomLine(e) : WalkLine(e, e.at), EdgeOf(c[i]));
     }
     if (y < Limits.first) return;
     SortFew(c, n, std::less<>());
@@ -140,22 +123,18 @@ void FillLine(EdgeWalker* walkers, SortedCrossing* c, int32_t n, int32_t y, bool
     }
 }
 
-// The span of two edges' crossings, a's edge first in the list: FillLine's,
-// from the smaller x to the larger x of the crossing that sorts second --
-// the one with the larger smaller x, b on a tie -- within the window.
+// PairSpan drawn, when line y is in the window.
 template <class Spans>
-[[gnu::always_inline]] inline void PairSpan(Crossing a, Crossing b, int32_t y, Spans& spans) {
-    const int32_t x1 = std::max(std::min(a.lo, b.lo), Limits.x1);
-    const int32_t x2 = std::min(a.lo <= b.lo ? b.hi : a.hi, Limits.x2);
-    if (x1 <= x2 && y >= Limits.first) spans(x1, x2, y);
+[[gnu::always_inline]] inline void DrawPair(Crossing a, Crossing b, int32_t y, Spans& spans) {
+    const Span s = PairSpan(a, b);
+    if (s.x1 <= s.x2 && y >= Limits.first) spans(s.x1, s.x2, y);
 }
 
 // Lines y .. last of two edges, a's first in the list, with maxY the last
 // scan line (walked as the walkers' bottom row): stepped straight into the
 // window where StepLines can, else a span a line.
 template <class Spans>
-void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t maxY,
-              Spans& spans) {
+void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t maxY, Spans& spans) {
     for (const int32_t steady = std::min(last, maxY - 1); y <= steady;) {
         const int32_t m = StepLines(spans, ea, eb, y, steady - y + 1);
         if (m > 0) {
@@ -164,19 +143,16 @@ void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t m
         }
         WalkerState a = ea.at, b = eb.at;  // locals: the spans' stores cannot reach them
         for (const int32_t end = y - m; y < end; ++y)
-            PairSpan(WalkLine(ea, a), WalkLine(eb, b), y, spans);
+            DrawPair(WalkLine(ea, a), WalkLine(eb, b), y, spans);
         ea.at = a, eb.at = b;
     }
-    if (y == maxY && y <= last) PairSpan(WalkBottomLine(ea), WalkBottomLine(eb), y, spans);
+    if (y == maxY && y <= last) DrawPair(WalkBottomLine(ea), WalkBottomLine(eb), y, spans);
 }
 
-// A triangle with three distinct rows and no separator: on every line from
-// its top to its last line exactly two edges are active -- the two from the
-// top corner, the one into the middle corner giving way to the third edge on
-// the middle corner's row -- unless that row is the last line (then three
-// are). The walkers and spans are the general scan's; only the edge list,
-// its order and the bands are left out. False when the triangle is not of
-// this kind.
+// A triangle of three distinct rows, no separator, the middle one not the
+// last line: on every line exactly two edges are active, the two from the top
+// corner, the third taking over on the middle corner's row. The general
+// scan's walkers and spans without its edge list. False for other triangles.
 template <class Spans>
 bool FillTriangle(const int16_t* p, int32_t maxY, Spans& spans) {
     const int32_t y0 = p[1], y1 = p[3], y2 = p[5];
@@ -199,8 +175,8 @@ bool FillTriangle(const int16_t* p, int32_t maxY, Spans& spans) {
     // the edge that ends in the middle corner leaves; both the others end on the last line
     const int32_t kept = walkers[first].lastY == middle - 1 ? second : first;
     const int32_t lowerEnd = std::min({walkers[kept].lastY, walkers[later].lastY, stop});
-    FillPair(walkers[std::min(kept, later)], walkers[std::max(kept, later)], middle, lowerEnd,
-             maxY, spans);
+    FillPair(walkers[std::min(kept, later)], walkers[std::max(kept, later)], middle, lowerEnd, maxY,
+             spans);
     return true;
 }
 
@@ -213,8 +189,7 @@ void OrderByTop(WorkArea& w) {
     });
 }
 
-// Lines are taken in bands in which no edge joins or leaves; a band of two
-// edges (most of them) goes by FillPair.
+// Lines in bands in which no edge joins or leaves; two edges go by FillPair.
 template <class Spans>
 void ScanEdges(WorkArea& w, int32_t minY, Spans& spans) {
     OrderByTop(w);
@@ -222,8 +197,7 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans& spans) {
     int32_t active = 0;  // crossings[0..active) belong to the active edges
     int32_t y = minY;
     while (y <= w.stop) {
-        if (active == 0) {
-            // nothing to walk before the next edge begins
+        if (active == 0) {  // nothing to walk before the next edge begins
             if (next == w.count) break;
             y = std::max(y, w.walkers[w.byTop[next]].yTop);
             if (y > w.stop) break;
@@ -244,8 +218,7 @@ void ScanEdges(WorkArea& w, int32_t minY, Spans& spans) {
                 FillLine(w.walkers, w.crossings, active, line, line == w.maxY, spans);
         }
         y = bandEnd + 1;
-        // edges whose last line was the band's last leave
-        int32_t kept = 0;
+        int32_t kept = 0;  // edges whose last line was the band's leave
         for (int32_t i = 0; i < active; ++i)
             if (bandEnd < w.walkers[EdgeOf(w.crossings[i])].lastY)
                 w.crossings[kept++] = w.crossings[i];
@@ -258,7 +231,7 @@ void FillWith(uint16_t count, const int16_t* points, Spans&& spans) {
     if (count == 3 && Limits.heapFree >= 3 * BytesPerPoint) {  // the work area would hold it
         const int32_t maxY = std::min<int32_t>(
             std::max<int32_t>({Limits.y1, points[1], points[3], points[5]}), Limits.y2);
-        // FillTriangle: 10 % on BM_FillPolygon_Et4000_640x480x256_Triangles
+        // FillTriangle: 14 % on BM_FillPolygon_Et4000_640x480x256_Triangles
         if (FillTriangle(points, maxY, spans)) return;
     }
     WorkArea w;

@@ -302,10 +302,10 @@ TEST_F(RecordedFill, EdgeSlopesMatchTheStepByStepRule) {
                 const int16_t y0 = 40, y1 = static_cast<int16_t>(40 + dy);
                 const int16_t bottom = cut > 0 ? Size - 1 : static_cast<int16_t>(y1 + cut);
                 const std::vector<std::vector<int16_t>> shapes = {
-                    {x(0), y0, x(dx), y1, x(-3), y1},               // pair, flat bottom
-                    {x(0), y0, x(dx), y1, x(-20), y0},              // pair, flat top
-                    {x(0), y0, x(dx), y1, x(2 * dx), y0},           // two such edges meet
-                    {x(0), y0, x(dx), y1, x(2 * dx + 1), y0},       // ... one a step longer
+                    {x(0), y0, x(dx), y1, x(-3), y1},          // pair, flat bottom
+                    {x(0), y0, x(dx), y1, x(-20), y0},         // pair, flat top
+                    {x(0), y0, x(dx), y1, x(2 * dx), y0},      // two such edges meet
+                    {x(0), y0, x(dx), y1, x(2 * dx + 1), y0},  // ... one a step longer
                     {x(0), y0, x(dx), y1, x(dx - 4), static_cast<int16_t>(y1 + 9)},  // a corner
                     {x(0), y0, x(dx), y1, x(dx + 3), y0, x(dx + 8), y1, x(-9),
                      static_cast<int16_t>(y1 + 1)},  // more edges on a line
@@ -314,8 +314,8 @@ TEST_F(RecordedFill, EdgeSlopesMatchTheStepByStepRule) {
                     UseWindow(0, 0, Size - 1, bottom);
                     const auto expected = ReferenceFill(shape);
                     Fill(shape);
-                    ASSERT_EQ(Spans, expected) << "dx " << dx << ", dy " << dy << ", sign "
-                                               << sign << ", window bottom " << Window.y2;
+                    ASSERT_EQ(Spans, expected) << "dx " << dx << ", dy " << dy << ", sign " << sign
+                                               << ", window bottom " << Window.y2;
                 }
             }
 }
