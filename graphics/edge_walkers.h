@@ -25,9 +25,8 @@ struct EdgeWalker {
     int32_t q, r;  // steps a line: q + (err < r)
 };
 
-// The walker of the edge from (x0, y0) to (x1, y1), y0 <= y1, with maxY the
-// last scan line. Without a branch: the edges of small polygons come in
-// every direction (5 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles).
+// The walker of edge (x0, y0)-(x1, y1), y0 <= y1, maxY the last scan line. Branch-free:
+// small polygons' edges go every way (5 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles).
 [[gnu::always_inline]] inline void StartEdge(EdgeWalker& e, int32_t x0, int32_t y0, int32_t x1,
                                              int32_t y1, int32_t maxY) {
     e.yTop = y0;
@@ -71,13 +70,11 @@ inline Crossing WalkBottomLine(EdgeWalker& e) {
     return e.back ? Crossing{std::max(c.lo, e.xEnd), c.hi} : Crossing{c.lo, std::min(c.hi, e.xEnd)};
 }
 
-// True past a flat edge's first line: a line takes q + (err < r) steps.
+// A walker past a flat edge's first line (Steady: q + (err < r) steps) stepped with masks;
+// a steep line holds its first x, a flat one runs to the next line's first.
 inline bool Steady(const EdgeWalker& e) {
     return e.at.k == e.q + (e.at.err < e.r);
 }
-
-// A steady walker stepped with masks: x moves q steps, one more where err < r;
-// a steep line holds its first x, a flat one runs to the next line's first.
 template <bool Steep>
 struct LineStepper {
     int32_t x, err, r, dy, xStep, stepX, stepErr;
@@ -87,7 +84,8 @@ struct LineStepper {
         x += stepX + (xStep & more);
         err += stepErr + (dy & more);
         if (Steep) return {first, first};
-        return {std::min(first, x - xStep), std::max(first, x - xStep)};
+        const int32_t last = x - xStep, swap = (last - first) & (xStep >> 31);  // x steps left
+        return {first + swap, last - swap};
     }
     void Store(EdgeWalker& e) const { e.at = {x, err, stepX * xStep + (err < r)}; }
 };

@@ -1,6 +1,5 @@
-// fill_spans.h -- where the polygon fill's spans go: the span driver, straight
-// into the write window or into a band's frame (included by polygon_fill.cpp
-// alone: everything here has internal linkage).
+// fill_spans.h -- where the polygon fill's spans go: the span driver, straight into
+// the write window or into a band's frame (internal to polygon_fill.cpp).
 #pragma once
 
 #include <algorithm>
@@ -38,9 +37,8 @@ struct WindowSpans {
     }
 };
 
-// FillLine's span of two edges' crossings, a's edge first in the list: from the
-// smaller x to the larger x of the one that sorts second (larger smaller x, b on
-// a tie), within the window's columns (x1 > x2: none).
+// FillLine's span of crossings a and b (a's edge first in the list), in the window's
+// columns: the smaller x to the larger x of the one sorting second (b on a tie).
 struct Span {
     int32_t x1, x2;
 };
@@ -69,16 +67,20 @@ void StepInBank(const DirectSpans& d, Write write, EdgeWalker& ea, EdgeWalker& e
 template <uint32_t Bytes, class Write>
 void StepInBank(const DirectSpans& d, Write write, EdgeWalker& a, EdgeWalker& b, int32_t y,
                 int32_t n) {
-    constexpr decltype(&StepInBank<true, true, Bytes, Write>) steppers[] = {
-        StepInBank<false, false, Bytes, Write>, StepInBank<false, true, Bytes, Write>,
-        StepInBank<true, false, Bytes, Write>, StepInBank<true, true, Bytes, Write>};
-    steppers[2 * (a.dy > a.dx) + (b.dy > b.dx)](d, write, a, b, y, n);  // by steepness
+    const bool steepA = a.dy > a.dx, steepB = b.dy > b.dx;
+    if (steepA && steepB)
+        StepInBank<true, true, Bytes>(d, write, a, b, y, n);
+    else if (steepA)
+        StepInBank<true, false, Bytes>(d, write, a, b, y, n);
+    else if (steepB)
+        StepInBank<false, true, Bytes>(d, write, a, b, y, n);
+    else
+        StepInBank<false, false, Bytes>(d, write, a, b, y, n);
 }
 
-// Steps and draws lines y .. y + n - 1 (not the last scan line) of a and b
-// straight into the window where both are steady and the lines' bytes lie in
-// the bank paged in; returns how many, or minus as many to draw a span at a
-// time (one pages its bank in). 11 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
+// Lines y .. y + n - 1 (not the last scan line) of a and b stepped into the window
+// where both are steady and the lines lie in the bank paged in: how many, or minus as
+// many to draw a span at a time. 11 % on BM_FillPolygon_Et4000_640x480x256_Triangles.
 template <class Spans>
 int32_t StepLines(Spans&, EdgeWalker&, EdgeWalker&, int32_t, int32_t n) {
     return -n;

@@ -130,9 +130,8 @@ template <class Spans>
     if (s.x1 <= s.x2 && y >= Limits.first) spans(s.x1, s.x2, y);
 }
 
-// Lines y .. last of two edges, a's first in the list, with maxY the last
-// scan line (walked as the walkers' bottom row): stepped straight into the
-// window where StepLines can, else a span a line.
+// Lines y .. last of two edges, a's first in the list (maxY, the last scan line,
+// as their bottom row): stepped into the window where StepLines can, else a span a line.
 template <class Spans>
 void FillPair(EdgeWalker& ea, EdgeWalker& eb, int32_t y, int32_t last, int32_t maxY, Spans& spans) {
     for (const int32_t steady = std::min(last, maxY - 1); y <= steady;) {
