@@ -4,7 +4,8 @@
 // "ratio_to_plain_fill" = FillPolygon of small triangles / a host scan-line fill of the
 // same triangles (target at most 2 for the small triangles; the tiny triangles of a new
 // colour each in 24 bits, against a host fill of 24-bit pixels, are followed without
-// one), "pixels_per_s", "triangles_per_s".
+// one), "covered_ratio" (pixels FillPolygon sets / pixels the plain fill sets),
+// "pixels_per_s", "triangles_per_s".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -124,12 +125,33 @@ void HostTriangle(uint8_t* picture, int width, const int16_t* p, uint8_t value) 
     });
 }
 
+// Pixels FillPolygon sets for the triangles / pixels the plain fill sets
+// (drawn once through a counting span driver, before the timing).
+long long CountedPixels = 0;
+void (*CountedSpan)(int16_t, int16_t, int16_t) = nullptr;
+void CountSpan(int16_t x1, int16_t x2, int16_t y) {
+    CountedPixels += x2 - x1 + 1;
+    CountedSpan(x1, x2, y);
+}
+double CoveredRatio(const std::vector<int16_t>& triangles) {
+    long long plain = 0;
+    for (std::size_t i = 0; i < triangles.size(); i += 6)
+        HostTriangleRows(&triangles[i], [&](int, int xa, int xb) { plain += xb - xa + 1; });
+    const DriverTable saved = Drivers;
+    CountedSpan = Drivers.Span, Drivers.Span = CountSpan, Drivers.direct = 0;
+    CountedPixels = 0;
+    for (std::size_t i = 0; i < triangles.size(); i += 6) FillPolygon(3, &triangles[i]);
+    Drivers = saved;
+    return static_cast<double>(CountedPixels) / static_cast<double>(plain);
+}
+
 void BM_FillPolygon_Et4000_640x480x256_Triangles(benchmark::State& state) {
     if (!EnterCardMode("et4000", 640, 480, 8, 24)) {
         state.SkipWithError("mode not available");
         return;
     }
     const std::vector<int16_t> triangles = Triangles();
+    state.counters["covered_ratio"] = CoveredRatio(triangles);
     std::vector<uint8_t> host(640 * 480);
     double fill = 0, reference = 0;
     for (auto _ : state) {
@@ -187,6 +209,7 @@ void BM_FillPolygon_Vesa640x480x24_TinyTriangles(benchmark::State& state) {
         return;
     }
     const std::vector<int16_t> triangles = TinyTriangles();
+    state.counters["covered_ratio"] = CoveredRatio(triangles);
     std::vector<uint8_t> host(640 * 480 * 3);
     double fill = 0, reference = 0;
     for (auto _ : state) {

@@ -1,195 +1,98 @@
-// edge_walkers.h -- the polygon fill's edge walkers and their line steppers
-// (included by polygon_fill.cpp alone: everything here has internal linkage).
+// edge_walkers.h -- the polygon fill's edge walkers (internal to polygon_fill.cpp).
 //
-// A walker steps its edge as LineTo would, from the upper end down; a line
-// stepper moves a walker whose state is steady a whole scan line at a time.
+// A walker steps its edge as LineTo would, from the upper end down: a step
+// moves x when err < dx (err += dy), then y when err >= dx (err -= dx). Once
+// a line has been left, err < dy and the next line takes k = q + (err < r)
+// steps, q = dx div dy, r = dx mod dy (steep: q = 0, r = dx): in one go.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <utility>
 
 namespace {
 
-// One edge and its walker, stepped like LineTo from the upper end down.
-struct EdgeWalker {
-    int32_t yTop, yBottom;  // the edge's rows; the upper end is the first given one on a tie
-    int32_t lastY;   // last line it is active on: yBottom - 1; yBottom on maxY; yTop if horizontal
-    int32_t x, y;    // current position
-    int32_t xEnd;    // xBottom
-    int32_t dx, dy;  // |xBottom - xTop|, yBottom - yTop
-    int32_t err;
-    int32_t xStep;           // +1 when xTop < xBottom, else -1
-    int32_t stepCounter;     // starts at xTop, moves by xStep on every step
-    int32_t stepsQ, stepsR;  // flat edges (0 < dy <= dx): dx div dy, dx mod dy; else 0
+// Where a walker's current line starts, the error there and the line's steps.
+struct WalkerState {
+    int32_t x, err, k;
 };
 
-// The walker of the edge from (x0, y0) to (x1, y1), y0 <= y1, with maxY the
-// last scan line.
+struct EdgeWalker {
+    int32_t yTop;   // the upper end's row (the first given end on a tie)
+    int32_t lastY;  // last line it is active on: yBottom - 1; yBottom on maxY; yTop if horizontal
+    WalkerState at;
+    int32_t xEnd, dx, dy;
+    int32_t back;  // all bits when x steps left (xStep = -1), else 0
+    int32_t q, r;  // steps a line: q + (err < r)
+};
+
+// The walker of edge (x0, y0)-(x1, y1), y0 <= y1, maxY the last scan line. Branch-free:
+// small polygons' edges go every way (5 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles).
 [[gnu::always_inline]] inline void StartEdge(EdgeWalker& e, int32_t x0, int32_t y0, int32_t x1,
                                              int32_t y1, int32_t maxY) {
     e.yTop = y0;
-    e.yBottom = y1;
     e.lastY = y0 == y1 ? y0 : y1 == maxY ? y1 : y1 - 1;
-    e.x = x0;
-    e.y = y0;
-    e.xEnd = x1;
-    e.dx = x1 < x0 ? x0 - x1 : x1 - x0;
+    e.at.x = x0, e.xEnd = x1;
+    e.back = -int32_t(x1 < x0);  // the edge's xStep is +1 when x0 < x1, else -1
+    e.dx = ((x1 - x0) ^ e.back) - e.back;
     e.dy = y1 - y0;
-    e.err = static_cast<int32_t>(static_cast<uint32_t>(e.dx > e.dy ? e.dx : e.dy) >> 1);
-    e.xStep = x0 < x1 ? 1 : -1;
-    e.stepCounter = x0;
+    e.at.err = std::max(e.dx, e.dy) >> 1;
     const bool flat = e.dy > 0 && e.dy <= e.dx;
-    e.stepsQ = flat ? e.dx / e.dy : 0;
-    e.stepsR = flat ? e.dx % e.dy : 0;
+    const int32_t divisor = std::max(e.dy, 1), q = e.dx / divisor, r = e.dx % divisor;
+    e.q = flat ? q : 0;
+    e.r = flat ? r : e.dx;
+    // the first line's steps, ceil((dx - err) / dy) (steep: 1 when err < dx,
+    // else 0); a horizontal edge never leaves its line: its steps end at xEnd
+    const int32_t first = (e.dx - e.at.err + divisor - 1) / divisor;
+    e.at.k = e.dy == 0 ? e.dx + 1 : first;
 }
 
-// One edge's crossing of the current scan line, as one sortable word: from
-// the top, the smaller x (16 bits, biased), the edge's position in the list
-// (32 bits: breaks ties as a stable sort in list order would) and the larger x.
-using Crossing = uint64_t;
-
-Crossing MakeCrossing(int32_t first, int32_t second, int32_t edge) {
-    if (second < first) std::swap(first, second);
-    return uint64_t(uint16_t(first) ^ 0x8000u) << 48 | uint64_t(uint32_t(edge)) << 16 |
-           (uint16_t(second) ^ 0x8000u);
-}
-int16_t FirstOf(Crossing c) {
-    return static_cast<int16_t>((c >> 48) ^ 0x8000u);
-}
-int16_t SecondOf(Crossing c) {
-    return static_cast<int16_t>((c & 0xFFFF) ^ 0x8000u);
-}
-int32_t EdgeOf(Crossing c) {
-    return static_cast<int32_t>(c >> 16);
-}
-
-// Steps the walker across scan line y one step at a time; returns the first
-// and the last x it had on the line.
-[[gnu::noinline]] Crossing WalkSteps(EdgeWalker& e, int32_t y, int32_t edge) {
-    const int32_t first = e.x;
-    int32_t last = first;
-    do {
-        if (e.err < e.dx) {
-            e.err += e.dy;
-            e.x += e.xStep;
-        }
-        if (e.err >= e.dx) {
-            e.err -= e.dx;
-            e.y += 1;
-        }
-        if (e.y == y) last = e.x;
-        e.stepCounter += e.xStep;
-    } while (e.y <= y && e.stepCounter != e.xEnd);
-    return MakeCrossing(first, last, edge);
-}
-
-// The first and the last x of a walker on a scan line, in either order.
-struct Ends {
-    int32_t first, last;
+// The smaller and the larger x of a walker on a line.
+struct Crossing {
+    int32_t lo, hi;
 };
 
-Ends EndsOf(Crossing c) {
-    return {FirstOf(c), SecondOf(c)};
+// The walker's x on its current line -- the first to the one before the step
+// that leaves it -- and the walker moved on to the next.
+[[gnu::always_inline]] inline Crossing WalkLine(const EdgeWalker& e, WalkerState& s) {
+    const int32_t first = s.x, k = s.k;
+    const int32_t shown = std::max(k - 1, 0);  // steps that stay on the line
+    s.x = first + ((k ^ e.back) - e.back);     // k steps of xStep
+    s.err += k * e.dy - e.dx;
+    s.k = e.q + (s.err < e.r);
+    return {first - (shown & e.back), first + (shown & ~e.back)};
 }
 
-// The same in one go. A steep edge (dy > dx) leaves the line at its first
-// step. On a flat one err stays below dx, so every step moves x (and
-// stepCounter with it); the line is left at the first step that takes err to
-// dx, or ends at xEnd. Beside WalkSteps: 19 % on BM_FillPolygon_Vesa640x480x24_TinyTriangles.
-[[gnu::always_inline]] inline Ends WalkEnds(EdgeWalker& e, int32_t y) {
-    if (e.y != y) [[unlikely]]
-        return EndsOf(WalkSteps(e, y, 0));
-    if (e.dy > e.dx) {
-        const int32_t first = e.x;
-        const int32_t moves = -int32_t(e.err < e.dx);  // all bits when x moves
-        e.err += (e.dy & moves) - e.dx;
-        e.x += e.xStep & moves;
-        e.y += 1;
-        e.stepCounter += e.xStep;
-        return {first, first};
-    }
-    const int32_t remaining = (e.xEnd - e.x) * e.xStep;
-    if (e.err >= e.dx || e.stepCounter != e.x || remaining <= 0) [[unlikely]]
-        return EndsOf(WalkSteps(e, y, 0));
-    const int32_t first = e.x;
-    // steps until err reaches dx, ceil((dx - err) / dy); more than remaining
-    // when dy is 0. Once a line has been left err is below dy, and the
-    // quotient is dx div dy, plus one while err is below dx mod dy.
-    int32_t toNextLine;
-    if (e.dy == 0)
-        toNextLine = remaining + 1;
-    else if (e.err < e.dy) [[likely]] {
-        toNextLine = e.stepsQ + (e.err < e.stepsR ? 1 : 0);
-    } else
-        toNextLine = (e.dx - e.err + e.dy - 1) / e.dy;
-    int32_t last;
-    if (toNextLine <= remaining) [[likely]] {
-        const int32_t k = toNextLine;
-        last = first + e.xStep * (k - 1);
-        e.x = first + e.xStep * k;
-        e.err += k * e.dy - e.dx;
-        e.y += 1;
-    } else {
-        last = e.xEnd;
-        e.x = e.xEnd;
-        e.err += remaining * e.dy;
-    }
-    e.stepCounter = e.x;
-    return {first, last};
+// The same on the bottom row, the last scan line, where the steps end at xEnd
+// (a walker already there, dx div 2 < dy, has q = 1 and r = dx - dy <= err:
+// its one step leaves the row, as LineTo's loop would).
+inline Crossing WalkBottomLine(EdgeWalker& e) {
+    const Crossing c = WalkLine(e, e.at);
+    return e.back ? Crossing{std::max(c.lo, e.xEnd), c.hi} : Crossing{c.lo, std::min(c.hi, e.xEnd)};
 }
 
-Crossing Walk(EdgeWalker& e, int32_t y, int32_t edge) {
-    const Ends ends = WalkEnds(e, y);
-    return MakeCrossing(ends.first, ends.last, edge);
+// A walker past a flat edge's first line (Steady: q + (err < r) steps) stepped with masks;
+// a steep line holds its first x, a flat one runs to the next line's first.
+inline bool Steady(const EdgeWalker& e) {
+    return e.at.k == e.q + (e.at.err < e.r);
 }
-
-// A walker on the lines where its state is steady: e.y is the line, err < dy
-// and, when flat, stepCounter = x. A line then takes k = q + (err < r) steps,
-// each moving x, with q = dx div dy and r = dx mod dy -- on a steep walker
-// q = 0 and r = dx: at most one step, the line's only x its first -- and err
-// grows by k * dy - dx. Above its bottom row a flat walker needs no more
-// steps than it has left before xEnd (its row's last step is at most its
-// dx-th), so there the steps need no check; the bottom row is the walker's.
-struct LineStepper {
-    int32_t x, err;
-    int32_t r, dy, xStep;
-    int32_t stepX, stepErr;  // x and err moved by q steps: xStep * q, q * dy - dx
-    int32_t lastLine;        // last line it may step: the edge's row above yBottom; steep: any
-    bool steep, steady;
-};
-
-LineStepper StepperOf(EdgeWalker& e, int32_t y) {
-    LineStepper s;
-    s.x = e.x, s.err = e.err, s.dy = e.dy, s.xStep = e.xStep;
-    s.steep = e.dy > e.dx;
-    const int32_t q = s.steep ? 0 : e.stepsQ;
-    s.r = s.steep ? e.dx : e.stepsR;
-    s.stepX = e.xStep * q;
-    s.stepErr = q * e.dy - e.dx;
-    s.lastLine = s.steep ? INT32_MAX : e.yBottom - 1;
-    s.steady = e.y == y && e.err < e.dy && (s.steep || e.stepCounter == e.x);
-    return s;
-}
-
-// One line of a steady walker, as WalkEnds would walk it: the x range it
-// covers -- a steep line holds its first x alone, a flat one runs from its
-// first x to the one before the next line's first -- and the walker moved on.
 template <bool Steep>
-[[gnu::always_inline]] inline Ends StepLine(LineStepper& s) {
-    const int32_t more = -int32_t(s.err < s.r);  // all bits when the line takes q + 1 steps
-    const int32_t first = s.x;
-    s.x += s.stepX + (s.xStep & more);
-    s.err += s.stepErr + (s.dy & more);
-    if (Steep) return {first, first};
-    // the line's ends ordered without a branch: swapped when x steps left
-    const int32_t last = s.x - s.xStep, swap = (last - first) & (s.xStep >> 31);
-    return {first + swap, last - swap};
-}
-
-// The walker after `lines` lines of the stepper from line y.
-void StoreStepper(const LineStepper& s, EdgeWalker& e, int32_t y, int32_t lines) {
-    e.x = s.x, e.err = s.err, e.y = y + lines;
-    e.stepCounter = e.dy > e.dx ? e.stepCounter + e.xStep * lines : s.x;
+struct LineStepper {
+    int32_t x, err, r, dy, xStep, stepX, stepErr;
+    [[gnu::always_inline]] Crossing Step() {
+        const int32_t more = -int32_t(err < r);  // all bits when the line takes q + 1 steps
+        const int32_t first = x;
+        x += stepX + (xStep & more);
+        err += stepErr + (dy & more);
+        if (Steep) return {first, first};
+        const int32_t last = x - xStep, swap = (last - first) & (xStep >> 31);  // x steps left
+        return {first + swap, last - swap};
+    }
+    void Store(EdgeWalker& e) const { e.at = {x, err, stepX * xStep + (err < r)}; }
+};
+template <bool Steep>
+LineStepper<Steep> StepperOf(const EdgeWalker& e) {
+    const int32_t xStep = e.back | 1;
+    return {e.at.x, e.at.err, e.r, e.dy, xStep, e.q * xStep, e.q * e.dy - e.dx};
 }
 
 }  // namespace

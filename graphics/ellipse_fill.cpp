@@ -15,30 +15,21 @@ void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
     const auto ratio = static_cast<int32_t>(std::round(double(smaller) / double(larger) * 10000.0));
     int32_t a = larger, b = 0, err = -larger;
     int32_t sa = a * ratio / 10000, sb = 0;
-    auto span = [](int32_t x1, int32_t x2, int32_t y) {
-        ClippedSpan(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y));
+    // the rows cy + dy and cy - dy, from cx - half to cx + half
+    auto rows = [cx, cy](int32_t half, int32_t dy) {
+        for (const int32_t y : {cy + dy, cy - dy})
+            ClippedSpan(static_cast<int16_t>(cx - half), static_cast<int16_t>(cx + half),
+                        static_cast<int16_t>(y));
     };
     bool finished;
     do {
-        if (rx >= ry) {
-            span(cx - a, cx + a, cy + sb);
-            span(cx - a, cx + a, cy - sb);
-            span(cx - b, cx + b, cy + sa);
-            span(cx - b, cx + b, cy - sa);
-        } else {
-            span(cx - sa, cx + sa, cy + b);
-            span(cx - sa, cx + sa, cy - b);
-            span(cx - sb, cx + sb, cy + a);
-            span(cx - sb, cx + sb, cy - a);
-        }
+        if (rx >= ry)
+            rows(a, sb), rows(b, sa);
+        else
+            rows(sa, b), rows(sb, a);
         finished = a <= b;
-        err += 2 * b + 1;
-        ++b;
-        if (err > 0) {
-            err -= 2 * a + 1;
-            --a;
-        }
-        sa = a * ratio / 10000;
-        sb = b * ratio / 10000;
+        err += 2 * b + 1, ++b;
+        if (err > 0) err -= 2 * a + 1, --a;
+        sa = a * ratio / 10000, sb = b * ratio / 10000;
     } while (!finished);
 }

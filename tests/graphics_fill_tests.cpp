@@ -285,6 +285,41 @@ TEST_F(RecordedFill, LongFlatEdgeAcrossShortBandsMatchesTheStepByStepRule) {
             }
 }
 
+// Each edge's line worked out in one go must step as the rule does, step by
+// step: a flat edge's first line (err from dx div 2, up to many times dy),
+// steep and flat lines after it, and the bottom row when it is the last scan
+// line -- a walker that reaches xEnd there, and one that is there already
+// (dx div 2 < dy <= dx) -- both ways, as an edge of a pair of edges (a
+// triangle) and among more edges on a line.
+TEST_F(RecordedFill, EdgeSlopesMatchTheStepByStepRule) {
+    const std::array<int, 2> slopes[] = {{0, 5},  {1, 5},  {3, 5},  {5, 5},  {6, 5},  {9, 5},
+                                         {10, 5}, {11, 5}, {17, 3}, {40, 3}, {7, 1},  {2, 1},
+                                         {1, 1},  {60, 7}, {13, 9}, {4, 30}, {29, 30}};
+    for (const auto& [dx, dy] : slopes)
+        for (const int sign : {1, -1})
+            for (const int cut : {-1, 0, 1}) {  // the window's last line: above, on, below y1
+                const auto x = [&](int v) { return static_cast<int16_t>(100 + sign * v); };
+                const int16_t y0 = 40, y1 = static_cast<int16_t>(40 + dy);
+                const int16_t bottom = cut > 0 ? Size - 1 : static_cast<int16_t>(y1 + cut);
+                const std::vector<std::vector<int16_t>> shapes = {
+                    {x(0), y0, x(dx), y1, x(-3), y1},          // pair, flat bottom
+                    {x(0), y0, x(dx), y1, x(-20), y0},         // pair, flat top
+                    {x(0), y0, x(dx), y1, x(2 * dx), y0},      // two such edges meet
+                    {x(0), y0, x(dx), y1, x(2 * dx + 1), y0},  // ... one a step longer
+                    {x(0), y0, x(dx), y1, x(dx - 4), static_cast<int16_t>(y1 + 9)},  // a corner
+                    {x(0), y0, x(dx), y1, x(dx + 3), y0, x(dx + 8), y1, x(-9),
+                     static_cast<int16_t>(y1 + 1)},  // more edges on a line
+                };
+                for (const auto& shape : shapes) {
+                    UseWindow(0, 0, Size - 1, bottom);
+                    const auto expected = ReferenceFill(shape);
+                    Fill(shape);
+                    ASSERT_EQ(Spans, expected) << "dx " << dx << ", dy " << dy << ", sign " << sign
+                                               << ", window bottom " << Window.y2;
+                }
+            }
+}
+
 TEST_F(RecordedFill, MatchesTheStepByStepRuleOnRandomPolygons) {
     std::mt19937 random(3);
     auto coordinate = [&](int spread) {
