@@ -80,11 +80,11 @@ struct MeshScene {
     // The two large arrays: resize leaves new elements unset (they are filled at once).
     FilledLaterVector<uint32_t> polygonSizes;  // corners of each polygon, parts in order
     FilledLaterVector<Point> corners;          // body-local corners of all polygons in order
-    std::vector<std::string> remarks;    // remark texts for the scene (code page 437)
-    std::vector<std::string> notes;      // lines for the host's stderr (code page 437)
-    uint32_t meshCount = 0;              // meshes placed in the file, before joining
-    double scale = 0.0;                  // scene units per unit of the file
-    MeshAnimation animation;             // the one asked for (MeshReadOptions), sampled
+    std::vector<std::string> remarks;          // remark texts for the scene (code page 437)
+    std::vector<std::string> notes;            // lines for the host's stderr (code page 437)
+    uint32_t meshCount = 0;                    // meshes placed in the file, before joining
+    double scale = 0.0;                        // scene units per unit of the file
+    MeshAnimation animation;                   // the one asked for (MeshReadOptions), sampled
 };
 
 struct MeshReadOptions {
