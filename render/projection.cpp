@@ -1,9 +1,9 @@
 // projection.cpp -- central perspective and the picture-to-pixel mapping.
 #include "render/projection.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/view_state.h"
 #include "scene/transform.h"
@@ -26,8 +26,10 @@ int16_t Low16(int32_t value) {
 // 1.5 · 2^52 rounds it in the current mode, and the sum's low mantissa bits
 // are the rounded product (2^51 above it: nothing in the low 16 bits).
 int16_t RoundedProduct(int16_t v, float k) {
-    const double exact = static_cast<double>(v) * static_cast<double>(k);
-    return static_cast<int16_t>(std::bit_cast<uint64_t>(exact + 0x1.8p52));
+    const double sum = static_cast<double>(v) * static_cast<double>(k) + 0x1.8p52;
+    uint64_t bits;
+    std::memcpy(&bits, &sum, sizeof bits);
+    return static_cast<int16_t>(bits);
 }
 
 // FocalLength / |viewZ + shift|, shift = ViewDistance - FocalLength.
