@@ -1,11 +1,14 @@
 // Large arrays read straight out of a child's memory, and sent by the child
-// when that cannot be done.
+// when that cannot be done; the emulated card's memory left out of a child.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/host/isolated_child.h"
+#include "platform/machine/video.h"
 
 namespace {
 
@@ -47,6 +50,31 @@ TEST(ChildCopy, ReadsTheChildsArrayOrHasItSent) {
         EXPECT_EQ(EndChild(child, code), ChildEnd::Exited);
         EXPECT_EQ(code, 0);
     }
+}
+
+// The emulated card's memory is not the child's: it starts zeroed there,
+// and stays as it was in the parent.
+int ReadVideoMemory(void*) {
+    return VideoMemory()[VideoMemorySize / 2] + VideoMemory()[VideoMemorySize / 4];
+}
+
+TEST(ChildCopy, TheCardsMemoryIsLeftOutOfTheChild) {
+    VideoMemory()[VideoMemorySize / 2] = 0x5A;
+    VideoMemory()[VideoMemorySize / 4] = 0x11;
+    ChildProcess child;
+    ASSERT_TRUE(StartChild(ChildLimits{}, ReadVideoMemory, nullptr, child));
+    int code = -1;
+    EXPECT_EQ(EndChild(child, code), ChildEnd::Exited);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(VideoMemory()[VideoMemorySize / 2], 0x5A);
+    // a child started otherwise than by StartChild still gets it as it is
+    const pid_t pid = fork();
+    if (pid == 0) _exit(ReadVideoMemory(nullptr));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0x5A + 0x11);
+    VideoMemory()[VideoMemorySize / 2] = 0;
+    VideoMemory()[VideoMemorySize / 4] = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "platform/host/host_io.h"
+#include "platform/machine/video.h"
 
 // The address sanitizer's shadow memory needs far more address space than any limit.
 #if defined(__SANITIZE_ADDRESS__)
@@ -173,6 +175,15 @@ void WatchStack(uint64_t stackBytes) {
     _exit(work(context));
 }
 
+// The emulated card's memory, whole pages of it: left out of a child.
+void VideoMemoryPages(void*& start, size_t& length) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(VideoMemory());
+    const uintptr_t first = (at + 4095) & ~uintptr_t{4095},
+                    end = (at + VideoMemorySize) & ~uintptr_t{4095};
+    start = reinterpret_cast<void*>(first);
+    length = end - first;
+}
+
 }  // namespace
 
 bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* context,
@@ -187,7 +198,12 @@ bool StartChild(const ChildLimits& limits, int (*work)(void* context), void* con
     }
     fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);  // fewer rounds for a large result
     std::fflush(nullptr);                   // nothing buffered twice
+    void* video = nullptr;
+    size_t videoBytes = 0;
+    VideoMemoryPages(video, videoBytes);
+    madvise(video, videoBytes, MADV_WIPEONFORK);  // half the fork's time, no copies after it
     const pid_t pid = fork();
+    if (pid != 0) madvise(video, videoBytes, MADV_KEEPONFORK);
     if (pid < 0) {
         for (int fd : {ends[0], ends[1], replies[0], replies[1]}) close(fd);
         return false;
