@@ -2,16 +2,18 @@
 // pipe.
 //
 // StartChild forks; the emulated card's memory is not handed to the child
-// (it starts zeroed there: a child's work never draws). The child limits itself (address space:
-// what it has at the start plus `memoryBytes`; processor seconds of all its threads; main stack),
-// takes the default action for the break signals, runs `work` and ends with its result as exit
-// code, never through the parent's exit handlers; it dies with the parent. A failed allocation in
-// the child ends it at once (ChildEnd::MemoryLimit), so does an overflow of its main stack
-// (ChildEnd::StackOverflow). What the work hands back it writes with
-// ChildWrite; the parent reads it with ReadFromChild, which waits at most
-// until the child's wall-clock deadline and, when a break signal or Ctrl-Break
-// comes meanwhile, kills the child and ends the program through CheckBreak at
-// once. EndChild then reaps the child and says how it ended.
+// (it starts zeroed there: a child's work never draws). The child limits
+// itself (address space: what it has at the start plus `memoryBytes`;
+// processor seconds of all its threads; main stack), takes the default action
+// for the break signals, runs `work` and ends with its result as exit code,
+// never through the parent's exit handlers; it dies with the parent. A failed
+// allocation in the child ends it at once (ChildEnd::MemoryLimit), so does an
+// overflow of its main stack (ChildEnd::StackOverflow). What the work hands
+// back it writes with ChildWrite; the parent reads it with ReadFromChild,
+// which waits at most until the child's wall-clock deadline and, when a break
+// signal or Ctrl-Break comes meanwhile, kills the child and ends the program
+// through CheckBreak at once. EndChild then reaps the child and says how it
+// ended.
 //
 // Under the address sanitizer the address space is not limited (its shadow
 // memory needs far more than any limit); the other limits stay.
