@@ -13,7 +13,7 @@
 namespace {
 
 std::vector<uint32_t> Pattern() {
-    std::vector<uint32_t> words(3 * 1024 * 1024 / 4 + 3);
+    std::vector<uint32_t> words(9 * 1024 * 1024 / 4 + 3);  // past the size copied in halves
     for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint32_t>(i * 2654435761u);
     return words;
 }

@@ -284,11 +284,12 @@ bool ReplyToChild(ChildProcess& child, char reply) {
     return send(child.replyFd, &reply, 1, MSG_NOSIGNAL) == 1;
 }
 
-bool CopyFromChild(ChildProcess& child, uint64_t address, void* data, size_t size) {
-    char* at = static_cast<char*>(data);
+namespace {
+
+bool CopyRun(pid_t pid, uint64_t address, char* at, size_t size) {
     while (size > 0) {
         iovec local{at, size}, remote{reinterpret_cast<void*>(address), size};
-        const ssize_t n = process_vm_readv(child.pid, &local, 1, &remote, 1, 0);
+        const ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         at += n;
@@ -296,6 +297,26 @@ bool CopyFromChild(ChildProcess& child, uint64_t address, void* data, size_t siz
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+}  // namespace
+
+bool CopyFromChild(ChildProcess& child, uint64_t address, void* data, size_t size) {
+    char* at = static_cast<char*>(data);
+    constexpr size_t Split = size_t{8} << 20;  // from here on two threads copy a half each
+    if (size < Split) return CopyRun(child.pid, address, at, size);
+    const size_t half = (size / 2) & ~size_t{4095};
+    bool second = false;
+    const pid_t pid = child.pid;
+    std::thread other;
+    try {
+        other = std::thread([&] { second = CopyRun(pid, address + half, at + half, size - half); });
+    } catch (const std::exception&) {  // no thread to be had: both halves here
+        second = CopyRun(pid, address + half, at + half, size - half);
+    }
+    const bool first = CopyRun(pid, address, at, half);
+    if (other.joinable()) other.join();
+    return first && second;
 }
 
 namespace {
