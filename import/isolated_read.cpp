@@ -7,7 +7,6 @@
 #include "import/mesh_precheck.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
-#include "platform/host/host_memory.h"
 
 namespace {
 
@@ -49,11 +48,11 @@ constexpr uint32_t MaxRemarkBytes = 4096;
 // child's memory; only their addresses go through the pipe.
 constexpr size_t CopiedBytes = size_t{1} << 20;
 
-struct LargeArray {
+struct SentArray {
     const void* data;
     size_t bytes;
 };
-std::vector<LargeArray> AddressesSent;  // in the child, in the order sent
+std::vector<SentArray> AddressesSent;  // in the child, in the order sent
 
 template <typename Array>
 bool Send(const Array& items) {
@@ -69,7 +68,7 @@ bool SendArraysIfAsked() {
     char reply = 0;
     if (AddressesSent.empty()) return true;
     if (!ChildAwaitReply(reply)) return false;
-    for (const LargeArray& array : AddressesSent)
+    for (const SentArray& array : AddressesSent)
         if (reply == 'S' && !ChildWrite(array.data, array.bytes)) return false;
     return true;
 }
@@ -132,13 +131,11 @@ struct ArrayToCopy {
     uint64_t address;  // in the child
 };
 
-// Huge pages make the large arrays' page faults fewer; those are only noted
-// in `copies` here (CopyArrays).
+// An array of `count` items; a large one is only noted in `copies` here
+// (CopyArrays).
 template <typename Array>
 bool Receive(ChildProcess& child, Array& items, uint64_t count, std::vector<ArrayToCopy>& copies) {
     const size_t bytes = static_cast<size_t>(count) * sizeof(items[0]);
-    items.reserve(static_cast<size_t>(count));
-    AdviseLargeArray(items.data(), bytes);
     items.resize(static_cast<size_t>(count));
     if (bytes < CopiedBytes) return ReadFromChild(child, items.data(), bytes);
     uint64_t address = 0;

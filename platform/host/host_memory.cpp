@@ -1,4 +1,4 @@
-// host_memory.cpp -- transparent huge pages asked for large arrays.
+// host_memory.cpp -- large arrays aligned to and backed by huge pages.
 #include "platform/host/host_memory.h"
 
 #include <sys/mman.h>
@@ -12,8 +12,8 @@ constexpr uintptr_t HugePage = uintptr_t{2} << 20;
 constexpr uintptr_t SmallPage = 4096;
 constexpr size_t LargeArrayBytes = size_t{4} << 20;
 
-}  // namespace
-
+// The array at `data` of `bytes` backed by huge pages where the host has them
+// (fewer page faults while it is filled); arrays without one inside: nothing.
 void AdviseLargeArray(void* data, size_t bytes) {
 #ifdef MADV_HUGEPAGE
     const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + SmallPage - 1) & ~(SmallPage - 1);
@@ -25,6 +25,8 @@ void AdviseLargeArray(void* data, size_t bytes) {
     (void)bytes;
 #endif
 }
+
+}  // namespace
 
 void* AllocateLargeArray(size_t bytes) {
     if (bytes < LargeArrayBytes) return ::operator new(bytes);

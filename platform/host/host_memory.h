@@ -1,4 +1,4 @@
-// host_memory.h -- hints to the host about large arrays of the program.
+// host_memory.h -- large arrays of the program, on huge pages where the host has them.
 #pragma once
 
 #include <cstddef>
@@ -7,11 +7,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-// The array at `data` of `bytes` is about to be filled from front to back:
-// the host may back it with huge pages (fewer page faults). Small arrays and
-// hosts without huge pages: nothing happens.
-void AdviseLargeArray(void* data, size_t bytes);
 
 // Memory for an array: from 4 MiB on, aligned to and backed by huge pages
 // where the host has them (far fewer page faults while it is filled).
