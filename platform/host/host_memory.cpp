@@ -10,7 +10,7 @@ namespace {
 
 constexpr uintptr_t HugePage = uintptr_t{2} << 20;
 constexpr uintptr_t SmallPage = 4096;
-constexpr size_t LargeArrayBytes = size_t{4} << 20;
+constexpr size_t LargeArrayBytes = HugePage;  // from one huge page on
 
 // The array at `data` of `bytes` backed by huge pages where the host has them
 // (fewer page faults while it is filled); arrays without one inside: nothing.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-// Memory for an array: from 4 MiB on, aligned to and backed by huge pages
+// Memory for an array: from 2 MiB on, aligned to and backed by huge pages
 // where the host has them (far fewer page faults while it is filled).
 void* AllocateLargeArray(size_t bytes);
 void FreeLargeArray(void* data, size_t bytes) noexcept;
